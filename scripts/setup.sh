@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what Velune needs on Debian 12 (only what is missing), installs the
+# locked npm packages and builds into build/. Used by run.sh and test.sh.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+packages=(
+  g++ cmake make pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsqlite3-dev libgdk-pixbuf-2.0-dev
+  libx11-dev libgtest-dev
+  webkit2gtk-driver xvfb xauth fonts-dejavu-core
+  nodejs npm
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    # A Node.js installed outside Debian's packages is fine as it is.
+    if [[ "$package" == nodejs || "$package" == npm ]] && command -v "${package/nodejs/node}" >/dev/null; then
+      continue
+    fi
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Reinstall the npm packages only when the lock file changed since the last install.
+stamp=node_modules/.velune-lock
+if [[ ! -f "$stamp" ]] || ! cmp -s package-lock.json "$stamp"; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json "$stamp"
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"

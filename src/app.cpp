@@ -1,0 +1,63 @@
+#include "app.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "config.h"
+#include "main_window.h"
+#include "packed_assets.h"
+#include "web_context.h"
+
+namespace velune {
+
+namespace {
+
+constexpr int kStartFailure = 101;
+
+int fail_start(const char* what) {
+  std::fprintf(stderr, "velune: no se puede iniciar: %s\n", what);
+  return kStartFailure;
+}
+
+void automation_started_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer window) {
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
+  webkit_application_info_set_name(info, config::kProductName);
+  webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor,
+                                      config::kVersionPatch);
+  webkit_automation_session_set_application_info(session, info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer w) -> WebKitWebView* {
+                     return static_cast<MainWindow*>(w)->view();
+                   }),
+                   window);
+}
+
+}  // namespace
+
+int run_application(const RunOptions& options) {
+  if (!gtk_init_check(nullptr, nullptr))
+    return fail_start("no hay pantalla disponible (no display); ¿está definida DISPLAY?");
+
+  static const PackedAssets assets;
+  if (assets.entries().empty() || !assets.find("/index.html"))
+    return fail_start("la tabla de documentos empaquetados está vacía");
+
+  g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation);
+  g_autoptr(WebKitUserContentManager) content_manager = webkit_user_content_manager_new();
+
+  auto window = std::make_unique<MainWindow>(context, content_manager, options.automation,
+                                             [] { gtk_main_quit(); });
+  if (!window->ok()) return fail_start("no se pudo crear la vista web");
+  if (options.automation)
+    g_signal_connect(context, "automation-started", G_CALLBACK(automation_started_cb), window.get());
+
+  window->show();
+  gtk_main();
+  window.reset();
+  return 0;
+}
+
+}  // namespace velune

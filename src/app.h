@@ -1,0 +1,15 @@
+#pragma once
+
+namespace velune {
+
+struct RunOptions {
+  // Only the automation build sets this: it lets WebDriver drive the window.
+  bool automation = false;
+};
+
+// Builds the application, opens the main window and runs until it closes.
+// Returns the process exit status: 0 after the window closed, 101 when the
+// application cannot start.
+int run_application(const RunOptions& options);
+
+}  // namespace velune

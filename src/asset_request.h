@@ -1,0 +1,32 @@
+#pragma once
+
+// Answers an address under the application scheme from the asset table.
+// Pure logic: no GTK, so every address rule is tested without a display.
+
+#include <string>
+#include <string_view>
+
+#include "asset_table.h"
+
+namespace velune {
+
+struct AssetResponse {
+  int status;
+  std::string media_type;
+  std::string body;
+  std::string key;  // the key that was served, empty on failure
+};
+
+// The path of an address with the scheme and host removed, cut at the first
+// "?" or "#", one trailing "/" removed and percent-decoded; invalid UTF-8
+// becomes U+FFFD.
+std::string asset_path_of(std::string_view uri);
+
+std::string percent_decode(std::string_view text);
+
+// Media type from the content's signature, then from the key's suffix.
+std::string media_type_for(std::string_view key, std::string_view body);
+
+AssetResponse answer_asset_request(const AssetTable& table, std::string_view uri);
+
+}  // namespace velune

@@ -1,0 +1,175 @@
+#include "main_window.h"
+
+#include "config.h"
+#include "navigation_policy.h"
+#include "packed_assets.h"
+
+namespace velune {
+
+namespace {
+
+// The web process sends storage writes to the network process, which commits
+// them on its own schedule and on shutdown. Destroying the view while writes
+// are still queued in the web process loses them. An IndexedDB query travels
+// the same ordered connection, so its answer means every earlier write has
+// reached the network process.
+constexpr char kFlushScript[] = R"JS(
+return await new Promise((done) => {
+  const finish = () => done(true);
+  try { indexedDB.databases().then(finish, finish); } catch (e) { finish(); }
+});
+)JS";
+
+// A hung or crashed web process must not keep the application open.
+constexpr guint kFlushTimeoutMs = 3000;
+
+WebKitSettings* create_settings() {
+  return WEBKIT_SETTINGS(g_object_new(WEBKIT_TYPE_SETTINGS,
+      "enable-developer-extras", FALSE,
+      "enable-webgl", FALSE,
+      "enable-media-stream", FALSE,
+      "enable-webrtc", FALSE,
+      "enable-encrypted-media", FALSE,
+      "enable-back-forward-navigation-gestures", FALSE,
+      "javascript-can-open-windows-automatically", FALSE,
+      // A document needs no GPU: software rendering starts sooner and lighter.
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+      nullptr));
+}
+
+gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      // Covers the main frame and every sub-frame: nothing outside the
+      // application's origin loads inside the window.
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      if (is_app_address(webkit_uri_request_get_uri(request)))
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+gboolean permission_request_cb(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// The page has its own interface scale; the view's zoom stays at 1.
+void zoom_level_cb(WebKitWebView* view, GParamSpec*, gpointer) {
+  if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+}
+
+void set_window_icon(GtkWindow* window) {
+  const auto rgba = window_icon_rgba();
+  g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_data(
+      rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 512, 512, 512 * 4, nullptr, nullptr);
+  gtk_window_set_icon(window, icon);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* content_manager,
+                       bool controlled_by_automation, std::function<void()> on_closed)
+    : on_closed_(std::move(on_closed)) {
+  const auto& record = config::kMainWindow;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, record.title);
+  gtk_window_set_role(window, record.label);
+  gtk_window_set_default_size(window, record.width, record.height);
+  GdkGeometry hints{};
+  hints.min_width = record.min_width;
+  hints.min_height = record.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  set_window_icon(window);
+
+  g_autoptr(WebKitSettings) settings = create_settings();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+      "web-context", context,
+      "user-content-manager", content_manager,
+      "settings", settings,
+      "is-controlled-by-automation", controlled_by_automation,
+      nullptr));
+  if (!view_) return;
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), nullptr);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(permission_request_cb), nullptr);
+  g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(zoom_level_cb), nullptr);
+  g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  webkit_web_view_load_uri(view_, entry_address());
+}
+
+MainWindow::~MainWindow() {
+  if (flush_timeout_) g_source_remove(flush_timeout_);
+  if (window_) gtk_widget_destroy(window_);
+}
+
+void MainWindow::show() {
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void MainWindow::request_close() {
+  if (closing_) return;
+  closing_ = true;
+  gtk_widget_hide(window_);
+  flush_timeout_ = g_timeout_add(kFlushTimeoutMs, flush_timeout_cb, this);
+  webkit_web_view_call_async_javascript_function(view_, kFlushScript, -1, nullptr, nullptr,
+                                                 nullptr, nullptr, flushed_cb, this);
+}
+
+gboolean MainWindow::delete_event_cb(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<MainWindow*>(self)->request_close();
+  return TRUE;
+}
+
+void MainWindow::view_close_cb(WebKitWebView*, gpointer self) {
+  static_cast<MainWindow*>(self)->request_close();
+}
+
+void MainWindow::flushed_cb(GObject* view, GAsyncResult* result, gpointer self) {
+  // The answer itself does not matter; an error means the web process is gone
+  // and there is nothing left to wait for.
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  static_cast<MainWindow*>(self)->finish_close();
+}
+
+gboolean MainWindow::flush_timeout_cb(gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->flush_timeout_ = 0;
+  window->finish_close();
+  return G_SOURCE_REMOVE;
+}
+
+void MainWindow::finish_close() {
+  if (closed_) return;
+  closed_ = true;
+  if (flush_timeout_) {
+    g_source_remove(flush_timeout_);
+    flush_timeout_ = 0;
+  }
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  view_ = nullptr;
+  if (on_closed_) on_closed_();
+}
+
+}  // namespace velune

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+namespace velune {
+
+// The one top-level window and its web view, built from the window record.
+// Closing hides the window at once and destroys the view only after the web
+// process has handed its pending storage writes over, then calls `on_closed`.
+class MainWindow {
+ public:
+  MainWindow(WebKitWebContext* context, WebKitUserContentManager* content_manager,
+             bool controlled_by_automation, std::function<void()> on_closed);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  bool ok() const { return view_ != nullptr; }
+  WebKitWebView* view() const { return view_; }
+  void show();
+  void request_close();
+
+ private:
+  static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer self);
+  static void view_close_cb(WebKitWebView*, gpointer self);
+  static void flushed_cb(GObject* view, GAsyncResult* result, gpointer self);
+  static gboolean flush_timeout_cb(gpointer self);
+  void finish_close();
+
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::function<void()> on_closed_;
+  bool closing_ = false;
+  bool closed_ = false;
+  guint flush_timeout_ = 0;
+};
+
+}  // namespace velune

@@ -1,0 +1,15 @@
+#pragma once
+
+// Which addresses may load inside the window. Pure logic, no GTK.
+
+#include <string_view>
+
+namespace velune {
+
+// True for the application's origin itself and any address under it.
+bool is_app_address(std::string_view uri);
+
+// The entry address: the origin followed by "/" and the entry document.
+const char* entry_address();
+
+}  // namespace velune

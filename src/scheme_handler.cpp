@@ -1,0 +1,39 @@
+#include "scheme_handler.h"
+
+#include "asset_request.h"
+#include "config.h"
+
+namespace velune {
+
+namespace {
+
+void app_scheme_request_cb(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto& table = *static_cast<const AssetTable*>(user_data);
+  AssetResponse answer = answer_asset_request(table, webkit_uri_scheme_request_get_uri(request));
+
+  const gsize length = answer.body.size();
+  auto* body = new std::string(std::move(answer.body));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      body->data(), length, [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, gint64(length));
+  webkit_uri_scheme_response_set_status(response, guint(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.media_type.c_str());
+  // fetch() sees only real headers, not the content type set above.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", answer.media_type.c_str());
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, const AssetTable& table) {
+  webkit_web_context_register_uri_scheme(context, config::kScheme, app_scheme_request_cb,
+                                         const_cast<AssetTable*>(&table), nullptr);
+}
+
+}  // namespace velune

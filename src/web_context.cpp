@@ -1,0 +1,39 @@
+#include "web_context.h"
+
+#include <glib/gstdio.h>
+
+#include "config.h"
+#include "scheme_handler.h"
+
+namespace velune {
+
+namespace {
+
+std::string ensure_dir(const char* base) {
+  g_autofree gchar* path = g_build_filename(base, config::kAppId, nullptr);
+  g_mkdir_with_parents(path, 0700);
+  return path;
+}
+
+}  // namespace
+
+std::string app_data_dir() { return ensure_dir(g_get_user_data_dir()); }
+std::string app_cache_dir() { return ensure_dir(g_get_user_cache_dir()); }
+
+WebKitWebContext* create_web_context(const AssetTable& table, bool automation) {
+  const std::string data = app_data_dir(), cache = app_cache_dir();
+  g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+
+  // Must be set before the first web process exists.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  // One page served from memory: no need for WebKit's browsing caches.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_app_scheme(context, table);
+
+  if (automation) webkit_web_context_set_automation_allowed(context, TRUE);
+  return context;
+}
+
+}  // namespace velune

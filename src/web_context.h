@@ -1,0 +1,20 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "asset_table.h"
+
+namespace velune {
+
+// The application's own directories under the user's XDG data and cache
+// directories; created when missing.
+std::string app_data_dir();
+std::string app_cache_dir();
+
+// The application's own context over its own website data manager (never
+// WebKit's defaults), serving the packed page. `table` must outlive it.
+WebKitWebContext* create_web_context(const AssetTable& table, bool automation);
+
+}  // namespace velune

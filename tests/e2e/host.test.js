@@ -1,0 +1,182 @@
+'use strict';
+// The host in the real engine: serving the packed page, the window record,
+// storage that survives restarts and closes, and the process exit status.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn, spawnSync } = require('node:child_process');
+const {
+  RELEASE_BINARY,
+  SEND_CLOSE,
+  TITLE,
+  ORIGIN,
+  appEnv,
+  freshDirs,
+  launchApp,
+  waitFor,
+} = require('./harness');
+
+test('the entry address loads the page under the window title', async () => {
+  const app = await launchApp();
+  try {
+    assert.equal(await app.driver.getCurrentUrl(), `${ORIGIN}/index.html`);
+    assert.equal(await app.driver.getTitle(), TITLE);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('addresses fetched from the page resolve to the packed documents', async () => {
+  const app = await launchApp();
+  try {
+    const entry = await app.page(`return await (await fetch('/index.html')).text();`);
+    const legal = await app.page(`return await (await fetch('/privacidad.html')).text();`);
+    const cases = [
+      ['/', 200, 'text/html', entry],
+      [ORIGIN, 200, 'text/html', entry],
+      ['/privacidad', 200, 'text/html', legal],
+      ['/content/diccionario.json?x=1#y', 200, 'application/json', null],
+      ['/js/app%2Ejs', 200, 'text/javascript', null],
+      ['/nada.json', 200, 'text/html', entry],
+      ['/js/', 200, 'text/html', entry],
+      [`${ORIGIN}//`, 200, 'text/html', entry],
+      ['/js/%ff', 200, 'text/html', entry],
+      ['/icon-512.png', 200, 'image/png', null],
+      ['/nudo192.png', 200, 'image/png', null],
+    ];
+    for (const [address, status, type, body] of cases) {
+      const got = await app.page(
+        `const r = await fetch(args[0]);
+         return { status: r.status, type: r.headers.get('content-type'), text: await r.text() };`,
+        address,
+      );
+      assert.equal(got.status, status, address);
+      assert.equal(got.type, type, address);
+      if (body !== null) assert.equal(got.text, body, address);
+    }
+    const dictionary = await app.page(`return await (await fetch('content/diccionario.json')).json();`);
+    assert.ok(Array.isArray(dictionary));
+    const script = await app.page(`return await (await fetch('/js/app%2Ejs')).text();`);
+    assert.equal(script, await app.page(`return await (await fetch('/js/app.js')).text();`));
+    // A document that is not JSON fails only when parsed.
+    const parse = await app.page(
+      `try { await (await fetch('/nada.json')).json(); return 'parsed'; } catch (e) { return e.name; }`,
+    );
+    assert.equal(parse, 'SyntaxError');
+  } finally {
+    await app.quit();
+  }
+});
+
+test('the window opens at 1200 × 750, centred, and stays at least 800 × 600', async () => {
+  const app = await launchApp();
+  try {
+    const geometry = spawnSync(SEND_CLOSE, ['geometry', TITLE, '5'], { encoding: 'utf8' });
+    const [width, height, x, y] = geometry.stdout.trim().split(' ').map(Number);
+    assert.deepEqual([width, height], [1200, 750]);
+    const screen = await app.page('return [screen.width, screen.height];');
+    assert.deepEqual([x, y], [(screen[0] - 1200) / 2, (screen[1] - 750) / 2]);
+
+    await app.driver.manage().window().setRect({ width: 500, height: 400 });
+    const shrunk = await app.driver.manage().window().getRect();
+    assert.ok(shrunk.width >= 800 && shrunk.height >= 600, JSON.stringify(shrunk));
+    const inner = await app.page('return [innerWidth, innerHeight];');
+    assert.ok(inner[0] >= 800 && inner[1] >= 600, JSON.stringify(inner));
+  } finally {
+    await app.quit();
+  }
+});
+
+test('storage written by the page survives a restart', async () => {
+  const first = await launchApp();
+  await first.page(`localStorage.setItem('velune-e2e', 'sueño — lúcido'); return true;`);
+  await first.closeWindow();
+
+  const second = await launchApp({ dirs: first.dirs });
+  try {
+    assert.equal(await second.page(`return localStorage.getItem('velune-e2e');`), 'sueño — lúcido');
+  } finally {
+    await second.quit();
+  }
+});
+
+test('a close request right after 5,000 storage writes loses none of them', async () => {
+  const first = await launchApp();
+  // The writes start as the close request leaves, so the request arrives while
+  // they are still being made.
+  await first.page(
+    `setTimeout(() => {
+       for (let i = 0; i < 5000; i++) localStorage.setItem('burst-' + i, 'valor ' + i);
+     }, 0);
+     return true;`,
+  );
+  await first.closeWindow();
+
+  const second = await launchApp({ dirs: first.dirs });
+  try {
+    const missing = await second.page(
+      `const missing = [];
+       for (let i = 0; i < 5000; i++)
+         if (localStorage.getItem('burst-' + i) !== 'valor ' + i) missing.push(i);
+       return missing;`,
+    );
+    assert.deepEqual(missing, []);
+  } finally {
+    await second.quit();
+  }
+});
+
+test('the release binary exits 0 when its window is closed', async () => {
+  const dirs = freshDirs();
+  const child = spawn(RELEASE_BINARY, [], { env: appEnv(dirs), stdio: 'ignore' });
+  const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
+  const found = spawnSync(SEND_CLOSE, ['wait', TITLE, '20'], { encoding: 'utf8' });
+  assert.equal(found.status, 0, found.stderr);
+  spawnSync(SEND_CLOSE, ['close', TITLE, '5']);
+  assert.equal(await exited, 0);
+});
+
+test('the release binary exits 101 with a message when there is no display', async () => {
+  const dirs = freshDirs();
+  const env = appEnv(dirs);
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const result = spawnSync(RELEASE_BINARY, [], { env, encoding: 'utf8', timeout: 20000 });
+  assert.equal(result.status, 101);
+  assert.match(result.stderr, /velune: no se puede iniciar/);
+});
+
+test('the window never leaves the application origin and grants no permission', async () => {
+  const app = await launchApp();
+  try {
+    await app.page(`location.href = 'https://example.org/'; return true;`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await app.driver.getCurrentUrl(), `${ORIGIN}/index.html`);
+    assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+    assert.equal(await app.page(`return window.open('https://example.org/') === null;`), true);
+    assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+
+    const frame = await app.page(
+      `const frame = document.createElement('iframe');
+       frame.src = 'data:text/html,<p id=x>foreign</p>';
+       document.body.appendChild(frame);
+       await new Promise((resolve) => setTimeout(resolve, 400));
+       let seen = 'blocked';
+       try { seen = frame.contentDocument && frame.contentDocument.getElementById('x') ? 'loaded' : 'blocked'; }
+       catch (e) { seen = 'blocked'; }
+       frame.remove();
+       return seen;`,
+    );
+    assert.equal(frame, 'blocked');
+
+    const geolocation = await app.page(
+      `return await new Promise((resolve) => navigator.geolocation.getCurrentPosition(
+         () => resolve('granted'), (e) => resolve(e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code)));`,
+    );
+    assert.equal(geolocation, 'denied');
+    const notifications = await app.page(`return await Notification.requestPermission();`);
+    assert.equal(notifications, 'denied');
+  } finally {
+    await app.quit();
+  }
+});

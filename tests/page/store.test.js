@@ -1,0 +1,406 @@
+'use strict';
+// The journal store: which storage the page uses, loading and seeding a
+// profile, saving, the profiles, deletion and wiping, and what the user is
+// told when writes fail.
+
+const { describe, test } = require('node:test');
+const assert = require('node:assert/strict');
+const { openPage, fakeHostStorage, settle } = require('./helpers');
+
+const SEED_SYMS = ['bosque', 'agua', 'fuego', 'puerta', 'llave', 'camino', 'casa', 'animal',
+  'muñeca', 'espejo', 'luz', 'oscuridad', 'niño', 'madre', 'daruru', 'máscara'];
+const SEED_PEOPLE = ['madre', 'padre', 'pareja', 'amigo', 'desconocido', 'difunto', 'maestro', 'niño/a'];
+
+// Opens the page over a fake host store holding `initial`, runs `fn`, closes.
+async function withPage(initial, fn, opts = {}) {
+  const host = opts.host || fakeHostStorage(initial);
+  const page = await openPage({ storage: host, ...opts });
+  try {
+    return await fn(page, host);
+  } finally {
+    await page.close();
+  }
+}
+
+// Values from the page's realm, as plain values of this one.
+const plain = (v) => JSON.parse(JSON.stringify(v));
+const ids = (list) => Array.from(list, (d) => d.id);
+const names = (list) => Array.from(list, (d) => d.name);
+const banner = (page) => page.doc.getElementById('memonly-banner');
+
+describe('storage facade', () => {
+  test('the host\'s store is used as it is and nothing is installed over it', () =>
+    withPage({}, async (page, host) => {
+      assert.equal(page.win.storage, host);
+      assert.deepEqual(host.sets.map(([k]) => k), ['dj_default_symbols', 'dj_default_people']);
+      assert.equal(page.win.localStorage.length, 0, 'the journal does not go to the web view\'s own store');
+    }));
+
+  test('without the host, the web view\'s local storage backs the journal', async () => {
+    const page = await openPage();
+    try {
+      const { storage, localStorage } = page.win;
+      assert.equal(localStorage.getItem('__t'), null, 'the probe leaves nothing behind');
+      assert.equal(JSON.parse(localStorage.getItem('dj_default_symbols')).length, 16);
+      assert.deepEqual(plain(await storage.set('k', 'v')), { key: 'k', value: 'v' });
+      assert.deepEqual(plain(await storage.get('k')), { key: 'k', value: 'v' });
+      assert.deepEqual(plain(await storage.delete('k')), { key: 'k', deleted: true });
+      assert.equal(await storage.get('k'), null);
+      assert.equal(page.win.memOnly, false);
+      assert.equal(banner(page).hidden, true);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('with no usable store the journal lives in memory, and the page says so', async () => {
+    // An opaque origin has no local storage at all.
+    const page = await openPage({ url: 'velune://localhost/index.html' });
+    try {
+      const { storage } = page.win;
+      await storage.set('k', 'v');
+      assert.deepEqual(plain(await storage.get('k')), { key: 'k', value: 'v' });
+      assert.equal(page.win.symbols.length, 16);
+      assert.equal(page.win.memOnly, true);
+      assert.equal(banner(page).hidden, false);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('loading a profile', () => {
+  test('a fresh store seeds the 16 symbols and 8 people and writes nothing else', () =>
+    withPage({}, async (page, host) => {
+      const syms = JSON.parse(host.data.get('dj_default_symbols'));
+      const ppl = JSON.parse(host.data.get('dj_default_people'));
+      assert.deepEqual(syms, SEED_SYMS.map((name) => ({ name, evoc: '', source: 'default' })));
+      assert.deepEqual(ppl, SEED_PEOPLE.map((name) => ({ name, source: 'default' })));
+      assert.deepEqual([...host.data.keys()].sort(), ['dj_default_people', 'dj_default_symbols']);
+      assert.equal(page.win.activeProfile, 'default');
+      assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: {}, links: {} });
+    }));
+
+  test('a new library sorted in Spanish order begins with agua, animal, bosque', () =>
+    withPage({}, async (page) => {
+      const sorted = names(page.win.symbols).sort((a, b) => a.localeCompare(b, 'es'));
+      assert.deepEqual(sorted.slice(0, 3), ['agua', 'animal', 'bosque']);
+    }));
+
+  // What is stored under the symbol key → whether it is replaced by the seed.
+  const stored = [
+    { name: 'an empty list stays empty', value: '[]', seeded: false },
+    { name: 'a stored list is used', value: '[{"name":"Río","evoc":"","source":"custom"}]', seeded: false },
+    { name: 'invalid JSON is replaced by the seed', value: '{not json', seeded: true },
+    { name: 'the JSON null is replaced by the seed', value: 'null', seeded: true },
+    { name: 'an empty text is replaced by the seed', value: '', seeded: true },
+    { name: 'a value that is no list is replaced by the seed', value: '{"name":"agua"}', seeded: true }
+  ];
+  for (const c of stored) {
+    test(`symbols: ${c.name}`, () =>
+      withPage({ dj_default_symbols: c.value, dj_default_people: c.value }, async (page, host) => {
+        const written = host.sets.map(([k]) => k);
+        if (c.seeded) {
+          assert.deepEqual(names(page.win.symbols), SEED_SYMS);
+          assert.deepEqual(names(page.win.people), SEED_PEOPLE);
+          assert.deepEqual(written, ['dj_default_symbols', 'dj_default_people']);
+        } else {
+          assert.deepEqual(plain(page.win.symbols), JSON.parse(c.value));
+          assert.deepEqual(written, []);
+          assert.equal(host.data.get('dj_default_symbols'), c.value);
+        }
+      }));
+  }
+
+  test('unparseable dreams, reference and settings keep their defaults', () =>
+    withPage({ dj_default_dreams: '[{"id":', dj_default_reference: 'x', dj_default_cfg: '{' }, async (page) => {
+      assert.deepEqual(plain(page.win.dreams), []);
+      assert.deepEqual(plain(page.win.reference), []);
+      assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: {}, links: {} });
+      assert.deepEqual(page.logs.filter((l) => l.level === 'error' || l.level === 'jsdomError'), []);
+    }));
+
+  test('stored settings are merged over the defaults field by field', () =>
+    withPage({ dj_default_cfg: '{"trackUrls":{"alpha":"https://x/a.mp3"},"extra":7}' }, async (page) => {
+      assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: { alpha: 'https://x/a.mp3' }, links: {}, extra: 7 });
+    }));
+
+  test('the last active profile is reopened, keys holding its name unchanged', () =>
+    withPage({
+      dj_active_profile: 'Mi diario_2',
+      'dj_Mi diario_2_dreams': '[{"id":"a","date":"2024-05-01","title":"Mar"}]',
+      dj_default_dreams: '[{"id":"b"}]'
+    }, async (page, host) => {
+      assert.equal(page.win.activeProfile, 'Mi diario_2');
+      assert.deepEqual(ids(page.win.dreams), ['a']);
+      assert.ok(host.data.has('dj_Mi diario_2_symbols'));
+      assert.equal(page.win.profileKey('people'), 'dj_Mi diario_2_people');
+    }));
+
+  test('a list the store cannot read is neither seeded nor overwritten later', async () => {
+    const host = fakeHostStorage({ dj_default_dreams: '[{"id":"old"}]', dj_default_symbols: '[{"name":"x"}]' });
+    host.failReads.add('dj_default_dreams');
+    host.failReads.add('dj_default_symbols');
+    await withPage(null, async (page) => {
+      assert.deepEqual(plain(page.win.dreams), []);
+      assert.deepEqual(plain(page.win.symbols), []);
+      assert.deepEqual(host.sets.map(([k]) => k), ['dj_default_people']);
+      page.win.dreams.push({ id: 'new' });
+      assert.equal(await page.win.saveDreams(), false);
+      assert.equal(host.data.get('dj_default_dreams'), '[{"id":"old"}]', 'the stored journal survives');
+      assert.equal(page.win.memOnly, true);
+      assert.equal(banner(page).hidden, false);
+    }, { host });
+  });
+});
+
+describe('saving', () => {
+  test('each save writes its whole list as compact JSON, as it was when called', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      const cases = [
+        ['saveDreams', 'dreams', () => w.dreams.push({ id: 'd1', title: 'Un "faro"\n', syms: ['agua'] })],
+        ['saveSymbols', 'symbols', () => w.upsertSymbol('Nube', 'cielo')],
+        ['savePeople', 'people', () => w.people.push({ name: 'abuela', source: 'custom' })],
+        ['saveReference', 'reference', () => w.reference.push({ termino: 'Faro', texto: 'guía' })],
+        ['saveCfg', 'cfg', () => { w.cfg.trackUrls = { alpha: 'https://x/a.mp3' }; }]
+      ];
+      for (const [save, kind, change] of cases) {
+        change();
+        const expected = JSON.stringify(w[kind]);
+        const pending = w[save]();
+        // A caller that does not wait may change the list again at once.
+        if (Array.isArray(w[kind])) w[kind].push({ later: true });
+        else w[kind].later = true;
+        assert.equal(await pending, true);
+        assert.equal(host.data.get('dj_default_' + kind), expected, save);
+        assert.doesNotMatch(expected, /\n\s/);
+      }
+    }));
+});
+
+describe('profiles', () => {
+  test('the profile list reads as "default" until a second profile exists', () =>
+    withPage({}, async (page, host) => {
+      assert.deepEqual(plain(await page.win.getProfileList()), ['default']);
+      assert.equal(host.data.has('dj_profiles'), false);
+    }));
+
+  test('an unreadable profile list reads as "default"', () =>
+    withPage({ dj_profiles: '["a",' }, async (page) => {
+      assert.deepEqual(plain(await page.win.getProfileList()), ['default']);
+    }));
+
+  test('creating, re-creating and telling profiles apart by case', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      w.filter.karmicos = true;
+      w.dreams.push({ id: 'd0' });
+      await w.saveDreams();
+
+      await w.createProfile('  Viajes  ');
+      assert.equal(w.activeProfile, 'Viajes');
+      assert.deepEqual(JSON.parse(host.data.get('dj_profiles')), ['default', 'Viajes']);
+      assert.equal(host.data.get('dj_active_profile'), 'Viajes');
+      assert.deepEqual(plain(w.dreams), [], 'the new profile starts empty');
+      assert.equal(JSON.parse(host.data.get('dj_Viajes_symbols')).length, 16);
+      assert.equal(w.filter.karmicos, true, 'the diary filter survives a switch');
+      assert.ok(page.doc.getElementById('hoy').classList.contains('active'));
+
+      await w.createProfile('Viajes');
+      assert.deepEqual(JSON.parse(host.data.get('dj_profiles')), ['default', 'Viajes']);
+
+      await w.createProfile('viajes');
+      assert.deepEqual(JSON.parse(host.data.get('dj_profiles')), ['default', 'Viajes', 'viajes']);
+      assert.ok(host.data.has('dj_viajes_symbols') && host.data.has('dj_Viajes_symbols'));
+
+      await w.switchProfile('default');
+      assert.deepEqual(ids(w.dreams), ['d0']);
+    }));
+
+  test('a blank name creates nothing', () =>
+    withPage({}, async (page, host) => {
+      const writes = host.sets.length;
+      for (const name of ['', '   ', '\t\n', null, undefined]) await page.win.createProfile(name);
+      assert.equal(host.sets.length, writes);
+      assert.equal(page.win.activeProfile, 'default');
+    }));
+
+  test('switching resets the settings and stops the playing track', () =>
+    withPage({ dj_default_cfg: '{"sound":true,"trackUrls":{"alpha":"u"}}' }, async (page) => {
+      const w = page.win;
+      let stopped = 0;
+      w.audioEl = { pause() { stopped++; }, removeAttribute() {}, load() {} };
+      w.audioPlaying = 'alpha';
+      await w.switchProfile('Otro');
+      assert.equal(stopped, 1);
+      assert.equal(w.audioPlaying, null);
+      assert.deepEqual(plain(w.cfg), { sound: false, trackUrls: {}, links: {} });
+    }));
+});
+
+describe('deleting a profile', () => {
+  const QUESTION = '¿Estás seguro de que deseas eliminar por completo el perfil "Viajes" y todos los sueños asociados a él?';
+  const TYPE_IT = 'Para confirmar, escribe el nombre del perfil exacto que deseas destruir ("Viajes"):';
+  const CANCELLED = 'Acción cancelada. El nombre introducido no coincide.';
+  const two = () => ({
+    dj_profiles: '["default","Viajes","Otro"]',
+    dj_active_profile: 'Viajes',
+    dj_default_dreams: '[{"id":"p"}]',
+    dj_Otro_dreams: '[{"id":"o"}]',
+    dj_Viajes_dreams: '[{"id":"v"}]',
+    dj_Viajes_symbols: '[]',
+    dj_Viajes_people: '[]',
+    dj_Viajes_reference: '[]',
+    dj_Viajes_cfg: '{}'
+  });
+  const local = { appTheme: 'light', appUiScale: 'lg', velune_intencion_2024_05_01: '{"x":1}' };
+
+  const cases = [
+    { name: '"default" is refused', target: 'default', confirm: [], prompt: [], alerts: ['No puedes eliminar el perfil Principal.'], asked: [], deleted: false },
+    { name: 'declining the question changes nothing', target: 'Viajes', confirm: [false], prompt: [], alerts: [], asked: [QUESTION], deleted: false },
+    { name: 'the name in another case cancels', target: 'Viajes', confirm: [true], prompt: ['viajes'], alerts: [CANCELLED], asked: [QUESTION, TYPE_IT], deleted: false },
+    { name: 'cancelling the entry cancels', target: 'Viajes', confirm: [true], prompt: [null], alerts: [CANCELLED], asked: [QUESTION, TYPE_IT], deleted: false },
+    { name: 'the exact name deletes', target: 'Viajes', confirm: [true], prompt: ['Viajes'], alerts: [], asked: [QUESTION, TYPE_IT], deleted: true }
+  ];
+  for (const c of cases) {
+    test(c.name, () =>
+      withPage(two(), async (page, host) => {
+        page.dialogs.confirmAnswers.push(...c.confirm);
+        page.dialogs.promptAnswers.push(...c.prompt);
+        await page.win.deleteProfile(c.target);
+        await settle();
+        assert.deepEqual(page.dialogs.alerts, c.alerts);
+        assert.deepEqual([...page.dialogs.confirms, ...page.dialogs.prompts], c.asked);
+        if (c.deleted) {
+          assert.deepEqual(JSON.parse(host.data.get('dj_profiles')), ['default', 'Otro']);
+          for (const k of ['dreams', 'symbols', 'people', 'reference', 'cfg']) assert.equal(host.data.has('dj_Viajes_' + k), false, k);
+          assert.equal(page.win.activeProfile, 'default');
+          assert.deepEqual(ids(page.win.dreams), ['p']);
+        } else {
+          assert.equal(host.data.get('dj_profiles'), '["default","Viajes","Otro"]');
+          assert.equal(host.data.get('dj_Viajes_dreams'), '[{"id":"v"}]');
+          assert.equal(page.win.activeProfile, 'Viajes');
+        }
+        assert.equal(host.data.get('dj_Otro_dreams'), '[{"id":"o"}]', 'other profiles are untouched');
+        for (const [k, v] of Object.entries(local)) assert.equal(page.win.localStorage.getItem(k), v, k);
+      }, { local }));
+  }
+});
+
+describe('wiping all data', () => {
+  const WARNING = '⚠️ ¡ATENCIÓN! Estás a punto de borrar TODOS tus sueños, símbolos y configuraciones de este dispositivo. Esta acción es permanente y no se puede deshacer.';
+  const TYPE_IT = 'Para confirmar la destrucción absoluta de los datos, escribe la palabra BORRAR (en mayúsculas):';
+  const DONE = 'Todos tus datos han sido eliminados de este dispositivo.';
+  const CANCELLED = 'Acción cancelada. La palabra de confirmación no coincide.';
+  const journal = () => ({
+    dj_profiles: '["default","Viajes"]',
+    dj_active_profile: 'default',
+    dj_default_dreams: '[{"id":"a"}]',
+    dj_Viajes_dreams: '[{"id":"b"}]',
+    dj_Viajes_cfg: '{}'
+  });
+  const local = { appTheme: 'light', appUiScale: 'lg', velune_intencion_2024_05_01: '{"x":1}' };
+
+  // `store`: "clear" (a host with clear()), "keys" (one with only the three
+  // operations), "broken" (clear() rejects).
+  const cases = [
+    { name: 'declining the warning changes nothing', store: 'clear', confirm: [false], prompt: [], alerts: [], wiped: false },
+    { name: '"borrar" in lower case cancels', store: 'clear', confirm: [true], prompt: ['borrar'], alerts: [CANCELLED], wiped: false },
+    { name: 'cancelling the entry cancels', store: 'clear', confirm: [true], prompt: [null], alerts: [CANCELLED], wiped: false },
+    { name: '"BORRAR" erases both stores and reloads', store: 'clear', confirm: [true], prompt: ['BORRAR'], alerts: [DONE], wiped: true },
+    { name: 'a store without clear() loses every journal key', store: 'keys', confirm: [true], prompt: ['BORRAR'], alerts: [DONE], wiped: true },
+    { name: 'a failed erase is reported, not announced as done', store: 'broken', confirm: [true], prompt: ['BORRAR'], alerts: ['No se han podido borrar tus datos: disco averiado'], wiped: false }
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const host = fakeHostStorage(journal());
+      if (c.store === 'keys') delete host.clear;
+      if (c.store === 'broken') host.clear = () => Promise.reject(new Error('disco averiado'));
+      await withPage(null, async (page) => {
+        page.dialogs.confirmAnswers.push(...c.confirm);
+        page.dialogs.promptAnswers.push(...c.prompt);
+        await page.win.wipeData();
+        assert.equal(page.dialogs.confirms[0], WARNING);
+        if (c.prompt.length) assert.deepEqual(page.dialogs.prompts, [TYPE_IT]);
+        assert.deepEqual(page.dialogs.alerts, c.alerts);
+        if (c.wiped) {
+          assert.deepEqual([...host.data.keys()].filter((k) => k.startsWith('dj_')), []);
+          assert.equal(page.win.localStorage.length, 0, 'theme, scale and intentions go too');
+          assert.equal(page.navigations.length, 1, 'the page reloads');
+        } else {
+          assert.equal(host.data.get('dj_Viajes_dreams'), '[{"id":"b"}]');
+          assert.equal(page.win.localStorage.getItem('appTheme'), 'light');
+          assert.equal(page.navigations.length, 0);
+        }
+      }, { host, local });
+    });
+  }
+
+  test('after the wipe the next start is dark, medium and on "default"', async () => {
+    const host = fakeHostStorage(journal());
+    const first = await openPage({ storage: host, local });
+    first.dialogs.confirmAnswers.push(true);
+    first.dialogs.promptAnswers.push('BORRAR');
+    await first.win.wipeData();
+    await first.close();
+    await withPage(null, async (page) => {
+      assert.equal(page.doc.documentElement.getAttribute('data-theme'), 'dark');
+      assert.equal(page.doc.documentElement.style.getPropertyValue('--ui-scale'), '1');
+      assert.equal(page.win.activeProfile, 'default');
+    }, { host });
+  });
+});
+
+describe('write failures', () => {
+  test('a failed write raises the banner, keeps the data, and a later success clears it', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      assert.equal(banner(page).hidden, true);
+      assert.equal(banner(page).getAttribute('role'), 'alert');
+
+      host.failWrites = true;
+      w.dreams.push({ id: 'd1', title: 'Mar' });
+      assert.equal(await w.saveDreams(), false);
+      assert.equal(w.memOnly, true);
+      assert.equal(banner(page).hidden, false);
+      assert.match(banner(page).textContent, /no se están guardando/);
+      assert.deepEqual(ids(w.dreams), ['d1'], 'nothing in memory is lost');
+
+      // Still failing: other writes do not hide the warning.
+      w.upsertSymbol('Nube');
+      assert.equal(await w.saveSymbols(), false);
+      assert.equal(banner(page).hidden, false);
+
+      // The store recovers: one successful write brings the others up to date.
+      host.failWrites = false;
+      w.people.push({ name: 'abuela', source: 'custom' });
+      assert.equal(await w.savePeople(), true);
+      await settle();
+      assert.equal(w.memOnly, false);
+      assert.equal(banner(page).hidden, true);
+      assert.deepEqual(JSON.parse(host.data.get('dj_default_dreams')).map((d) => d.id), ['d1']);
+      assert.ok(JSON.parse(host.data.get('dj_default_symbols')).some((s) => s.name === 'Nube'));
+    }));
+
+  test('the banner stays while one list still cannot be written', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      const realSet = host.set;
+      host.set = (key, value) => key === 'dj_default_dreams' ? Promise.reject(new Error('cuota')) : realSet(key, value);
+      w.dreams.push({ id: 'd1' });
+      await w.saveDreams();
+      w.upsertSymbol('Nube');
+      assert.equal(await w.saveSymbols(), true);
+      await settle();
+      assert.equal(w.memOnly, true, 'the journal itself is still unsaved');
+      assert.equal(banner(page).hidden, false);
+    }));
+
+  test('a write that throws instead of rejecting counts as a failure too', () =>
+    withPage({}, async (page, host) => {
+      host.set = () => { throw new Error('síncrono'); };
+      assert.equal(await page.win.saveCfg(), false);
+      assert.equal(page.win.memOnly, true);
+    }));
+});

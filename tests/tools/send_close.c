@@ -1,0 +1,92 @@
+/* Test helper that speaks to the application's window the way a desktop
+ * would, without a window manager:
+ *
+ *   send-close close TITLE      send WM_DELETE_WINDOW (the close button)
+ *   send-close wait TITLE SECS  wait until a window with TITLE is mapped
+ *   send-close geometry TITLE   print "W H X Y" of that window
+ *
+ * Exits 0 on success, 1 when no such window appears, 2 on bad usage. */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static Window find_window(Display* display, Window root, const char* title) {
+  Window parent, *children = NULL;
+  unsigned int count = 0;
+  Window found = 0;
+  XTextProperty name;
+  if (XGetWMName(display, root, &name) && name.value) {
+    char** list = NULL;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(display, &name, &list, &n) >= 0 && n > 0 &&
+        strcmp(list[0], title) == 0) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, root, &attributes) && attributes.map_state == IsViewable)
+        found = root;
+    }
+    if (list) XFreeStringList(list);
+    XFree(name.value);
+  }
+  if (found) return found;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: send-close close|wait|geometry TITLE [SECONDS]\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(NULL);
+  if (!display) {
+    fprintf(stderr, "send-close: cannot open display\n");
+    return 2;
+  }
+  const char* mode = argv[1];
+  const char* title = argv[2];
+  const double seconds = argc > 3 ? atof(argv[3]) : 0;
+  struct timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  Window window = 0;
+  for (;;) {
+    window = find_window(display, DefaultRootWindow(display), title);
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (window || (now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9 >= seconds)
+      break;
+    usleep(20000);
+  }
+  if (!window) {
+    fprintf(stderr, "send-close: no mapped window titled \"%s\"\n", title);
+    return 1;
+  }
+  if (strcmp(mode, "close") == 0) {
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+  } else if (strcmp(mode, "geometry") == 0) {
+    XWindowAttributes attributes;
+    Window child;
+    int x = 0, y = 0;
+    XGetWindowAttributes(display, window, &attributes);
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    printf("%d %d %d %d\n", attributes.width, attributes.height, x, y);
+  } else if (strcmp(mode, "wait") != 0) {
+    fprintf(stderr, "send-close: unknown mode %s\n", mode);
+    return 2;
+  }
+  XCloseDisplay(display);
+  return 0;
+}

@@ -1,0 +1,143 @@
+// Shared page functions, the router and the start routine.
+
+function esc(s) {
+  if (s === undefined || s === null) return '';
+  return String(s)
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(/"/g, '&quot;');
+}
+
+// Makes a text safe as a single-quoted argument inside a double-quoted inline
+// handler, e.g. onclick="filterBySym('…')". The script escapes come first;
+// the markup escapes last, because the attribute is decoded before the
+// script is compiled. Line terminators would end the string literal, a
+// carriage return would be folded into a line feed and a NUL replaced by the
+// markup parser, so those travel as escapes too.
+function js(s) {
+  if (s === undefined || s === null) return '';
+  return String(s)
+    .replace(/\\/g, '\\\\')
+    .replace(/'/g, "\\'")
+    .replace(/\n/g, '\\n')
+    .replace(/\r/g, '\\r')
+    .replace(/\u2028/g, '\\u2028')
+    .replace(/\u2029/g, '\\u2029')
+    .replace(/\0/g, '\\x00')
+    .replace(/&/g, '&amp;')
+    .replace(/"/g, '&quot;');
+}
+
+function uid() {
+  try {
+    if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  } catch (e) { /* not offered outside a secure context */ }
+  return 'id' + Date.now() + Math.random().toString(16).slice(2);
+}
+
+// The UTC date on purpose: every stored date was made this way, so "today"
+// must match them even shortly after local midnight.
+function todayISO() {
+  return new Date().toISOString().slice(0, 10);
+}
+
+function fmtDate(iso) {
+  if (typeof iso !== 'string') return iso;
+  var m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
+  if (!m) return iso;
+  var d = new Date(2000, 0, 1);
+  d.setFullYear(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  if (isNaN(d.getTime())) return iso;
+  return d.toLocaleDateString('es-ES', { weekday: 'long', day: 'numeric', month: 'long' });
+}
+
+function sortedDreams() {
+  function sortKey(d) {
+    return String(d && d.date != null ? d.date : '') + String(d && d.id != null ? d.id : '');
+  }
+  return dreams.slice().sort(function (a, b) { return sortKey(b).localeCompare(sortKey(a)); });
+}
+
+function t5(k) {
+  return TIPOS5.find(function (t) { return t.key === k; });
+}
+
+function _sameName(list, n) {
+  var want = String(n === undefined || n === null ? '' : n).toLowerCase();
+  return list.find(function (e) { return String(e && e.name != null ? e.name : '').toLowerCase() === want; });
+}
+function findSym(n) { return _sameName(symbols, n); }
+function findPerson(n) { return _sameName(people, n); }
+
+// Does not save: callers call saveSymbols() once they are done.
+function upsertSymbol(n, e, src) {
+  n = String(n === undefined || n === null ? '' : n).trim();
+  if (!n) return;
+  var existing = findSym(n);
+  if (existing) {
+    if (e) existing.evoc = e;
+    return;
+  }
+  symbols.push({ name: n, evoc: e || '', source: src || 'custom' });
+}
+
+function vibrate(p) {
+  if (!cfg || !cfg.sound) return;
+  try {
+    if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') navigator.vibrate(p);
+  } catch (e) { /* no vibration on this device */ }
+}
+
+// ---- Router ---------------------------------------------------------------
+
+// The top bar tags two buttons by what they open rather than by screen id.
+var _NAV_TAG = { audios: 'sonidos-tab', ensenanzas: 'aprender' };
+
+function go(id) {
+  var screens = document.querySelectorAll('.screen');
+  screens.forEach(function (s) { s.classList.toggle('active', s.id === id); });
+
+  var tag = _NAV_TAG[id] || id;
+  document.querySelectorAll('[data-screen]').forEach(function (b) {
+    b.setAttribute('aria-current', b.getAttribute('data-screen') === tag ? 'true' : 'false');
+  });
+
+  // The body never scrolls; each screen and its columns scroll by themselves.
+  try { window.scrollTo(0, 0); } catch (e) { /* nothing to scroll */ }
+  var shown = document.getElementById(id);
+  if (shown && shown.classList.contains('screen')) {
+    shown.scrollTop = 0;
+    shown.querySelectorAll('.scroll').forEach(function (el) { el.scrollTop = 0; });
+  }
+
+  if (id === 'hoy') renderHoy();
+  else if (id === 'diario') setDiaryMode(diaryMode);
+  else if (id === 'ajustes') renderAjustes();
+  else if (id === 'audios') renderAudios();
+  else if (id === 'ensenanzas') renderEnsenanzas();
+  else if (id === 'diccionario') renderDictSearch();
+
+  if (id === 'ensenanzas') {
+    setTimeout(function () {
+      renderEnsenanzasSidebar();
+      renderEnsenanzas();
+    }, 80);
+  }
+}
+
+// ---- Start ----------------------------------------------------------------
+
+(async function start() {
+  await loadBaseDict();
+  await load();
+  // The sidebar draws the calendar and the profile control, whose functions
+  // belong to the frame's script at the very end of the document.
+  if (document.readyState === 'loading') {
+    await new Promise(function (resolve) {
+      document.addEventListener('DOMContentLoaded', resolve, { once: true });
+    });
+  }
+  renderHoy();
+  renderSidebar();
+})();

@@ -1,0 +1,1 @@
+// Teachings screen behaviour that joins the book with the dream editor.

@@ -1,0 +1,1 @@
+// The book "Nubaria entre sueños": levels, chapters and the nightly intention.

@@ -1,0 +1,99 @@
+// Sidebar summary and the settings screen's profile block.
+
+function renderSidebar() {
+  renderSidebarCal();
+  renderSidebarContadores();
+  renderSidebarTipos();
+  renderSidebarElementos();
+  renderProfilesUI();
+}
+
+function renderSidebarContadores() {
+  var grid = document.getElementById('pano-grid');
+  if (!grid) return;
+  var count = function (flag) { return dreams.filter(function (d) { return d && d[flag]; }).length; };
+  var cells = [
+    ['Noches', dreams.length, 'var(--bone)'],
+    ['Sueños', count('sueno'), 'var(--ember-soft)'],
+    ['Astrales', count('astral'), 'var(--aqua)'],
+    ['Visión', count('vision'), '#a55eea']
+  ];
+  grid.innerHTML = cells.map(function (c) {
+    return '<div class="pano-cell" style="color:' + c[2] + '">' +
+      '<span class="pano-l">' + c[0] + '</span><span class="pano-n">' + c[1] + '</span></div>';
+  }).join('');
+}
+
+// Paired with NATURALEZAS by position.
+var _SB_NATURE = [
+  { flag: 'karmicos', dot: 'var(--rose)', glow: 'rgba(224,146,143,.7)' },
+  { flag: 'luminosos', dot: 'var(--ember-soft)', glow: 'rgba(240,168,80,.7)' },
+  { flag: 'recurrentes', dot: '#a55eea', glow: 'rgba(165,94,234,.7)' },
+  { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)' }
+];
+
+function _sbLink(onclick, dot, glow, labelHTML, n, color) {
+  return '<button type="button" class="sb-link" onclick="' + onclick + '">' +
+    '<span class="sb-dot" style="background:' + dot + ';box-shadow:0 0 7px 1px ' + glow + '"></span>' +
+    '<span class="sb-label">' + labelHTML + '</span>' +
+    '<span class="sb-count" style="color:' + color + '">' + (n ? n : '') + '</span></button>';
+}
+
+function renderSidebarTipos() {
+  var box = document.getElementById('sb-tipos');
+  if (!box) return;
+  box.innerHTML = NATURALEZAS.map(function (nat, i) {
+    var s = _SB_NATURE[i];
+    var n = dreams.filter(function (d) { return d && d[nat.key]; }).length;
+    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot);
+  }).join('');
+}
+
+// A nature link starts the diary afresh: every other filter is cleared.
+function sbFilterNature(flag) {
+  Object.keys(filter).forEach(function (k) { filter[k] = false; });
+  filter[flag] = true;
+  var input = document.getElementById('search');
+  if (input) input.value = '';
+  diaryMode = 'list';
+  go('diario');
+}
+
+function renderSidebarElementos() {
+  var box = document.getElementById('sb-elementos');
+  if (!box) return;
+  box.innerHTML = TIPOS5.map(function (t) {
+    var n = dreams.filter(function (d) { return d && d.tipo5 === t.key; }).length;
+    var label = esc(t.name) + ' <span class="sb-meta">· ' + esc(t.element) + '</span>';
+    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n, 'var(' + t.cvar + ')');
+  }).join('');
+}
+
+function _profileDisplayName(name, forTopbar) {
+  if (name === 'default') return forTopbar ? 'Dadaze' : 'Principal';
+  return name;
+}
+
+async function renderProfilesUI() {
+  var box = document.getElementById('profiles-ui');
+  if (box) {
+    var list = await getProfileList();
+    var n = dreams.length;
+    var html = '<div class="profile-chips">' + list.map(function (name) {
+      var on = name === activeProfile;
+      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" onclick="switchProfile(\'' + js(name) + '\')">' +
+        '<span class="pc-dot"></span>' + esc(_profileDisplayName(name)) +
+        (on ? '<span class="pc-act">· activo</span>' : '') + '</button>';
+    }).join('') + '</div>' +
+      '<div class="addsym"><input id="new-profile-input" type="text" placeholder="Nombre del nuevo perfil…" ' +
+      'onkeydown="if(event.key===\'Enter\')createProfile(this.value)">' +
+      '<button type="button" onclick="createProfile(document.getElementById(\'new-profile-input\').value)">Crear</button></div>';
+    if (activeProfile !== 'default') {
+      html += '<button type="button" class="btn danger profile-del" onclick="deleteProfile(\'' + js(activeProfile) + '\')">Borrar perfil «' + esc(activeProfile) + '»</button>';
+    }
+    html += '<p class="profile-line">Perfil activo: <b>' + esc(_profileDisplayName(activeProfile)) + '</b> · ' +
+      n + ' ' + (n === 1 ? 'sueño' : 'sueños') + '</p>';
+    box.innerHTML = html;
+  }
+  renderTopbarProfile();
+}
