@@ -3,7 +3,7 @@
 // profile, saving, the profiles, deletion and wiping, and what the user is
 // told when writes fail.
 
-const { describe, test } = require('node:test');
+const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { openPage, fakeHostStorage, settle } = require('./helpers');
 
@@ -70,24 +70,39 @@ describe('storage facade', () => {
 });
 
 describe('loading a profile', () => {
-  test('a fresh store seeds the 16 symbols and 8 people and writes nothing else', () =>
-    withPage({}, async (page, host) => {
-      const syms = JSON.parse(host.data.get('dj_default_symbols'));
-      const ppl = JSON.parse(host.data.get('dj_default_people'));
-      assert.deepEqual(syms, SEED_SYMS.map((name) => ({ name, evoc: '', source: 'default' })));
-      assert.deepEqual(ppl, SEED_PEOPLE.map((name) => ({ name, source: 'default' })));
-      assert.deepEqual([...host.data.keys()].sort(), ['dj_default_people', 'dj_default_symbols']);
-      assert.equal(page.win.activeProfile, 'default');
-      assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: {}, links: {} });
-    }));
+  // One page serves every case: each case stores its values under a profile
+  // of its own and switches to it, which loads that profile afresh.
+  let page;
+  let host;
+  before(async () => {
+    host = fakeHostStorage();
+    page = await openPage({ storage: host });
+  });
+  after(() => page.close());
 
-  test('a new library sorted in Spanish order begins with agua, animal, bosque', () =>
-    withPage({}, async (page) => {
-      const sorted = names(page.win.symbols).sort((a, b) => a.localeCompare(b, 'es'));
-      assert.deepEqual(sorted.slice(0, 3), ['agua', 'animal', 'bosque']);
-    }));
+  async function loadProfile(name, values) {
+    for (const [kind, value] of Object.entries(values)) host.data.set(`dj_${name}_${kind}`, value);
+    host.sets.length = 0;
+    await page.win.switchProfile(name);
+    return host.sets.map(([k]) => k).filter((k) => k !== 'dj_active_profile');
+  }
 
-  // What is stored under the symbol key → whether it is replaced by the seed.
+  test('a fresh store seeds the 16 symbols and 8 people and writes nothing else', () => {
+    const syms = JSON.parse(host.data.get('dj_default_symbols'));
+    const ppl = JSON.parse(host.data.get('dj_default_people'));
+    assert.deepEqual(syms, SEED_SYMS.map((name) => ({ name, evoc: '', source: 'default' })));
+    assert.deepEqual(ppl, SEED_PEOPLE.map((name) => ({ name, source: 'default' })));
+    assert.deepEqual([...host.data.keys()].sort(), ['dj_default_people', 'dj_default_symbols']);
+    assert.equal(page.win.activeProfile, 'default');
+    assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: {}, links: {} });
+  });
+
+  test('a new library sorted in Spanish order begins with agua, animal, bosque', () => {
+    const sorted = names(page.win.symbols).sort((a, b) => a.localeCompare(b, 'es'));
+    assert.deepEqual(sorted.slice(0, 3), ['agua', 'animal', 'bosque']);
+  });
+
+  // What is stored under the symbol and people keys → whether the seed replaces it.
   const stored = [
     { name: 'an empty list stays empty', value: '[]', seeded: false },
     { name: 'a stored list is used', value: '[{"name":"Río","evoc":"","source":"custom"}]', seeded: false },
@@ -96,45 +111,54 @@ describe('loading a profile', () => {
     { name: 'an empty text is replaced by the seed', value: '', seeded: true },
     { name: 'a value that is no list is replaced by the seed', value: '{"name":"agua"}', seeded: true }
   ];
-  for (const c of stored) {
-    test(`symbols: ${c.name}`, () =>
-      withPage({ dj_default_symbols: c.value, dj_default_people: c.value }, async (page, host) => {
-        const written = host.sets.map(([k]) => k);
-        if (c.seeded) {
-          assert.deepEqual(names(page.win.symbols), SEED_SYMS);
-          assert.deepEqual(names(page.win.people), SEED_PEOPLE);
-          assert.deepEqual(written, ['dj_default_symbols', 'dj_default_people']);
-        } else {
-          assert.deepEqual(plain(page.win.symbols), JSON.parse(c.value));
-          assert.deepEqual(written, []);
-          assert.equal(host.data.get('dj_default_symbols'), c.value);
-        }
-      }));
-  }
+  stored.forEach((c, i) => {
+    test(`symbols and people: ${c.name}`, async () => {
+      const profile = `caso ${i}`;
+      const written = await loadProfile(profile, { symbols: c.value, people: c.value });
+      if (c.seeded) {
+        assert.deepEqual(names(page.win.symbols), SEED_SYMS);
+        assert.deepEqual(names(page.win.people), SEED_PEOPLE);
+        assert.deepEqual(written, [`dj_${profile}_symbols`, `dj_${profile}_people`]);
+      } else {
+        assert.deepEqual(plain(page.win.symbols), JSON.parse(c.value));
+        assert.deepEqual(plain(page.win.people), JSON.parse(c.value));
+        assert.deepEqual(written, []);
+        assert.equal(host.data.get(`dj_${profile}_symbols`), c.value);
+      }
+    });
+  });
 
-  test('unparseable dreams, reference and settings keep their defaults', () =>
-    withPage({ dj_default_dreams: '[{"id":', dj_default_reference: 'x', dj_default_cfg: '{' }, async (page) => {
-      assert.deepEqual(plain(page.win.dreams), []);
-      assert.deepEqual(plain(page.win.reference), []);
-      assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: {}, links: {} });
-      assert.deepEqual(page.logs.filter((l) => l.level === 'error' || l.level === 'jsdomError'), []);
-    }));
+  test('unparseable dreams, reference and settings keep their defaults', async () => {
+    await loadProfile('roto', { dreams: '[{"id":', reference: 'x', cfg: '{' });
+    assert.deepEqual(plain(page.win.dreams), []);
+    assert.deepEqual(plain(page.win.reference), []);
+    assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: {}, links: {} });
+    assert.deepEqual(page.logs.filter((l) => l.level === 'error' || l.level === 'jsdomError'), []);
+  });
 
-  test('stored settings are merged over the defaults field by field', () =>
-    withPage({ dj_default_cfg: '{"trackUrls":{"alpha":"https://x/a.mp3"},"extra":7}' }, async (page) => {
-      assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: { alpha: 'https://x/a.mp3' }, links: {}, extra: 7 });
-    }));
+  test('stored settings are merged over the defaults field by field', async () => {
+    await loadProfile('ajustado', { cfg: '{"trackUrls":{"alpha":"https://x/a.mp3"},"extra":7}' });
+    assert.deepEqual(plain(page.win.cfg), { sound: false, trackUrls: { alpha: 'https://x/a.mp3' }, links: {}, extra: 7 });
+  });
 
-  test('the last active profile is reopened, keys holding its name unchanged', () =>
+  test('keys hold the profile name unchanged', async () => {
+    await loadProfile('Mi diario_2', { dreams: '[{"id":"a","date":"2024-05-01","title":"Mar"}]' });
+    assert.deepEqual(ids(page.win.dreams), ['a']);
+    assert.ok(host.data.has('dj_Mi diario_2_symbols'));
+    assert.equal(page.win.profileKey('people'), 'dj_Mi diario_2_people');
+  });
+});
+
+describe('starting', () => {
+  test('the last active profile is reopened', () =>
     withPage({
-      dj_active_profile: 'Mi diario_2',
-      'dj_Mi diario_2_dreams': '[{"id":"a","date":"2024-05-01","title":"Mar"}]',
-      dj_default_dreams: '[{"id":"b"}]'
+      dj_active_profile: 'Viajes',
+      dj_Viajes_dreams: '[{"id":"v"}]',
+      dj_default_dreams: '[{"id":"d"}]'
     }, async (page, host) => {
-      assert.equal(page.win.activeProfile, 'Mi diario_2');
-      assert.deepEqual(ids(page.win.dreams), ['a']);
-      assert.ok(host.data.has('dj_Mi diario_2_symbols'));
-      assert.equal(page.win.profileKey('people'), 'dj_Mi diario_2_people');
+      assert.equal(page.win.activeProfile, 'Viajes');
+      assert.deepEqual(ids(page.win.dreams), ['v']);
+      assert.ok(host.data.has('dj_Viajes_symbols'));
     }));
 
   test('a list the store cannot read is neither seeded nor overwritten later', async () => {
@@ -240,51 +264,65 @@ describe('profiles', () => {
 });
 
 describe('deleting a profile', () => {
-  const QUESTION = '¿Estás seguro de que deseas eliminar por completo el perfil "Viajes" y todos los sueños asociados a él?';
-  const TYPE_IT = 'Para confirmar, escribe el nombre del perfil exacto que deseas destruir ("Viajes"):';
+  const question = (n) => `¿Estás seguro de que deseas eliminar por completo el perfil "${n}" y todos los sueños asociados a él?`;
+  const typeIt = (n) => `Para confirmar, escribe el nombre del perfil exacto que deseas destruir ("${n}"):`;
   const CANCELLED = 'Acción cancelada. El nombre introducido no coincide.';
-  const two = () => ({
-    dj_profiles: '["default","Viajes","Otro"]',
-    dj_active_profile: 'Viajes',
-    dj_default_dreams: '[{"id":"p"}]',
-    dj_Otro_dreams: '[{"id":"o"}]',
-    dj_Viajes_dreams: '[{"id":"v"}]',
-    dj_Viajes_symbols: '[]',
-    dj_Viajes_people: '[]',
-    dj_Viajes_reference: '[]',
-    dj_Viajes_cfg: '{}'
-  });
+  const KINDS = ['dreams', 'symbols', 'people', 'reference', 'cfg'];
   const local = { appTheme: 'light', appUiScale: 'lg', velune_intencion_2024_05_01: '{"x":1}' };
 
+  // `typed` is what the user types (a function of the profile's name).
   const cases = [
-    { name: '"default" is refused', target: 'default', confirm: [], prompt: [], alerts: ['No puedes eliminar el perfil Principal.'], asked: [], deleted: false },
-    { name: 'declining the question changes nothing', target: 'Viajes', confirm: [false], prompt: [], alerts: [], asked: [QUESTION], deleted: false },
-    { name: 'the name in another case cancels', target: 'Viajes', confirm: [true], prompt: ['viajes'], alerts: [CANCELLED], asked: [QUESTION, TYPE_IT], deleted: false },
-    { name: 'cancelling the entry cancels', target: 'Viajes', confirm: [true], prompt: [null], alerts: [CANCELLED], asked: [QUESTION, TYPE_IT], deleted: false },
-    { name: 'the exact name deletes', target: 'Viajes', confirm: [true], prompt: ['Viajes'], alerts: [], asked: [QUESTION, TYPE_IT], deleted: true }
+    { name: '"default" is refused', target: 'default', confirm: [], typed: [], alerts: ['No puedes eliminar el perfil Principal.'], asks: 0, deleted: false },
+    { name: 'declining the question changes nothing', target: 'Viajes', confirm: [false], typed: [], alerts: [], asks: 1, deleted: false },
+    { name: 'the name in another case cancels', target: 'Viajes Uno', confirm: [true], typed: [(n) => n.toLowerCase()], alerts: [CANCELLED], asks: 2, deleted: false },
+    { name: 'cancelling the entry cancels', target: 'Viajes Dos', confirm: [true], typed: [() => null], alerts: [CANCELLED], asks: 2, deleted: false },
+    { name: 'the exact name deletes', target: 'Viajes Tres', confirm: [true], typed: [(n) => n], alerts: [], asks: 2, deleted: true }
   ];
+
+  let page;
+  let host;
+  before(async () => {
+    const initial = { dj_default_dreams: '[{"id":"p"}]', dj_Otro_dreams: '[{"id":"o"}]' };
+    const profiles = ['default', 'Otro'];
+    for (const c of cases) {
+      if (c.target === 'default') continue;
+      profiles.push(c.target);
+      for (const k of KINDS) initial[`dj_${c.target}_${k}`] = k === 'cfg' ? '{}' : '[{"id":"v"}]';
+    }
+    initial.dj_profiles = JSON.stringify(profiles);
+    host = fakeHostStorage(initial);
+    page = await openPage({ storage: host, local });
+  });
+  after(() => page.close());
+
   for (const c of cases) {
-    test(c.name, () =>
-      withPage(two(), async (page, host) => {
-        page.dialogs.confirmAnswers.push(...c.confirm);
-        page.dialogs.promptAnswers.push(...c.prompt);
-        await page.win.deleteProfile(c.target);
-        await settle();
-        assert.deepEqual(page.dialogs.alerts, c.alerts);
-        assert.deepEqual([...page.dialogs.confirms, ...page.dialogs.prompts], c.asked);
-        if (c.deleted) {
-          assert.deepEqual(JSON.parse(host.data.get('dj_profiles')), ['default', 'Otro']);
-          for (const k of ['dreams', 'symbols', 'people', 'reference', 'cfg']) assert.equal(host.data.has('dj_Viajes_' + k), false, k);
-          assert.equal(page.win.activeProfile, 'default');
-          assert.deepEqual(ids(page.win.dreams), ['p']);
-        } else {
-          assert.equal(host.data.get('dj_profiles'), '["default","Viajes","Otro"]');
-          assert.equal(host.data.get('dj_Viajes_dreams'), '[{"id":"v"}]');
-          assert.equal(page.win.activeProfile, 'Viajes');
-        }
-        assert.equal(host.data.get('dj_Otro_dreams'), '[{"id":"o"}]', 'other profiles are untouched');
-        for (const [k, v] of Object.entries(local)) assert.equal(page.win.localStorage.getItem(k), v, k);
-      }, { local }));
+    test(c.name, async () => {
+      const { win, dialogs } = page;
+      await win.switchProfile(c.target);
+      Object.assign(dialogs, { alerts: [], confirms: [], prompts: [] });
+      dialogs.confirmAnswers.push(...c.confirm);
+      dialogs.promptAnswers.push(...c.typed.map((f) => f(c.target)));
+      const listBefore = JSON.parse(host.data.get('dj_profiles'));
+
+      await win.deleteProfile(c.target);
+      await settle();
+
+      assert.deepEqual(dialogs.alerts, c.alerts);
+      assert.deepEqual([...dialogs.confirms, ...dialogs.prompts], [question(c.target), typeIt(c.target)].slice(0, c.asks));
+      const listAfter = JSON.parse(host.data.get('dj_profiles'));
+      if (c.deleted) {
+        assert.deepEqual(listAfter, listBefore.filter((n) => n !== c.target));
+        for (const k of KINDS) assert.equal(host.data.has(`dj_${c.target}_${k}`), false, k);
+        assert.equal(win.activeProfile, 'default');
+        assert.deepEqual(ids(win.dreams), ['p']);
+      } else {
+        assert.deepEqual(listAfter, listBefore);
+        if (c.target !== 'default') assert.equal(host.data.get(`dj_${c.target}_dreams`), '[{"id":"v"}]');
+        assert.equal(win.activeProfile, c.target);
+      }
+      assert.equal(host.data.get('dj_Otro_dreams'), '[{"id":"o"}]', 'other profiles are untouched');
+      for (const [k, v] of Object.entries(local)) assert.equal(win.localStorage.getItem(k), v, k);
+    });
   }
 });
 

@@ -1,0 +1,18 @@
+// Places a durable `window.storage` on the page, backed by the native journal
+// store, so the journal does not depend on the web view's own storage.
+#pragma once
+
+#include <string>
+
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+// Registers the message channel on `manager` and adds the script that
+// defines `window.storage` in the top frame before the page's own scripts.
+// `database_path` is the journal file; its directory must exist. The file is
+// opened off the main thread when the page first uses the store.
+void storage_bridge_install(WebKitUserContentManager* manager, std::string database_path);
+
+// Finishes every queued store operation and closes the journal. Call it on
+// the main thread when the window closes, before the process exits; requests
+// that arrive later are refused with a text saying the journal is closed.
+void storage_bridge_shutdown();
