@@ -9,6 +9,7 @@
 #include "config.h"
 #include "main_window.h"
 #include "packed_assets.h"
+#include "storage_bridge.h"
 #include "web_context.h"
 
 namespace velune {
@@ -47,6 +48,9 @@ int run_application(const RunOptions& options) {
 
   g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation);
   g_autoptr(WebKitUserContentManager) content_manager = webkit_user_content_manager_new();
+  g_autofree gchar* journal_path =
+      g_build_filename(app_data_dir().c_str(), "journal.sqlite3", nullptr);
+  storage_bridge_install(content_manager, journal_path);
 
   auto window = std::make_unique<MainWindow>(context, content_manager, options.automation,
                                              [] { gtk_main_quit(); });
@@ -57,6 +61,8 @@ int run_application(const RunOptions& options) {
   window->show();
   gtk_main();
   window.reset();
+  // Every write the page was promised is on disk before the process ends.
+  storage_bridge_shutdown();
   return 0;
 }
 

@@ -1,0 +1,75 @@
+'use strict';
+// The journal store never loses a dream: a save that has fulfilled survives
+// the sudden death of every process, and a journal far beyond the web view's
+// own storage quota saves and loads intact.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { launchApp, waitFor } = require('./harness');
+
+const loaded = (app) =>
+  waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
+    what: 'the active profile to load',
+  });
+
+test('a fulfilled save survives kill -9 of the app and its WebKit processes', async () => {
+  const trials = 20;
+  let app = await launchApp();
+  const dirs = app.dirs;
+  try {
+    for (let trial = 0; trial < trials; trial++) {
+      await loaded(app);
+      const ids = await app.page(`return dreams.map((d) => d.id);`);
+      assert.deepEqual(ids, Array.from({ length: trial }, (_, i) => `kill-${i}`), `before trial ${trial}`);
+      // Non-Latin-1 text: the kind that costs the web view's storage double.
+      await app.page(
+        `dreams.push({ id: 'kill-' + args[0], created: Date.now(), date: '2026-12-16',
+                       title: 'Sueño nº ' + args[0] + ' — lúcido ☾', body: '<p>' + 'agua '.repeat(50) + '</p>' });
+         await saveDreams();
+         return true;`,
+        trial,
+      );
+      await app.kill9();
+      app = await launchApp({ dirs });
+    }
+    await loaded(app);
+    const titles = await app.page(`return dreams.map((d) => d.title);`);
+    assert.equal(titles.length, trials);
+    assert.equal(titles[trials - 1], `Sueño nº ${trials - 1} — lúcido ☾`);
+  } finally {
+    await app.quit();
+  }
+});
+
+test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async () => {
+  const first = await launchApp();
+  await loaded(first);
+  const written = await first.page(`
+    const body = '<p>' + 'Caminaba por un bosque de agua y luz — el camino se abría. '.repeat(22) + '</p>';
+    for (let i = 0; i < 20000; i++)
+      dreams.push({ id: 'big-' + i, created: 1700000000000 + i, date: '2026-01-01',
+                    title: 'Sueño ' + i, body, syms: ['agua', 'bosque'], personajes: ['madre'],
+                    claridad: i % 4, impacto: (i + 1) % 4, tipo5: 'paz', tipo5mix: ['paz'] });
+    await saveDreams();
+    const json = JSON.stringify(dreams);
+    return { length: json.length, memOnly };`);
+  assert.ok(written.length > 28_000_000, `journal is only ${written.length} characters`);
+  assert.equal(written.memOnly, false);
+  await first.closeWindow();
+
+  const second = await launchApp({ dirs: first.dirs });
+  try {
+    await loaded(second);
+    const read = await second.page(`
+      return { count: dreams.length, length: JSON.stringify(dreams).length,
+               last: dreams[dreams.length - 1].title, body: dreams[123].body.slice(0, 41) };`);
+    assert.deepEqual(read, {
+      count: 20000,
+      length: written.length,
+      last: 'Sueño 19999',
+      body: '<p>Caminaba por un bosque de agua y luz —',
+    });
+  } finally {
+    await second.quit();
+  }
+});
