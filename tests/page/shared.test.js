@@ -290,3 +290,42 @@ describe('vibrate', () => {
     });
   }
 });
+
+describe('vocabulary', () => {
+  // These keys are stored inside dream records: renaming one orphans old dreams.
+  const keys = {
+    TIPOS5: ['paz', 'expansion', 'poder', 'ira', 'luzclara'],
+    NATURALEZAS: ['karmico', 'luminoso', 'recurrente', 'pesadilla'],
+    TIPOS_ONIRICOS: ['sueno', 'astral', 'vision', 'vidapasada', 'mensaje', 'experiencia']
+  };
+  for (const [table, expected] of Object.entries(keys)) {
+    test(`${table} keeps its stored keys, in order`, () => {
+      assert.deepEqual(Array.from(page.global(table), (e) => e.key), expected);
+    });
+  }
+
+  test('rating scales have four labels each', () => {
+    for (const t of ['LUC', 'CLAR', 'IMP']) assert.equal(page.global(t).length, 4, t);
+  });
+
+  test('every icon is a 24×24 drawing in the current text colour', () => {
+    const box = page.doc.createElement('div');
+    for (const e of [...page.global('NATURALEZAS'), ...page.global('TIPOS_ONIRICOS')]) {
+      box.innerHTML = e.icon;
+      const svg = box.firstChild;
+      assert.equal(box.childNodes.length, 1, e.key);
+      assert.equal(svg.tagName.toLowerCase(), 'svg', e.key);
+      assert.equal(svg.getAttribute('viewBox'), '0 0 24 24', e.key);
+      assert.match(e.icon, /currentColor/, e.key);
+      assert.ok(svg.querySelector('path, circle'), e.key);
+    }
+  });
+
+  test('the seed lists hold 16 symbols and 8 people without repeats', () => {
+    for (const [t, n] of [['DEFAULT_SYMS', 16], ['DEFAULT_PEOPLE', 8]]) {
+      const list = page.global(t);
+      assert.equal(list.length, n, t);
+      assert.equal(new Set(list.map((s) => s.toLowerCase())).size, n, t);
+    }
+  });
+});

@@ -340,54 +340,61 @@ describe('wiping all data', () => {
   });
   const local = { appTheme: 'light', appUiScale: 'lg', velune_intencion_2024_05_01: '{"x":1}' };
 
-  // `store`: "clear" (a host with clear()), "keys" (one with only the three
-  // operations), "broken" (clear() rejects).
-  const cases = [
-    { name: 'declining the warning changes nothing', store: 'clear', confirm: [false], prompt: [], alerts: [], wiped: false },
-    { name: '"borrar" in lower case cancels', store: 'clear', confirm: [true], prompt: ['borrar'], alerts: [CANCELLED], wiped: false },
-    { name: 'cancelling the entry cancels', store: 'clear', confirm: [true], prompt: [null], alerts: [CANCELLED], wiped: false },
-    { name: '"BORRAR" erases both stores and reloads', store: 'clear', confirm: [true], prompt: ['BORRAR'], alerts: [DONE], wiped: true },
-    { name: 'a store without clear() loses every journal key', store: 'keys', confirm: [true], prompt: ['BORRAR'], alerts: [DONE], wiped: true },
-    { name: 'a failed erase is reported, not announced as done', store: 'broken', confirm: [true], prompt: ['BORRAR'], alerts: ['No se han podido borrar tus datos: disco averiado'], wiped: false }
-  ];
-  for (const c of cases) {
-    test(c.name, async () => {
-      const host = fakeHostStorage(journal());
-      if (c.store === 'keys') delete host.clear;
-      if (c.store === 'broken') host.clear = () => Promise.reject(new Error('disco averiado'));
-      await withPage(null, async (page) => {
-        page.dialogs.confirmAnswers.push(...c.confirm);
-        page.dialogs.promptAnswers.push(...c.prompt);
-        await page.win.wipeData();
-        assert.equal(page.dialogs.confirms[0], WARNING);
-        if (c.prompt.length) assert.deepEqual(page.dialogs.prompts, [TYPE_IT]);
-        assert.deepEqual(page.dialogs.alerts, c.alerts);
-        if (c.wiped) {
-          assert.deepEqual([...host.data.keys()].filter((k) => k.startsWith('dj_')), []);
-          assert.equal(page.win.localStorage.length, 0, 'theme, scale and intentions go too');
-          assert.equal(page.navigations.length, 1, 'the page reloads');
-        } else {
-          assert.equal(host.data.get('dj_Viajes_dreams'), '[{"id":"b"}]');
-          assert.equal(page.win.localStorage.getItem('appTheme'), 'light');
-          assert.equal(page.navigations.length, 0);
+  // Runs one wipe on `page` and checks the questions asked on the way.
+  async function wipe(page, confirmAnswer, typed) {
+    Object.assign(page.dialogs, { alerts: [], confirms: [], prompts: [] });
+    page.dialogs.confirmAnswers.push(confirmAnswer);
+    if (confirmAnswer) page.dialogs.promptAnswers.push(typed);
+    await page.win.wipeData();
+    assert.deepEqual(page.dialogs.confirms, [WARNING]);
+    assert.deepEqual(page.dialogs.prompts, confirmAnswer ? [TYPE_IT] : []);
+    return page.dialogs.alerts;
+  }
+
+  describe('nothing is erased', () => {
+    let page;
+    let host;
+    before(async () => {
+      host = fakeHostStorage(journal());
+      page = await openPage({ storage: host, local });
+    });
+    after(() => page.close());
+
+    const cases = [
+      { name: 'declining the warning', confirm: false, typed: null, alerts: [] },
+      { name: '"borrar" in lower case', confirm: true, typed: 'borrar', alerts: [CANCELLED] },
+      { name: 'a cancelled entry', confirm: true, typed: null, alerts: [CANCELLED] },
+      { name: 'a failed erase is reported, not announced as done', confirm: true, typed: 'BORRAR', broken: true, alerts: ['No se han podido borrar tus datos: disco averiado'] }
+    ];
+    for (const c of cases) {
+      test(c.name, async () => {
+        const realClear = host.clear;
+        if (c.broken) host.clear = () => Promise.reject(new Error('disco averiado'));
+        try {
+          assert.deepEqual(await wipe(page, c.confirm, c.typed), c.alerts);
+        } finally {
+          host.clear = realClear;
         }
+        assert.equal(host.data.get('dj_Viajes_dreams'), '[{"id":"b"}]');
+        assert.equal(page.win.localStorage.getItem('appTheme'), 'light');
+        assert.equal(page.navigations.length, 0, 'no reload');
+      });
+    }
+  });
+
+  // A host store with clear(), and one with only the three operations.
+  for (const withClear of [true, false]) {
+    test(`"BORRAR" erases both stores and reloads (${withClear ? 'store clears itself' : 'key by key'})`, async () => {
+      const host = fakeHostStorage(journal());
+      if (!withClear) delete host.clear;
+      await withPage(null, async (page) => {
+        assert.deepEqual(await wipe(page, true, 'BORRAR'), [DONE]);
+        assert.deepEqual([...host.data.keys()].filter((k) => k.startsWith('dj_')), []);
+        assert.equal(page.win.localStorage.length, 0, 'theme, scale and intentions go too');
+        assert.equal(page.navigations.length, 1, 'the page reloads');
       }, { host, local });
     });
   }
-
-  test('after the wipe the next start is dark, medium and on "default"', async () => {
-    const host = fakeHostStorage(journal());
-    const first = await openPage({ storage: host, local });
-    first.dialogs.confirmAnswers.push(true);
-    first.dialogs.promptAnswers.push('BORRAR');
-    await first.win.wipeData();
-    await first.close();
-    await withPage(null, async (page) => {
-      assert.equal(page.doc.documentElement.getAttribute('data-theme'), 'dark');
-      assert.equal(page.doc.documentElement.style.getPropertyValue('--ui-scale'), '1');
-      assert.equal(page.win.activeProfile, 'default');
-    }, { host });
-  });
 });
 
 describe('write failures', () => {

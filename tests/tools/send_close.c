@@ -14,6 +14,13 @@
 #include <time.h>
 #include <unistd.h>
 
+/* Windows come and go while the tree is walked; a vanished one is skipped. */
+static int ignore_x_error(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
+}
+
 static Window find_window(Display* display, Window root, const char* title) {
   Window parent, *children = NULL;
   unsigned int count = 0;
@@ -48,6 +55,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "send-close: cannot open display\n");
     return 2;
   }
+  XSetErrorHandler(ignore_x_error);
   const char* mode = argv[1];
   const char* title = argv[2];
   const double seconds = argc > 3 ? atof(argv[3]) : 0;
