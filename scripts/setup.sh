@@ -37,7 +37,8 @@ fi
 # Reinstall the npm packages only when the lock file changed since the last install.
 stamp=node_modules/.velune-lock
 if [[ ! -f "$stamp" ]] || ! cmp -s package-lock.json "$stamp"; then
-  npm ci --no-audit --no-fund
+  # None of the packages needs an install script; none is run.
+  npm ci --no-audit --no-fund --ignore-scripts
   cp package-lock.json "$stamp"
 fi
 
