@@ -56,7 +56,8 @@ int run_application(const RunOptions& options) {
                                              [] { gtk_main_quit(); });
   if (!window->ok()) return fail_start("no se pudo crear la vista web");
   if (options.automation)
-    g_signal_connect(context, "automation-started", G_CALLBACK(automation_started_cb), window.get());
+    g_signal_connect(context, "automation-started", G_CALLBACK(automation_started_cb),
+                     window.get());
 
   window->show();
   gtk_main();

@@ -24,17 +24,13 @@ return await new Promise((done) => {
 constexpr guint kFlushTimeoutMs = 3000;
 
 WebKitSettings* create_settings() {
-  return WEBKIT_SETTINGS(g_object_new(WEBKIT_TYPE_SETTINGS,
-      "enable-developer-extras", FALSE,
-      "enable-webgl", FALSE,
-      "enable-media-stream", FALSE,
-      "enable-webrtc", FALSE,
-      "enable-encrypted-media", FALSE,
-      "enable-back-forward-navigation-gestures", FALSE,
-      "javascript-can-open-windows-automatically", FALSE,
+  return WEBKIT_SETTINGS(g_object_new(
+      WEBKIT_TYPE_SETTINGS, "enable-developer-extras", FALSE, "enable-webgl", FALSE,
+      "enable-media-stream", FALSE, "enable-webrtc", FALSE, "enable-encrypted-media", FALSE,
+      "enable-back-forward-navigation-gestures", FALSE, "javascript-can-open-windows-automatically",
+      FALSE,
       // A document needs no GPU: software rendering starts sooner and lighter.
-      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
-      nullptr));
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr));
 }
 
 gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -44,7 +40,8 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
       // Covers the main frame and every sub-frame: nothing outside the
       // application's origin loads inside the window.
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(navigation);
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       if (is_app_address(webkit_uri_request_get_uri(request)))
         webkit_policy_decision_use(decision);
@@ -72,8 +69,8 @@ void zoom_level_cb(WebKitWebView* view, GParamSpec*, gpointer) {
 
 void set_window_icon(GtkWindow* window) {
   const auto rgba = window_icon_rgba();
-  g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_data(
-      rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 512, 512, 512 * 4, nullptr, nullptr);
+  g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                       512, 512, 512 * 4, nullptr, nullptr);
   gtk_window_set_icon(window, icon);
 }
 
@@ -96,12 +93,9 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   set_window_icon(window);
 
   g_autoptr(WebKitSettings) settings = create_settings();
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-      "web-context", context,
-      "user-content-manager", content_manager,
-      "settings", settings,
-      "is-controlled-by-automation", controlled_by_automation,
-      nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager,
+      "settings", settings, "is-controlled-by-automation", controlled_by_automation, nullptr));
   if (!view_) return;
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), nullptr);
@@ -130,8 +124,8 @@ void MainWindow::request_close() {
   closing_ = true;
   gtk_widget_hide(window_);
   flush_timeout_ = g_timeout_add(kFlushTimeoutMs, flush_timeout_cb, this);
-  webkit_web_view_call_async_javascript_function(view_, kFlushScript, -1, nullptr, nullptr,
-                                                 nullptr, nullptr, flushed_cb, this);
+  webkit_web_view_call_async_javascript_function(view_, kFlushScript, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, flushed_cb, this);
 }
 
 gboolean MainWindow::delete_event_cb(GtkWidget*, GdkEvent*, gpointer self) {

@@ -2,46 +2,46 @@
 // each result back on the default GLib main context.
 #pragma once
 
-#include "journal_store.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "journal_store.h"
+
 class StoreWorker {
-public:
-    using Callback = std::function<void(StoreResult)>;
+ public:
+  using Callback = std::function<void(StoreResult)>;
 
-    // Does not touch the disk: the store is opened on the worker thread when
-    // the first operation runs.
-    explicit StoreWorker(std::string database_path);
-    // Same as shutdown().
-    ~StoreWorker();
+  // Does not touch the disk: the store is opened on the worker thread when
+  // the first operation runs.
+  explicit StoreWorker(std::string database_path);
+  // Same as shutdown().
+  ~StoreWorker();
 
-    StoreWorker(const StoreWorker&) = delete;
-    StoreWorker& operator=(const StoreWorker&) = delete;
+  StoreWorker(const StoreWorker&) = delete;
+  StoreWorker& operator=(const StoreWorker&) = delete;
 
-    // Call these from the thread that runs the default main context. Each
-    // queues the operation with its arguments as they are now and returns at
-    // once; `done` runs later from that main context, never from inside the
-    // call, and callbacks run in the order the operations were queued.
-    void get(std::string key, Callback done);
-    void set(std::string key, std::string value, Callback done);
-    void remove(std::string key, Callback done);
-    void clear(Callback done);
+  // Call these from the thread that runs the default main context. Each
+  // queues the operation with its arguments as they are now and returns at
+  // once; `done` runs later from that main context, never from inside the
+  // call, and callbacks run in the order the operations were queued.
+  void get(std::string key, Callback done);
+  void set(std::string key, std::string value, Callback done);
+  void remove(std::string key, Callback done);
+  void clear(Callback done);
 
-    // Runs every queued operation, stops the thread, then runs the callbacks
-    // still waiting, on the calling thread before returning. Operations
-    // queued afterwards fail with a text saying the journal is closed.
-    void shutdown();
+  // Runs every queued operation, stops the thread, then runs the callbacks
+  // still waiting, on the calling thread before returning. Operations
+  // queued afterwards fail with a text saying the journal is closed.
+  void shutdown();
 
-    enum class Kind { Get, Set, Remove, Clear };
-    struct Shared;
+  enum class Kind { Get, Set, Remove, Clear };
+  struct Shared;
 
-private:
-    void enqueue(Kind kind, std::string key, std::string value, Callback done);
+ private:
+  void enqueue(Kind kind, std::string key, std::string value, Callback done);
 
-    std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
 };

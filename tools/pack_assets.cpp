@@ -30,12 +30,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kKeys = {
-    "/index.html",        "/privacidad.html",   "/condiciones.html",
-    "/icon-512.png",      "/nudo192.png",       "/content/diccionario.json",
-    "/js/data.js",        "/js/storage.js",     "/js/editor.js",
-    "/js/diario.js",      "/js/sidebar.js",     "/js/diccionario.js",
-    "/js/audios.js",      "/js/ensenanzas.js",  "/js/nubaria.js",
-    "/js/app.js",         "/js/ensenanzas-ui.js",
+    "/index.html",   "/privacidad.html",     "/condiciones.html",
+    "/icon-512.png", "/nudo192.png",         "/content/diccionario.json",
+    "/js/data.js",   "/js/storage.js",       "/js/editor.js",
+    "/js/diario.js", "/js/sidebar.js",       "/js/diccionario.js",
+    "/js/audios.js", "/js/ensenanzas.js",    "/js/nubaria.js",
+    "/js/app.js",    "/js/ensenanzas-ui.js",
 };
 
 constexpr int kIconSize = 512;
@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
 
   out << "const AssetEntry kEntries[] = {\n";
   for (size_t i = 0; i < kKeys.size(); ++i)
-    out << "    {\"" << kKeys[i] << "\", reinterpret_cast<const uint8_t*>(kData" << i
-        << "), kSize" << i << ", " << raw_sizes[i] << "},\n";
+    out << "    {\"" << kKeys[i] << "\", reinterpret_cast<const uint8_t*>(kData" << i << "), kSize"
+        << i << ", " << raw_sizes[i] << "},\n";
   out << "};\n\nconstexpr int kSlots[] = {";
   for (size_t i = 0; i < slots.size(); ++i) out << (i ? ", " : "") << slots[i];
   out << "};\n\nconstexpr char kIcon[] =";

@@ -23,8 +23,8 @@ class FakeTable final : public AssetTable {
     add("/notes.txt", kPng);  // a PNG under a foreign suffix: the signature wins
     add("/plain.bin", "bytes");
     for (auto& [key, packed] : packed_)
-      entries_.push_back({key, reinterpret_cast<const uint8_t*>(packed.data()), packed.size(),
-                          raw_sizes_[key]});
+      entries_.push_back(
+          {key, reinterpret_cast<const uint8_t*>(packed.data()), packed.size(), raw_sizes_[key]});
   }
   const AssetEntry* find(std::string_view key) const override {
     for (const auto& entry : entries_)

@@ -15,196 +15,195 @@ namespace {
 
 // A fresh directory per test, removed afterwards.
 class JournalStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velune-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velune-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
 
-    std::string db_path() const { return (dir_ / "diario.db").string(); }
+  std::string db_path() const { return (dir_ / "diario.db").string(); }
 
-    fs::path dir_;
+  fs::path dir_;
 };
 
 TEST_F(JournalStoreTest, SetGetRemoveAndClear) {
-    JournalStore store(db_path());
-    ASSERT_TRUE(store.is_open()) << store.open_error();
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.is_open()) << store.open_error();
 
-    EXPECT_FALSE(store.get("dj_profiles").value().has_value());
-    ASSERT_TRUE(store.set("dj_profiles", "[\"default\"]").ok());
-    ASSERT_TRUE(store.set("appTheme", "dark").ok());
-    EXPECT_EQ(store.get("dj_profiles").value(), "[\"default\"]");
+  EXPECT_FALSE(store.get("dj_profiles").value().has_value());
+  ASSERT_TRUE(store.set("dj_profiles", "[\"default\"]").ok());
+  ASSERT_TRUE(store.set("appTheme", "dark").ok());
+  EXPECT_EQ(store.get("dj_profiles").value(), "[\"default\"]");
 
-    ASSERT_TRUE(store.remove("dj_profiles").ok());
-    EXPECT_FALSE(store.get("dj_profiles").value().has_value());
-    EXPECT_TRUE(store.remove("never-there").ok()) << "removing an absent key is not an error";
+  ASSERT_TRUE(store.remove("dj_profiles").ok());
+  EXPECT_FALSE(store.get("dj_profiles").value().has_value());
+  EXPECT_TRUE(store.remove("never-there").ok()) << "removing an absent key is not an error";
 
-    ASSERT_TRUE(store.clear().ok());
-    EXPECT_FALSE(store.get("appTheme").value().has_value());
+  ASSERT_TRUE(store.clear().ok());
+  EXPECT_FALSE(store.get("appTheme").value().has_value());
 }
 
 TEST_F(JournalStoreTest, LastOfABurstOfWritesWins) {
-    JournalStore store(db_path());
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(store.set("dj_default_dreams", std::to_string(i)).ok());
-    EXPECT_EQ(store.get("dj_default_dreams").value(), "199");
+  JournalStore store(db_path());
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.set("dj_default_dreams", std::to_string(i)).ok());
+  EXPECT_EQ(store.get("dj_default_dreams").value(), "199");
 }
 
 TEST_F(JournalStoreTest, EmptyValueIsStoredNotAbsent) {
-    JournalStore store(db_path());
-    ASSERT_TRUE(store.set("dj_default_cfg", "").ok());
-    EXPECT_EQ(store.get("dj_default_cfg").value(), std::optional<std::string>(""));
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set("dj_default_cfg", "").ok());
+  EXPECT_EQ(store.get("dj_default_cfg").value(), std::optional<std::string>(""));
 }
 
 TEST_F(JournalStoreTest, DataSurvivesReopen) {
-    {
-        JournalStore store(db_path());
-        ASSERT_TRUE(store.set("dj_active_profile", "Viajes").ok());
-        ASSERT_TRUE(store.set("borrada", "x").ok());
-        ASSERT_TRUE(store.remove("borrada").ok());
-    }
-    JournalStore reopened(db_path());
-    EXPECT_EQ(reopened.get("dj_active_profile").value(), "Viajes");
-    EXPECT_FALSE(reopened.get("borrada").value().has_value());
+  {
+    JournalStore store(db_path());
+    ASSERT_TRUE(store.set("dj_active_profile", "Viajes").ok());
+    ASSERT_TRUE(store.set("borrada", "x").ok());
+    ASSERT_TRUE(store.remove("borrada").ok());
+  }
+  JournalStore reopened(db_path());
+  EXPECT_EQ(reopened.get("dj_active_profile").value(), "Viajes");
+  EXPECT_FALSE(reopened.get("borrada").value().has_value());
 }
 
 TEST_F(JournalStoreTest, WritesReachTheFileBeforeSetReturns) {
-    JournalStore store(db_path());
-    ASSERT_TRUE(store.set("dj_default_dreams", "[1]").ok());
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set("dj_default_dreams", "[1]").ok());
 
-    // A second connection sees only committed data, while the first one is
-    // still open and has not checkpointed.
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(db_path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> other(raw, sqlite3_close);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other.get(), "SELECT value FROM entries WHERE key = 'dj_default_dreams'",
-                                 -1, &stmt, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "[1]");
-    sqlite3_finalize(stmt);
+  // A second connection sees only committed data, while the first one is
+  // still open and has not checkpointed.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db_path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> other(raw, sqlite3_close);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(
+      sqlite3_prepare_v2(other.get(), "SELECT value FROM entries WHERE key = 'dj_default_dreams'",
+                         -1, &stmt, nullptr),
+      SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "[1]");
+  sqlite3_finalize(stmt);
 }
 
 TEST_F(JournalStoreTest, UsesWriteAheadLogAndFullSync) {
-    JournalStore store(db_path());
-    ASSERT_TRUE(store.is_open()) << store.open_error();
-    EXPECT_EQ(store.pragma_for_testing("journal_mode"), "wal");
-    EXPECT_EQ(store.pragma_for_testing("synchronous"), "2") << "2 is FULL";
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.is_open()) << store.open_error();
+  EXPECT_EQ(store.pragma_for_testing("journal_mode"), "wal");
+  EXPECT_EQ(store.pragma_for_testing("synchronous"), "2") << "2 is FULL";
 }
 
 TEST_F(JournalStoreTest, TextRoundTripsUnchanged) {
-    const struct {
-        const char* what;
-        std::string key;
-        std::string value;
-    } cases[] = {
-        {"accents and em dash", "dj_Sueños — lúcidos_dreams", "«Volé» — sobre el mar"},
-        {"emoji outside the BMP", "dj_🌙_cfg", "{\"t\":\"🌙✨🧿\"}"},
-        {"line and paragraph separators", "k\u2028\u2029", "a\u2028b\u2029c"},
-        {"quotes and SQL punctuation", "'; DROP TABLE entries; --", "\"'`\\%_"},
-        {"embedded NUL", std::string("a\0b", 3), std::string("x\0y\0", 4)},
-        {"empty key", "", "valor de la clave vacía"},
-    };
-    JournalStore store(db_path());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(store.set(c.key, c.value).ok());
-        EXPECT_EQ(store.get(c.key).value(), c.value);
-    }
-    // Keys that differ only in case or by a trailing NUL are distinct.
-    ASSERT_TRUE(store.set("Viajes", "1").ok());
-    ASSERT_TRUE(store.set("viajes", "2").ok());
-    ASSERT_TRUE(store.set(std::string("viajes\0", 7), "3").ok());
-    EXPECT_EQ(store.get("Viajes").value(), "1");
-    EXPECT_EQ(store.get("viajes").value(), "2");
-    EXPECT_EQ(store.get(std::string("viajes\0", 7)).value(), "3");
+  const struct {
+    const char* what;
+    std::string key;
+    std::string value;
+  } cases[] = {
+      {"accents and em dash", "dj_Sueños — lúcidos_dreams", "«Volé» — sobre el mar"},
+      {"emoji outside the BMP", "dj_🌙_cfg", "{\"t\":\"🌙✨🧿\"}"},
+      {"line and paragraph separators", "k\u2028\u2029", "a\u2028b\u2029c"},
+      {"quotes and SQL punctuation", "'; DROP TABLE entries; --", "\"'`\\%_"},
+      {"embedded NUL", std::string("a\0b", 3), std::string("x\0y\0", 4)},
+      {"empty key", "", "valor de la clave vacía"},
+  };
+  JournalStore store(db_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store.set(c.key, c.value).ok());
+    EXPECT_EQ(store.get(c.key).value(), c.value);
+  }
+  // Keys that differ only in case or by a trailing NUL are distinct.
+  ASSERT_TRUE(store.set("Viajes", "1").ok());
+  ASSERT_TRUE(store.set("viajes", "2").ok());
+  ASSERT_TRUE(store.set(std::string("viajes\0", 7), "3").ok());
+  EXPECT_EQ(store.get("Viajes").value(), "1");
+  EXPECT_EQ(store.get("viajes").value(), "2");
+  EXPECT_EQ(store.get(std::string("viajes\0", 7)).value(), "3");
 }
 
 TEST_F(JournalStoreTest, ThirtyMegabyteValueRoundTripsAcrossReopen) {
-    std::string big(30 * 1024 * 1024, 'a');
-    for (size_t i = 0; i < big.size(); i += 4097)
-        big[i] = static_cast<char>('a' + i % 26);
-    {
-        JournalStore store(db_path());
-        ASSERT_TRUE(store.set("dj_default_dreams", big).ok());
-    }
-    JournalStore reopened(db_path());
-    StoreResult result = reopened.get("dj_default_dreams");
-    ASSERT_TRUE(result.ok()) << result.error();
-    ASSERT_TRUE(result.value().has_value());
-    EXPECT_TRUE(*result.value() == big) << "size " << result.value()->size();
+  std::string big(30 * 1024 * 1024, 'a');
+  for (size_t i = 0; i < big.size(); i += 4097) big[i] = static_cast<char>('a' + i % 26);
+  {
+    JournalStore store(db_path());
+    ASSERT_TRUE(store.set("dj_default_dreams", big).ok());
+  }
+  JournalStore reopened(db_path());
+  StoreResult result = reopened.get("dj_default_dreams");
+  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.value().has_value());
+  EXPECT_TRUE(*result.value() == big) << "size " << result.value()->size();
 }
 
 TEST_F(JournalStoreTest, OpenFailureIsReportedByEveryOperation) {
-    // Permission bits do not stop root, so the cases use paths that no user
-    // can open: a parent that is a regular file, and a file that is not a
-    // database.
-    const fs::path plain_file = dir_ / "fichero";
-    std::ofstream(plain_file) << "no soy una carpeta";
-    const fs::path not_a_database = dir_ / "texto.db";
-    std::ofstream(not_a_database) << std::string(4096, 'x');
+  // Permission bits do not stop root, so the cases use paths that no user
+  // can open: a parent that is a regular file, and a file that is not a
+  // database.
+  const fs::path plain_file = dir_ / "fichero";
+  std::ofstream(plain_file) << "no soy una carpeta";
+  const fs::path not_a_database = dir_ / "texto.db";
+  std::ofstream(not_a_database) << std::string(4096, 'x');
 
-    const struct {
-        const char* what;
-        fs::path path;
-        const char* reason;
-    } cases[] = {
-        {"parent is a file", plain_file / "diario.db", "no se puede crear ni abrir el archivo"},
-        {"not a database", not_a_database, "está dañado o no es un diario"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        JournalStore store(c.path.string());
-        EXPECT_FALSE(store.is_open());
-        const std::string& error = store.open_error();
-        EXPECT_EQ(error.rfind("No se pudo abrir el diario «" + c.path.string() + "»", 0), 0u)
-            << error;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_NE(error.find('('), std::string::npos) << "SQLite's own message is appended";
+  const struct {
+    const char* what;
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {"parent is a file", plain_file / "diario.db", "no se puede crear ni abrir el archivo"},
+      {"not a database", not_a_database, "está dañado o no es un diario"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JournalStore store(c.path.string());
+    EXPECT_FALSE(store.is_open());
+    const std::string& error = store.open_error();
+    EXPECT_EQ(error.rfind("No se pudo abrir el diario «" + c.path.string() + "»", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find('('), std::string::npos) << "SQLite's own message is appended";
 
-        for (const StoreResult& result :
-             {store.get("k"), store.set("k", "v"), store.remove("k"), store.clear()}) {
-            EXPECT_FALSE(result.ok());
-            EXPECT_EQ(result.error(), error);
-        }
+    for (const StoreResult& result :
+         {store.get("k"), store.set("k", "v"), store.remove("k"), store.clear()}) {
+      EXPECT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), error);
     }
+  }
 }
 
 TEST_F(JournalStoreTest, FullDiskFailsTheWriteAndKeepsEarlierData) {
-    JournalStore store(db_path());
-    ASSERT_TRUE(store.set("dj_default_symbols", "[]").ok());
-    const long long pages = std::stoll(*store.pragma_for_testing("page_count"));
-    ASSERT_TRUE(store.limit_pages_for_testing(pages));
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set("dj_default_symbols", "[]").ok());
+  const long long pages = std::stoll(*store.pragma_for_testing("page_count"));
+  ASSERT_TRUE(store.limit_pages_for_testing(pages));
 
-    StoreResult result = store.set("dj_default_dreams", std::string(256 * 1024, 'z'));
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().rfind("No se pudo guardar: el disco está lleno (", 0), 0u)
-        << result.error();
+  StoreResult result = store.set("dj_default_dreams", std::string(256 * 1024, 'z'));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().rfind("No se pudo guardar: el disco está lleno (", 0), 0u)
+      << result.error();
 
-    // The failed write left nothing half-done, and the store still works.
-    EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
-    EXPECT_EQ(store.get("dj_default_symbols").value(), "[]");
-    EXPECT_TRUE(store.set("dj_default_symbols", "[1]").ok());
+  // The failed write left nothing half-done, and the store still works.
+  EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
+  EXPECT_EQ(store.get("dj_default_symbols").value(), "[]");
+  EXPECT_TRUE(store.set("dj_default_symbols", "[1]").ok());
 }
 
 TEST(DescribeStoreFailure, NamesActionReasonAndSqliteMessage) {
-    const struct {
-        int code;
-        const char* expected;
-    } cases[] = {
-        {SQLITE_FULL, "No se pudo guardar: el disco está lleno (m)"},
-        {SQLITE_IOERR_FSYNC, "No se pudo guardar: falló la lectura o la escritura en el disco (m)"},
-        {SQLITE_READONLY_DBMOVED, "No se pudo guardar: el archivo del diario es de solo lectura (m)"},
-        {SQLITE_BUSY, "No se pudo guardar: otra ventana de Velune está usando el diario; "
-                      "inténtalo de nuevo (m)"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(describe_store_failure("No se pudo guardar", c.code, "m"), c.expected);
-    EXPECT_EQ(describe_store_failure("No se pudo leer", SQLITE_NOMEM, ""),
-              "No se pudo leer: no queda memoria libre");
+  const struct {
+    int code;
+    const char* expected;
+  } cases[] = {
+      {SQLITE_FULL, "No se pudo guardar: el disco está lleno (m)"},
+      {SQLITE_IOERR_FSYNC, "No se pudo guardar: falló la lectura o la escritura en el disco (m)"},
+      {SQLITE_READONLY_DBMOVED, "No se pudo guardar: el archivo del diario es de solo lectura (m)"},
+      {SQLITE_BUSY,
+       "No se pudo guardar: otra ventana de Velune está usando el diario; "
+       "inténtalo de nuevo (m)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(describe_store_failure("No se pudo guardar", c.code, "m"), c.expected);
+  EXPECT_EQ(describe_store_failure("No se pudo leer", SQLITE_NOMEM, ""),
+            "No se pudo leer: no queda memoria libre");
 }
 
-} // namespace
+}  // namespace

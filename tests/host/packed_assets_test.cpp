@@ -12,10 +12,12 @@ namespace {
 TEST(PackedAssets, HoldsExactlyThePageDocuments) {
   const PackedAssets assets;
   const std::set<std::string> expected = {
-      "/index.html", "/privacidad.html", "/condiciones.html", "/icon-512.png", "/nudo192.png",
-      "/content/diccionario.json", "/js/data.js", "/js/storage.js", "/js/editor.js",
-      "/js/diario.js", "/js/sidebar.js", "/js/diccionario.js", "/js/audios.js",
-      "/js/ensenanzas.js", "/js/nubaria.js", "/js/app.js", "/js/ensenanzas-ui.js"};
+      "/index.html",   "/privacidad.html",    "/condiciones.html",
+      "/icon-512.png", "/nudo192.png",        "/content/diccionario.json",
+      "/js/data.js",   "/js/storage.js",      "/js/editor.js",
+      "/js/diario.js", "/js/sidebar.js",      "/js/diccionario.js",
+      "/js/audios.js", "/js/ensenanzas.js",   "/js/nubaria.js",
+      "/js/app.js",    "/js/ensenanzas-ui.js"};
   std::set<std::string> keys;
   for (const auto& entry : assets.entries()) keys.insert(std::string(entry.key));
   EXPECT_EQ(keys, expected);

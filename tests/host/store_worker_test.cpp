@@ -18,157 +18,158 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Delivery {
-    int index;
-    std::thread::id thread;
-    bool ok;
-    std::string error;
-    std::optional<std::string> value;
+  int index;
+  std::thread::id thread;
+  bool ok;
+  std::string error;
+  std::optional<std::string> value;
 };
 
 class StoreWorkerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velune-worker-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velune-worker-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
 
-    std::string db_path() const { return (dir_ / "diario.db").string(); }
+  std::string db_path() const { return (dir_ / "diario.db").string(); }
 
-    // A callback that records which call it answers and where it ran.
-    StoreWorker::Callback record(int index) {
-        return [this, index](StoreResult result) {
-            deliveries_.push_back(Delivery{index, std::this_thread::get_id(), result.ok(),
-                                           result.error(), result.take_value()});
-        };
-    }
+  // A callback that records which call it answers and where it ran.
+  StoreWorker::Callback record(int index) {
+    return [this, index](StoreResult result) {
+      deliveries_.push_back(Delivery{index, std::this_thread::get_id(), result.ok(), result.error(),
+                                     result.take_value()});
+    };
+  }
 
-    // Iterates the default main context until `count` results have arrived;
-    // the deadline only keeps a broken worker from hanging the test run.
-    void wait_for(size_t count) {
-        bool expired = false;
-        const guint timer = g_timeout_add_seconds(
-            60, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; },
-            &expired);
-        while (deliveries_.size() < count && !expired)
-            g_main_context_iteration(nullptr, TRUE);
-        if (!expired)
-            g_source_remove(timer);
-        ASSERT_FALSE(expired) << "only " << deliveries_.size() << " of " << count << " results";
-    }
+  // Iterates the default main context until `count` results have arrived;
+  // the deadline only keeps a broken worker from hanging the test run.
+  void wait_for(size_t count) {
+    bool expired = false;
+    const guint timer = g_timeout_add_seconds(
+        60,
+        [](gpointer flag) {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (deliveries_.size() < count && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(timer);
+    ASSERT_FALSE(expired) << "only " << deliveries_.size() << " of " << count << " results";
+  }
 
-    void expect_in_call_order() const {
-        for (size_t i = 0; i < deliveries_.size(); ++i)
-            EXPECT_EQ(deliveries_[i].index, static_cast<int>(i));
-    }
+  void expect_in_call_order() const {
+    for (size_t i = 0; i < deliveries_.size(); ++i)
+      EXPECT_EQ(deliveries_[i].index, static_cast<int>(i));
+  }
 
-    fs::path dir_;
-    std::vector<Delivery> deliveries_;
+  fs::path dir_;
+  std::vector<Delivery> deliveries_;
 };
 
 TEST_F(StoreWorkerTest, ResultsArriveOnTheMainContextInCallOrder) {
-    StoreWorker worker(db_path());
-    worker.set("dj_active_profile", "default", record(0));
-    worker.set("dj_active_profile", "Viajes", record(1));
-    worker.get("dj_active_profile", record(2));
-    worker.remove("dj_active_profile", record(3));
-    worker.get("dj_active_profile", record(4));
-    worker.set("appTheme", "light", record(5));
-    worker.clear(record(6));
-    worker.get("appTheme", record(7));
-    worker.set("fin", "1", record(8));
+  StoreWorker worker(db_path());
+  worker.set("dj_active_profile", "default", record(0));
+  worker.set("dj_active_profile", "Viajes", record(1));
+  worker.get("dj_active_profile", record(2));
+  worker.remove("dj_active_profile", record(3));
+  worker.get("dj_active_profile", record(4));
+  worker.set("appTheme", "light", record(5));
+  worker.clear(record(6));
+  worker.get("appTheme", record(7));
+  worker.set("fin", "1", record(8));
 
-    // Let the worker finish everything while the main loop is not running:
-    // results must still wait for the main context, not be delivered from
-    // inside the calls or from the worker thread.
-    JournalStore observer(db_path());
-    for (int tries = 0; !observer.get("fin").value() && tries < 6000; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(deliveries_.empty());
-    wait_for(9);
+  // Let the worker finish everything while the main loop is not running:
+  // results must still wait for the main context, not be delivered from
+  // inside the calls or from the worker thread.
+  JournalStore observer(db_path());
+  for (int tries = 0; !observer.get("fin").value() && tries < 6000; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(deliveries_.empty());
+  wait_for(9);
 
-    expect_in_call_order();
-    for (const Delivery& d : deliveries_) {
-        EXPECT_EQ(d.thread, std::this_thread::get_id());
-        EXPECT_TRUE(d.ok) << d.error;
-    }
-    EXPECT_EQ(deliveries_[2].value, "Viajes");
-    EXPECT_FALSE(deliveries_[4].value.has_value());
-    EXPECT_FALSE(deliveries_[7].value.has_value());
+  expect_in_call_order();
+  for (const Delivery& d : deliveries_) {
+    EXPECT_EQ(d.thread, std::this_thread::get_id());
+    EXPECT_TRUE(d.ok) << d.error;
+  }
+  EXPECT_EQ(deliveries_[2].value, "Viajes");
+  EXPECT_FALSE(deliveries_[4].value.has_value());
+  EXPECT_FALSE(deliveries_[7].value.has_value());
 }
 
 TEST_F(StoreWorkerTest, BurstOfWritesEndsWithTheLastValue) {
-    StoreWorker worker(db_path());
-    std::string list = "[";
-    for (int i = 0; i < 300; ++i) {
-        list += std::to_string(i) + ",";
-        worker.set("dj_default_dreams", list, record(i));
-    }
-    // The caller keeps changing its list; each write took it as it was.
-    list = "cambiada después";
-    worker.get("dj_default_dreams", record(300));
-    wait_for(301);
+  StoreWorker worker(db_path());
+  std::string list = "[";
+  for (int i = 0; i < 300; ++i) {
+    list += std::to_string(i) + ",";
+    worker.set("dj_default_dreams", list, record(i));
+  }
+  // The caller keeps changing its list; each write took it as it was.
+  list = "cambiada después";
+  worker.get("dj_default_dreams", record(300));
+  wait_for(301);
 
-    expect_in_call_order();
-    ASSERT_TRUE(deliveries_.back().value.has_value());
-    EXPECT_EQ(deliveries_.back().value->substr(deliveries_.back().value->size() - 5), ",299,");
+  expect_in_call_order();
+  ASSERT_TRUE(deliveries_.back().value.has_value());
+  EXPECT_EQ(deliveries_.back().value->substr(deliveries_.back().value->size() - 5), ",299,");
 }
 
 TEST_F(StoreWorkerTest, ShutdownRunsQueuedWritesAndTheirCallbacks) {
-    StoreWorker worker(db_path());
-    for (int i = 0; i < 200; ++i)
-        worker.set(std::to_string(i), std::to_string(i * 7), record(i));
+  StoreWorker worker(db_path());
+  for (int i = 0; i < 200; ++i) worker.set(std::to_string(i), std::to_string(i * 7), record(i));
 
-    // The main loop has not run: shutdown itself must finish the writes and
-    // answer every caller before it returns.
-    worker.shutdown();
-    ASSERT_EQ(deliveries_.size(), 200u);
-    expect_in_call_order();
+  // The main loop has not run: shutdown itself must finish the writes and
+  // answer every caller before it returns.
+  worker.shutdown();
+  ASSERT_EQ(deliveries_.size(), 200u);
+  expect_in_call_order();
 
-    JournalStore reopened(db_path());
-    for (int i = 0; i < 200; ++i)
-        EXPECT_EQ(reopened.get(std::to_string(i)).value(), std::to_string(i * 7));
+  JournalStore reopened(db_path());
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(reopened.get(std::to_string(i)).value(), std::to_string(i * 7));
 
-    // Later calls are refused, still asynchronously.
-    worker.set("tarde", "x", record(200));
-    EXPECT_EQ(deliveries_.size(), 200u);
-    wait_for(201);
-    EXPECT_FALSE(deliveries_.back().ok);
-    EXPECT_NE(deliveries_.back().error.find("cerrado"), std::string::npos);
-    EXPECT_FALSE(reopened.get("tarde").value().has_value());
+  // Later calls are refused, still asynchronously.
+  worker.set("tarde", "x", record(200));
+  EXPECT_EQ(deliveries_.size(), 200u);
+  wait_for(201);
+  EXPECT_FALSE(deliveries_.back().ok);
+  EXPECT_NE(deliveries_.back().error.find("cerrado"), std::string::npos);
+  EXPECT_FALSE(reopened.get("tarde").value().has_value());
 }
 
 TEST_F(StoreWorkerTest, DestroyingTheWorkerDrainsLikeShutdown) {
-    {
-        StoreWorker worker(db_path());
-        worker.set("dj_default_cfg", "{\"sound\":false}", record(0));
-        worker.set("dj_default_cfg", "{\"sound\":true}", record(1));
-    }
-    EXPECT_EQ(deliveries_.size(), 2u);
-    EXPECT_EQ(JournalStore(db_path()).get("dj_default_cfg").value(), "{\"sound\":true}");
+  {
+    StoreWorker worker(db_path());
+    worker.set("dj_default_cfg", "{\"sound\":false}", record(0));
+    worker.set("dj_default_cfg", "{\"sound\":true}", record(1));
+  }
+  EXPECT_EQ(deliveries_.size(), 2u);
+  EXPECT_EQ(JournalStore(db_path()).get("dj_default_cfg").value(), "{\"sound\":true}");
 }
 
 TEST_F(StoreWorkerTest, OpensLazilyAndReportsOpenFailureForEachCall) {
-    {
-        StoreWorker idle(db_path());
-        EXPECT_FALSE(fs::exists(db_path())) << "no operation yet, so no file";
-    }
-    EXPECT_FALSE(fs::exists(db_path()));
+  {
+    StoreWorker idle(db_path());
+    EXPECT_FALSE(fs::exists(db_path())) << "no operation yet, so no file";
+  }
+  EXPECT_FALSE(fs::exists(db_path()));
 
-    const fs::path plain_file = dir_ / "fichero";
-    std::ofstream(plain_file) << "no soy una carpeta";
-    StoreWorker worker((plain_file / "diario.db").string());
-    worker.get("k", record(0));
-    worker.set("k", "v", record(1));
-    worker.clear(record(2));
-    wait_for(3);
+  const fs::path plain_file = dir_ / "fichero";
+  std::ofstream(plain_file) << "no soy una carpeta";
+  StoreWorker worker((plain_file / "diario.db").string());
+  worker.get("k", record(0));
+  worker.set("k", "v", record(1));
+  worker.clear(record(2));
+  wait_for(3);
 
-    expect_in_call_order();
-    for (const Delivery& d : deliveries_) {
-        EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.error.rfind("No se pudo abrir el diario", 0), 0u) << d.error;
-    }
+  expect_in_call_order();
+  for (const Delivery& d : deliveries_) {
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.error.rfind("No se pudo abrir el diario", 0), 0u) << d.error;
+  }
 }
 
-} // namespace
+}  // namespace

@@ -40,7 +40,8 @@ static Window find_window(Display* display, Window root, const char* title) {
   }
   if (found) return found;
   if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
+  for (unsigned int i = 0; i < count && !found; ++i)
+    found = find_window(display, children[i], title);
   if (children) XFree(children);
   return found;
 }
