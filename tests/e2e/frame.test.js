@@ -12,6 +12,21 @@ const started = (app) =>
     what: 'the active profile to load',
   });
 
+// The applied theme and interface scale.
+const appearance = (app) =>
+  app.page(`
+    const root = document.documentElement;
+    return [root.getAttribute('data-theme'), getComputedStyle(root).getPropertyValue('--ui-scale').trim()];`);
+
+// Which screens are shown and which navigation buttons are marked current.
+const screens = (app) =>
+  app.page(`return {
+    shown: [...document.querySelectorAll('.screen.active')].map((s) => s.id),
+    current: [...document.querySelectorAll('[data-screen][aria-current="true"]')].map((b) => b.dataset.screen),
+    others: [...document.querySelectorAll('[data-screen]:not([aria-current="true"])')]
+      .every((b) => b.getAttribute('aria-current') === 'false'),
+  };`);
+
 // Every key of the native journal store and of the web view's own storage.
 const storedKeys = (app) =>
   app.page(`
@@ -40,16 +55,9 @@ test('a fresh start seeds the default profile and writes nothing else', async ()
     assert.ok(seeded.ppl.every(([, source]) => source === 'default'));
     assert.deepEqual(seeded.ppl.at(-1), ['niño/a', 'default']);
 
-    const look = await app.page(`
-      const root = document.documentElement;
-      return {
-        theme: root.getAttribute('data-theme'),
-        scale: getComputedStyle(root).getPropertyValue('--ui-scale').trim(),
-        shown: [...document.querySelectorAll('.screen.active')].map((s) => s.id),
-        current: [...document.querySelectorAll('[data-screen][aria-current="true"]')].map((b) => b.dataset.screen),
-        memOnly,
-      };`);
-    assert.deepEqual(look, { theme: 'dark', scale: '1', shown: ['hoy'], current: ['hoy'], memOnly: false });
+    assert.deepEqual(await appearance(app), ['dark', '1']);
+    assert.deepEqual(await screens(app), { shown: ['hoy'], current: ['hoy'], others: true });
+    assert.equal(await app.page('return memOnly;'), false);
   } finally {
     await app.quit();
   }
@@ -59,13 +67,7 @@ test('the router shows one screen and marks its button', async () => {
   const app = await launchApp();
   try {
     await started(app);
-    const state = () =>
-      app.page(`return {
-        shown: [...document.querySelectorAll('.screen.active')].map((s) => s.id),
-        current: [...document.querySelectorAll('[data-screen][aria-current="true"]')].map((b) => b.dataset.screen),
-        others: [...document.querySelectorAll('[data-screen]:not([aria-current="true"])')]
-          .every((b) => b.getAttribute('aria-current') === 'false'),
-      };`);
+    const state = () => screens(app);
     const clicks = [
       ['diario', 'diario', 'diario'],
       ['aprender', 'ensenanzas', 'aprender'],
@@ -106,10 +108,7 @@ test('theme and scale survive a restart and the wipe resets them', async () => {
   const second = await launchApp({ dirs: first.dirs });
   try {
     await started(second);
-    const look = () =>
-      second.page(`
-        const root = document.documentElement;
-        return [root.getAttribute('data-theme'), getComputedStyle(root).getPropertyValue('--ui-scale').trim()];`);
+    const look = () => appearance(second);
     assert.deepEqual(await look(), ['light', '1.12']);
 
     // The wipe asks twice through native dialogs; WebDriver answers them.
@@ -159,7 +158,6 @@ test('the legal documents open in the modal and close', async () => {
       const shown = await waitFor(
         () =>
           app.page(`
-            const content = document.querySelector('#legal-modal, .legal-modal, [id*="legal"]');
             const text = document.body.innerText;
             return text.includes(args[0]) && !text.includes('Invocando documento...') ? text : null;`, heading),
         { what: `the ${tipo} document` },

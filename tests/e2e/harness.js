@@ -98,10 +98,8 @@ async function launchApp({ dirs = freshDirs() } = {}) {
   const port = await freePort();
   const driverProcess = spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], {
     env: appEnv(dirs),
-    stdio: ['ignore', 'ignore', 'pipe'],
+    stdio: 'ignore',
   });
-  let driverLog = '';
-  driverProcess.stderr.on('data', (chunk) => (driverLog += chunk));
   const server = `http://127.0.0.1:${port}`;
   await waitFor(
     async () => {
@@ -133,7 +131,6 @@ async function launchApp({ dirs = freshDirs() } = {}) {
     driver,
     dirs,
     appPid,
-    log: () => driverLog,
     // Runs `body` (the text of an async function body) in the page and gives its result.
     page: (body, ...args) =>
       driver.executeAsyncScript(
@@ -184,7 +181,6 @@ async function launchApp({ dirs = freshDirs() } = {}) {
 
 module.exports = {
   ROOT,
-  BUILD,
   RELEASE_BINARY,
   SEND_CLOSE,
   TITLE,
@@ -192,8 +188,5 @@ module.exports = {
   freshDirs,
   appEnv,
   launchApp,
-  processTree,
-  alive,
   waitFor,
-  sleep,
 };

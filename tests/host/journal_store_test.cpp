@@ -9,24 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "temp_dir_test.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory per test, removed afterwards.
-class JournalStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velune-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string db_path() const { return (dir_ / "diario.db").string(); }
-
-  fs::path dir_;
-};
+using JournalStoreTest = TempDirTest;
 
 TEST_F(JournalStoreTest, SetGetRemoveAndClear) {
   JournalStore store(db_path());

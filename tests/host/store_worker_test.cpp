@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "temp_dir_test.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,17 +27,8 @@ struct Delivery {
   std::optional<std::string> value;
 };
 
-class StoreWorkerTest : public ::testing::Test {
+class StoreWorkerTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velune-worker-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string db_path() const { return (dir_ / "diario.db").string(); }
-
   // A callback that records which call it answers and where it ran.
   StoreWorker::Callback record(int index) {
     return [this, index](StoreResult result) {
@@ -65,7 +58,6 @@ class StoreWorkerTest : public ::testing::Test {
       EXPECT_EQ(deliveries_[i].index, static_cast<int>(i));
   }
 
-  fs::path dir_;
   std::vector<Delivery> deliveries_;
 };
 
