@@ -110,6 +110,10 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
 
 MainWindow::~MainWindow() {
   if (flush_timeout_) g_source_remove(flush_timeout_);
+  if (flush_cancellable_) {
+    g_cancellable_cancel(flush_cancellable_);
+    g_object_unref(flush_cancellable_);
+  }
   if (window_) gtk_widget_destroy(window_);
 }
 
@@ -124,8 +128,9 @@ void MainWindow::request_close() {
   closing_ = true;
   gtk_widget_hide(window_);
   flush_timeout_ = g_timeout_add(kFlushTimeoutMs, flush_timeout_cb, this);
+  flush_cancellable_ = g_cancellable_new();
   webkit_web_view_call_async_javascript_function(view_, kFlushScript, -1, nullptr, nullptr, nullptr,
-                                                 nullptr, flushed_cb, this);
+                                                 flush_cancellable_, flushed_cb, this);
 }
 
 gboolean MainWindow::delete_event_cb(GtkWidget*, GdkEvent*, gpointer self) {
@@ -143,6 +148,7 @@ void MainWindow::flushed_cb(GObject* view, GAsyncResult* result, gpointer self) 
   g_autoptr(GError) error = nullptr;
   g_autoptr(JSCValue) value =
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   static_cast<MainWindow*>(self)->finish_close();
 }
 
@@ -156,6 +162,7 @@ gboolean MainWindow::flush_timeout_cb(gpointer self) {
 void MainWindow::finish_close() {
   if (closed_) return;
   closed_ = true;
+  g_cancellable_cancel(flush_cancellable_);
   if (flush_timeout_) {
     g_source_remove(flush_timeout_);
     flush_timeout_ = 0;

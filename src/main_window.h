@@ -36,6 +36,9 @@ class MainWindow {
   bool closing_ = false;
   bool closed_ = false;
   guint flush_timeout_ = 0;
+  // Cancelled once the close goes ahead, so a late answer never reaches a
+  // window that no longer exists.
+  GCancellable* flush_cancellable_ = nullptr;
 };
 
 }  // namespace velune
