@@ -528,6 +528,8 @@ var _ENS_ARROW = '<span class="ens-arrow" aria-hidden="true">›</span>';
 var _ENS_BACK_ICON = '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M19 12H5"/><path d="M11 6l-6 6 6 6"/></svg>';
 
 function renderEnsenanzas() {
+  var main = document.getElementById('ensenanzas-main');
+  var hadFocus = !!(main && main.contains(document.activeElement));
   renderEnsTabs();
   var body = document.getElementById('ensenanzas-body');
   if (!body) return;
@@ -535,6 +537,12 @@ function renderEnsenanzas() {
   if (ensenanzasTab === 'esenciales') renderEnsEsenciales();
   else if (ensenanzasTab === 'nubaria') renderEnsNubaria();
   else renderEnsBasicas();
+  // Redrawing removes the control that had the keyboard focus (a tab, an
+  // index link, the way back); the current tab takes it instead of the page.
+  if (hadFocus && !main.contains(document.activeElement)) {
+    var tab = document.querySelector('#ens-tabs .ens-tab[aria-pressed="true"]');
+    if (tab) tab.focus({ preventScroll: true });
+  }
 }
 
 function renderEnsTabs() {
@@ -639,13 +647,10 @@ function openContent(id) {
   renderEnsenanzaDetalle(item);
 }
 
-// "Volver a enseñanzas": back to the current tab's index, with the keyboard
-// focus on that tab so it is not lost with the removed button.
+// "Volver a enseñanzas": back to the current tab's index, at its top.
 function ensBack() {
   renderEnsenanzas();
   ensScrollTop();
-  var tab = document.querySelector('#ens-tabs .ens-tab[aria-pressed="true"]');
-  if (tab) tab.focus({ preventScroll: true });
 }
 
 function renderEnsenanzaDetalle(item) {
