@@ -141,12 +141,12 @@ var TIPS = [
 ];
 
 var MEDITATION = [
-  'Túmbate boca arriba, con los brazos a los lados del cuerpo y las palmas abiertas. Deja que la cama te sostenga. Inspira por la nariz contando hasta cuatro, retén el aire un instante y suéltalo por la boca contando hasta seis, despacio, como quien apaga una vela sin prisa. Hazlo tres veces y, después, deja que la respiración encuentre su propio ritmo.',
-  'Lleva la atención a los pies. Nota su peso, el roce de la sábana, la temperatura de la piel. Imagina que se aflojan y se hunden un poco más. Sube despacio por los tobillos, las rodillas, los muslos y la cadera, y en cada zona suelta lo que ya no hace falta sostener. No tienes que hacerlo bien: basta con notar y soltar.',
-  'Ahora el vientre, que sube y baja por sí solo. El pecho se ensancha y se vacía. Los hombros se alejan de las orejas, los brazos pesan, las manos descansan. Afloja la mandíbula, separa un poco los dientes, deja la lengua blanda. Suaviza el entrecejo y los párpados. Todo el cuerpo pesa, y está a salvo.',
+  'Túmbate boca arriba, con los brazos a los lados del cuerpo y las palmas hacia arriba. Deja que la cama te sostenga. Inspira por la nariz contando hasta cuatro, retén el aire un instante y suéltalo por la boca contando hasta seis, despacio, como quien apaga una vela sin prisa. Hazlo tres veces y, después, deja que la respiración encuentre su propio ritmo.',
+  'Lleva la atención a los pies. Siente su peso, el roce de la sábana, la temperatura de la piel. Imagina que se aflojan y se hunden un poco más. Sube despacio por los tobillos, las rodillas, los muslos y la cadera, y en cada zona suelta lo que ya no hace falta sostener. No hay una forma correcta de hacerlo: basta con notar y soltar.',
+  'Ahora el vientre, que sube y baja por sí solo. El pecho se ensancha y se vacía. Los hombros se alejan de las orejas, los brazos se abandonan, las manos reposan. Afloja la mandíbula, separa un poco los dientes, deja la lengua blanda. Suaviza el entrecejo y los párpados. Todo el cuerpo pesa y está a salvo.',
   'Los pensamientos seguirán llegando; es su naturaleza. Míralos pasar como nubes en un cielo de noche: no los persigas ni los apartes. Si alguno te lleva lejos, vuelve sin reproche a la respiración, al aire fresco que entra y al aire tibio que sale. Cada vez que regresas, el silencio se vuelve un poco más ancho.',
-  'Trae a la mente tu intención para esta noche, con una frase breve y amable: «esta noche me daré cuenta de que sueño», o «mañana recordaré lo que vea». Dila en silencio una sola vez y luego déjala ir, como una semilla que cae en tierra húmeda. No necesitas vigilarla: ya está sembrada.',
-  'Imagina ante ti un umbral suave, una puerta abierta a una luz tenue. No hay nada que forzar; te acercas un paso con cada exhalación. Al cruzarlo, deja que el cuerpo se duerma mientras una pequeña chispa de atención te acompaña. Y si llegas al otro lado sin darte cuenta, también está bien. Buenas noches.'
+  'Trae a la mente tu intención, con una frase breve y amable: «esta noche me daré cuenta de que sueño» o «mañana recordaré lo que vea». Dila en silencio una sola vez y luego déjala ir, como una semilla que cae en tierra húmeda. No necesitas vigilarla: ya está sembrada.',
+  'Imagina ante ti un umbral suave, una puerta entornada tras la que brilla una luz tenue. No hay nada que forzar; te acercas un paso con cada exhalación. Al cruzarlo, deja que el cuerpo se duerma mientras una pequeña chispa de atención te acompaña. Y si llegas al otro lado sin darte cuenta, también está bien. Buenas noches.'
 ].join('\n\n');
 
 // The elements article draws one card per type of TIPOS5, so it always says
@@ -206,22 +206,22 @@ var LEARN = [
 <p>Todos soñamos cada noche, y varias veces. Lo que cambia de una persona a otra no es cuánto sueña, sino cuánto recuerda. El recuerdo del sueño es frágil: se guarda en una memoria de muy corto plazo y, si al despertar la mente salta enseguida a las tareas del día, se borra en pocos minutos. La buena noticia es que recordar se entrena como cualquier hábito, y con práctica diaria suele notarse la diferencia en un par de semanas.</p>
 <h4>Antes de dormir</h4>
 <ul>
-<li><b>Prepara el terreno.</b> Deja junto a la cama un cuaderno y un bolígrafo. Por la mañana, o en mitad de la noche, apunta ahí las palabras clave; después lo pasas con calma a Velune.</li>
+<li><b>Prepara el terreno.</b> Deja junto a la cama un cuaderno y un bolígrafo. Por la mañana, o en mitad de la noche, apunta ahí las palabras clave; después las pasas con calma a Velune.</li>
 <li><b>Siembra la intención.</b> Ya tumbado, repite en silencio una frase corta: «esta noche recordaré lo que sueñe». No como una orden, sino como una nota que dejas a tu yo de la mañana.</li>
 <li><b>Repasa el día hacia atrás.</b> Dedica dos minutos a recorrer el día desde la noche hasta la mañana. Es el mismo músculo que usarás al despertar para recorrer el sueño.</li>
 <li><b>Duerme lo suficiente.</b> Los periodos de sueño con más imágenes se alargan en las últimas horas de la noche. Si recortas el sueño, recortas justo los sueños más largos.</li>
 </ul>
 <h4>Los primeros treinta segundos</h4>
 <ol>
-<li><b>No te muevas.</b> Mantén los ojos cerrados y la misma postura. Girarte o coger el móvil borra el recuerdo casi de inmediato.</li>
-<li><b>Empieza por la emoción.</b> Pregúntate cómo te sientes: inquieto, alegre, triste. La emoción suele seguir ahí cuando la imagen ya se ha ido, y tira de ella.</li>
+<li><b>No te muevas.</b> Mantén los ojos cerrados y la misma postura. Girarte o mirar el teléfono borra el recuerdo casi de inmediato.</li>
+<li><b>Empieza por la emoción.</b> Pregúntate cómo te sientes: inquieto, alegre, triste. La emoción suele seguir ahí cuando la imagen ya se ha ido, y al tirar de ella la imagen vuelve.</li>
 <li><b>Tira del hilo hacia atrás.</b> Desde la última escena, pregúntate qué pasaba justo antes, y antes de eso. Los sueños se recuerdan mejor de atrás hacia delante.</li>
 <li><b>Ponle título.</b> Dos o tres palabras («la casa del lago», «el tren sin vías») bastan para fijarlo y encontrarlo después.</li>
 <li><b>Anota palabras clave.</b> Primero las palabras sueltas, luego las frases. Lugares, personas, colores, objetos, lo que dijiste.</li>
 </ol>
 ` + _pullquote('El sueño no se pierde al despertar: se pierde cuando dejamos de mirarlo.') + `
 <h4>Cómo escribirlo</h4>
-<p>Escribe en presente, como si volviera a ocurrir: «estoy en una estación y no encuentro mi andén». El presente te devuelve a la escena y trae detalles que en pasado no aparecen. No ordenes ni corrijas; anota también lo absurdo y lo que te da vergüenza, que suele ser lo más valioso.</p>
+<p>Escribe en presente, como si estuviera ocurriendo: «estoy en una estación y no encuentro mi andén». El presente te devuelve a la escena y trae detalles que en pasado no aparecen. No ordenes ni corrijas; anota también lo absurdo y lo que te da vergüenza, que suele ser lo más valioso.</p>
 <p>En el editor de Velune, dale un <b>título</b>, revisa la <b>noche</b>, marca la <b>claridad</b> (de «Difusa» a «Nítida») y el <b>impacto</b>, y añade los <b>símbolos</b> y <b>personajes</b> que aparecían. Con las semanas, esas marcas te dirán qué vuelve una y otra vez.</p>
 ` + _tip('🌙', 'Si no recuerdas nada', 'Escribe igualmente cómo te has despertado: el ánimo, la postura, el primer pensamiento. Registrar el vacío también entrena la memoria, y a veces la imagen regresa horas después, cuando algo del día la despierta.') + `
 <h4>Para esta semana</h4>
@@ -276,7 +276,7 @@ var LEARN = [
 ` + _pullquote('Soñar con lucidez es estar en el umbral sin caerse: el cuerpo duerme y una chispa de atención sigue despierta.', 'var(--violet)') + `
 <h4>Los sonidos binaurales</h4>
 <p>Cuando cada oído recibe un tono algo distinto, por ejemplo 250 Hz en uno y 260 Hz en el otro, el cerebro percibe un tercer pulso suave: un batido de 10 Hz, la diferencia entre ambos. Los audios de Velune usan esa técnica con un batido en alpha (10 Hz), en theta (7 Hz) y en delta (2 Hz). Se escuchan con auriculares y a volumen bajo.</p>
-<p>Tómalos como lo que son: un acompañamiento para relajarte y preparar la noche. La investigación sobre su efecto es todavía limitada y no sustituyen ningún tratamiento; si duermes mal de forma persistente, habla con un profesional de la salud. No los escuches mientras conduces o haces algo que requiera atención.</p>
+<p>Tómalos como lo que son: un acompañamiento para relajarte y preparar la noche. La investigación sobre su efecto es todavía limitada y no sustituyen ningún tratamiento; si duermes mal de forma persistente, habla con un profesional de la salud. No los escuches al volante ni mientras haces algo que requiera atención.</p>
 <button type="button" class="btn ghost" onclick="openContent('sonidos')">Escuchar los audios para soñar ›</button>
 ` + _tip('🎧', 'Para esta noche', 'Ya acostado, escucha veinte minutos el audio theta con los ojos cerrados. Cuando notes que llegan imágenes sueltas, no las sigas ni las apartes: obsérvalas y repite tu intención para la noche.')
   },
@@ -375,7 +375,7 @@ var LEARN = [
 <p>El lobo es la amenaza que acecha, pero también el animal que cuida de su manada, marca su territorio y sabe cuándo enseñar los dientes. En los sueños aparece con ambas caras. Como sombra, es el peligro que no quieres ver, fuera o dentro de ti. Como instinto, es tu capacidad de decir «no», de defender lo tuyo y de intuir antes de razonar.</p>
 ` + _pullquote('Quien nunca ha mirado al lobo a los ojos no sabe reconocerlo cuando llama a la puerta.') + `
 <h4>El peligro de suavizar la sombra</h4>
-<p>Cuando todo lo feroz se vuelve simpático, desaparecen dos cosas: la capacidad de reconocer lo que de verdad hace daño y el permiso para sentir nuestra propia fiereza. Muchas personas amables sueñan con lobos precisamente porque han domesticado tanto su enfado que ya no saben protegerse. El sueño no les trae un enemigo, sino una fuerza que habían perdido.</p>
+<p>Cuando todo lo feroz se vuelve simpático, desaparecen dos cosas: la capacidad de reconocer lo que de verdad hace daño y el permiso para sentir nuestra propia fiereza. A veces, quien es muy amable sueña con lobos porque ha domesticado tanto su enfado que le cuesta protegerse. El sueño no les trae un enemigo, sino una fuerza que habían perdido.</p>
 <h4>Si el lobo aparece en tu sueño</h4>
 <ul>
 <li>Anota qué hacía: perseguía, vigilaba, acompañaba, aullaba.</li>
@@ -397,7 +397,7 @@ var LEARN = [
 <li><b>Silencio o un sonido suave y constante.</b> Si el ruido es inevitable, un sonido continuo tapa los cambios bruscos que despiertan.</li>
 <li><b>Temperatura fresca.</b> Un dormitorio algo fresco, con la ropa de cama adecuada, facilita un sueño más continuo.</li>
 <li><b>Orden.</b> Una mesilla despejada, con el cuaderno, el bolígrafo y poco más.</li>
-<li><b>Pantallas fuera.</b> Deja el móvil lejos de la cama al menos media hora antes de acostarte.</li>
+<li><b>Pantallas fuera.</b> Deja el teléfono lejos de la cama al menos media hora antes de acostarte.</li>
 </ul>
 <h4>El hilo de la vigilia</h4>
 <p>Al dormirnos, la consciencia se apaga de golpe, como una luz. La práctica consiste en bajar esa luz poco a poco, manteniendo un hilo fino de atención. Tumbado, cuenta las respiraciones del uno al diez y vuelta a empezar, y acompaña cada número con una frase breve: «uno, me doy cuenta»; «dos, me doy cuenta». Cuando los números se mezclen con imágenes, no luches: observa. No pasa nada si te duermes; el hilo se hace más fuerte con las noches.</p>
@@ -508,7 +508,7 @@ var LEARN = [
 <h4>Gratitud: cerrar el día</h4>
 <p>Antes de dormir, escribe tres cosas concretas que agradezcas del día. Concretas quiere decir pequeñas y visibles: el olor del pan, una conversación, la luz de la tarde en la pared. Lo concreto devuelve la mente al cuerpo y a los sentidos, que son el material con el que luego se fabrican los sueños.</p>
 <h4>Generosidad: abrir el corazón</h4>
-<p>Haz cada día un gesto generoso que nadie te pida: escuchar sin mirar el móvil, ayudar sin contarlo, dar las gracias de verdad. La generosidad afloja la sensación de escasez y de defensa, que es uno de los bloqueos que más pesan en los sueños. No lo hagas para soñar mejor; hazlo, y observa qué cambia.</p>
+<p>Haz cada día un gesto generoso que nadie te pida: escuchar sin mirar el teléfono, ayudar sin contarlo, dar las gracias de verdad. La generosidad afloja la sensación de escasez y de defensa, que es uno de los bloqueos que más pesan en los sueños. No lo hagas para soñar mejor; hazlo, y observa qué cambia.</p>
 ` + _pullquote('No fabricas el sueño por la noche: lo vas tejiendo a lo largo del día.') + `
 <h4>Una perspectiva dichosa</h4>
 <p>Al acostarte, en lugar de repasar lo que salió mal, elige un momento bueno del día y revívelo con detalle durante un minuto: dónde estabas, qué veías, qué sentías en el pecho. Ese momento se convierte en el último paisaje antes de cruzar el umbral, y a menudo la noche lo continúa.</p>
