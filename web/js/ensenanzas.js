@@ -577,9 +577,9 @@ function _ensItem(onclick, title, sub) {
 }
 
 var _ENS_LEVELS = [
-  { key: 'karmico', eyebrow: 'Nivel I', title: 'Kármicos', line: 'El espejo de la mente sin control: emociones y bloqueos.', cvar: '--ember-soft' },
-  { key: 'lucido', eyebrow: 'Nivel II', title: 'Lúcidos', line: 'Consciencia dentro del sueño: dirigir y conocerse.', cvar: '--violet' },
-  { key: 'luminoso', eyebrow: 'Nivel III', title: 'Luminosos', line: 'Transformación, sanación y conexión con algo mayor.', cvar: '--luz' }
+  { key: 'karmico', eyebrow: 'Nivel I', title: 'Kármicos', line: 'El espejo de la mente sin control: emociones y bloqueos.', color: '--ember-soft' },
+  { key: 'lucido', eyebrow: 'Nivel II', title: 'Lúcidos', line: 'Consciencia dentro del sueño: dirigir y conocerse.', color: '--violet' },
+  { key: 'luminoso', eyebrow: 'Nivel III', title: 'Luminosos', line: 'Transformación, sanación y conexión con algo mayor.', color: '--luz' }
 ];
 
 // Opens the book's tab at a level; the level is chosen after the tab switch,
@@ -594,7 +594,7 @@ function renderEnsEsenciales() {
   if (!body) return;
   var n = ensArticleCount();
   var levels = _ENS_LEVELS.map(function (l) {
-    return '<button type="button" class="ens-level" style="--lv:var(' + l.cvar + ')" onclick="openEnsLevel(\'' + l.key + '\')">' +
+    return '<button type="button" class="ens-level" style="--lv:var(' + l.color + ')" onclick="openEnsLevel(\'' + l.key + '\')">' +
       '<span class="ens-level-dot" aria-hidden="true"></span>' +
       '<span class="ens-level-eyebrow">' + l.eyebrow + '</span>' +
       '<span class="ens-level-title">' + l.title + '</span>' +
@@ -705,10 +705,10 @@ function tipsListHTML() {
 // ---- Quick reference ------------------------------------------------------
 
 var ENS_QUICK_TYPES = [
-  { name: 'Kármico', cvar: '--rose', desc: 'La mente vaga sin control por el subconsciente, recreando emociones del momento de vida actual. En estos sueños uno no sabe que está soñando.' },
-  { name: 'Lúcido', cvar: '--violet', desc: 'Eres consciente de que estás soñando y puedes aprender, observar y ser consciente tanto de ti mismo como de tu entorno.' },
-  { name: 'Luminoso', cvar: '--ember-soft', desc: 'Visión clara y trascendental. Sueños luminosos de transformación y conexión con el SER.' },
-  { name: 'Viaje astral', cvar: '--aqua', desc: 'La conciencia se separa del cuerpo físico y se desplaza conscientemente.' }
+  { name: 'Kármico', color: '--rose', desc: 'La mente vaga sin control por el subconsciente, recreando emociones del momento de vida actual. En estos sueños uno no sabe que está soñando.' },
+  { name: 'Lúcido', color: '--violet', desc: 'Eres consciente de que estás soñando y puedes aprender, observar y ser consciente tanto de ti mismo como de tu entorno.' },
+  { name: 'Luminoso', color: '--ember-soft', desc: 'Visión clara y trascendental. Sueños luminosos de transformación y conexión con el SER.' },
+  { name: 'Viaje astral', color: '--aqua', desc: 'La conciencia se separa del cuerpo físico y se desplaza conscientemente.' }
 ];
 
 // Names, elements, chakras and colours come from TIPOS5, so this column says
@@ -721,8 +721,8 @@ var ENS_QUICK_ELEMENTS = {
   luzclara: 'Sueños luminosos. En su aspecto negativo sientes inconsciencia, oscuridad; en su aspecto positivo sientes lucidez.'
 };
 
-function _ensQuickCard(name, cvar, meta, desc) {
-  return '<div class="ens-qcard" style="--qc:var(' + cvar + ')">' +
+function _ensQuickCard(name, color, meta, desc) {
+  return '<div class="ens-qcard" style="--qc:var(' + color + ')">' +
     '<div class="ens-qhead"><span class="ens-qdot" aria-hidden="true"></span>' +
     '<span class="ens-qname">' + esc(name) + '</span>' +
     (meta ? '<span class="ens-qmeta">' + esc(meta) + '</span>' : '') + '</div>' +
@@ -731,7 +731,7 @@ function _ensQuickCard(name, cvar, meta, desc) {
 
 function ensQuickRefHTML() {
   return '<h4 class="ens-qh">Tipos de sueño</h4>' +
-    ENS_QUICK_TYPES.map(function (t) { return _ensQuickCard(t.name, t.cvar, '', t.desc); }).join('') +
+    ENS_QUICK_TYPES.map(function (t) { return _ensQuickCard(t.name, t.color, '', t.desc); }).join('') +
     '<h4 class="ens-qh">Los cinco elementos</h4>' +
     TIPOS5.map(function (t) {
       return _ensQuickCard(t.name, t.cvar, t.element + ' · chakra ' + t.chakra, ENS_QUICK_ELEMENTS[t.key] || '');
