@@ -6,14 +6,12 @@
 #include <string_view>
 
 #include "update/build_settings.h"
-#include "update/update_service.h"
 
 namespace velune::update {
 
-namespace {
-
-int check_and_print(bool allow_older) {
-  UpdateService service(built_in_settings());
+int print_update_check(UpdateSettings settings, bool allow_older) {
+  const std::string current = settings.current_version;
+  UpdateService service(std::move(settings));
   if (const std::string problem = service.configuration_problem(); !problem.empty()) {
     std::fprintf(stderr, "velune: %s\n", problem.c_str());
     return 2;
@@ -29,7 +27,7 @@ int check_and_print(bool allow_older) {
       std::fprintf(stderr, "velune: no se pudo buscar una versión nueva: %s\n",
                    result.error().c_str());
     } else if (!result.value()) {
-      std::printf("No hay una versión más nueva que la %s.\n", build::kVersion);
+      std::printf("No hay una versión más nueva que la %s.\n", current.c_str());
       status = 0;
     } else {
       const UpdateDescriptor& update = *result.value();
@@ -49,8 +47,6 @@ int check_and_print(bool allow_older) {
   return status;
 }
 
-}  // namespace
-
 std::optional<int> run_maintainer_command(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   const std::string_view option = argv[1];
@@ -59,8 +55,8 @@ std::optional<int> run_maintainer_command(int argc, char** argv) {
     return 0;
   }
   if (option == "--check-update") {
-    if (argc == 2) return check_and_print(false);
-    if (argc == 3 && std::string_view(argv[2]) == "--allow-older") return check_and_print(true);
+    if (argc == 2) return print_update_check(built_in_settings(), false);
+    if (argc == 3 && std::string_view(argv[2]) == "--allow-older") return print_update_check(built_in_settings(), true);
     std::fprintf(stderr, "uso: velune --check-update [--allow-older]\n");
     return 2;
   }

@@ -4,6 +4,7 @@
 // what they were asked.
 
 #include "update/update_service.h"
+#include "update/update_cli.h"
 
 #include <gio/gio.h>
 #include <glib.h>
@@ -11,11 +12,13 @@
 #include <libsoup/soup.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "update_fixtures.h"
@@ -349,6 +352,44 @@ TEST_F(UpdateServiceTest, CheckFailuresNameTheirCause) {
   }
   for (const auto& request : *requests_)
     EXPECT_NE(request.at("path").rfind("plain:", 0), 0u) << "sent over plain HTTP";
+}
+
+TEST_F(UpdateServiceTest, MaintainerCheckPrintsTheAnswer) {
+  (*routes_)["/velune/latest.json"] = {200, manifest("1.0.4", "/velune_1.0.4.deb", "firma")};
+  (*routes_)["/igual/velune/latest.json"] = {200, manifest("1.0.3", "/p.deb", "firma")};
+  struct Case {
+    const char* endpoint;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"/velune/latest.json", 0,
+       "Hay una versión nueva: 1.0.4 (instalada: 1.0.3)\nFecha: 2026-03-01T10:00:00Z\n"
+       "Plataforma: linux-x86_64-deb\nPaquete: " +
+           url("/velune_1.0.4.deb") + "\nNotas:\nArreglos y mejoras.\n",
+       ""},
+      {"/igual/velune/latest.json", 0, "No hay una versión más nueva que la 1.0.3.\n", ""},
+      {"/falta/velune/latest.json", 1, "",
+       "velune: no se pudo buscar una versión nueva: ninguna dirección de actualización "
+       "respondió: " +
+           url("/falta/velune/latest.json") + " respondió con el estado 404 (Not Found)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endpoint);
+    // The check runs its own loop, so the server answers from a thread of its own here.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::atomic<int> status = -1;
+    std::thread asker([&] {
+      status = print_update_check(settings({url(c.endpoint)}), false);
+      g_main_context_wakeup(nullptr);
+    });
+    wait_until([&] { return status >= 0; });
+    asker.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(status, c.status);
+  }
 }
 
 TEST_F(UpdateServiceTest, CertificatesAreVerified) {
