@@ -11,6 +11,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsqlite3-dev libgdk-pixbuf-2.0-dev
   libx11-dev libgtest-dev
   webkit2gtk-driver xvfb xauth fonts-dejavu-core
+  # The sound screen: WAV and mp3 demuxers and decoders for the media element,
+  # and the certificate tool for the test's own HTTPS server.
+  gstreamer1.0-plugins-good openssl
   nodejs npm
   # Desktop integration: icons rendered at build time, the package's library
   # dependencies, the validators, and the accessibility tree the installed

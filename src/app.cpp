@@ -47,6 +47,14 @@ int run_application(const RunOptions& options) {
     return fail_start("la tabla de documentos empaquetados está vacía");
 
   g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation);
+  if (options.trusted_certificate && options.trusted_certificate_host) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GTlsCertificate) certificate =
+        g_tls_certificate_new_from_file(options.trusted_certificate, &error);
+    if (!certificate) return fail_start(error->message);
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate,
+                                                      options.trusted_certificate_host);
+  }
   g_autoptr(WebKitUserContentManager) content_manager = webkit_user_content_manager_new();
   g_autofree gchar* journal_path =
       g_build_filename(app_data_dir().c_str(), "journal.sqlite3", nullptr);

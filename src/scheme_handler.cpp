@@ -2,14 +2,23 @@
 
 #include "asset_request.h"
 #include "config.h"
+#include "sound/binaural_tone.h"
 
 namespace velune {
 
 namespace {
 
+// The default sound tracks are not packed: the host makes each one when the
+// page asks for it.
+AssetResponse answer_request(const AssetTable& table, std::string_view uri) {
+  if (const auto* tone = sound::tone_for_path(asset_path_of(uri)))
+    return {200, sound::kToneMediaType, sound::render_tone_wav(*tone), std::string(tone->file_name)};
+  return answer_asset_request(table, uri);
+}
+
 void app_scheme_request_cb(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto& table = *static_cast<const AssetTable*>(user_data);
-  AssetResponse answer = answer_asset_request(table, webkit_uri_scheme_request_get_uri(request));
+  AssetResponse answer = answer_request(table, webkit_uri_scheme_request_get_uri(request));
 
   const gsize length = answer.body.size();
   auto* body = new std::string(std::move(answer.body));
