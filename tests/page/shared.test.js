@@ -126,16 +126,20 @@ describe('uid', () => {
 });
 
 describe('todayISO', () => {
-  // [instant, time zone, expected UTC date, local date at that instant]
+  // The user's calendar day, in the evening and at month and year ends, on
+  // both sides of Greenwich: [instant, time zone, expected local date].
   const cases = [
-    ['2024-01-14T23:30:00Z', 'Europe/Madrid', '2024-01-14', 15],
-    ['2024-07-01T22:30:00Z', 'Europe/Madrid', '2024-07-01', 2],
-    ['2024-03-10T04:30:00Z', 'America/New_York', '2024-03-10', 9],
-    ['2024-12-31T23:59:59Z', 'Pacific/Kiritimati', '2024-12-31', 1],
-    ['2025-06-15T12:00:00Z', 'UTC', '2025-06-15', 15]
+    ['2025-06-01T02:00:00Z', 'America/Mexico_City', '2025-05-31'],
+    ['2024-01-14T23:30:00Z', 'Europe/Madrid', '2024-01-15'],
+    ['2024-07-01T22:30:00Z', 'Europe/Madrid', '2024-07-02'],
+    ['2024-03-01T04:30:00Z', 'America/New_York', '2024-02-29'],
+    ['2025-01-01T02:30:00Z', 'America/Argentina/Buenos_Aires', '2024-12-31'],
+    ['2024-12-31T23:59:59Z', 'Pacific/Kiritimati', '2025-01-01'],
+    ['2025-06-15T12:00:00Z', 'UTC', '2025-06-15']
   ];
-  for (const [instant, tz, expected, localDay] of cases) {
+  for (const [instant, tz, expected] of cases) {
     test(`${instant} in ${tz} is ${expected}`, () => {
+      if (tz !== 'UTC') assert.notEqual(expected, instant.slice(0, 10), 'the case lies where the UTC date differs');
       const RealDate = win.Date;
       const fixed = new RealDate(instant).getTime();
       win.Date = class extends RealDate {
@@ -144,7 +148,6 @@ describe('todayISO', () => {
       };
       try {
         inZone(tz, () => {
-          assert.equal(new win.Date().getDate(), localDay, 'the local day shows the case is meaningful');
           assert.equal(win.todayISO(), expected);
         });
       } finally {
