@@ -195,6 +195,22 @@ describe('sortedDreams', () => {
       order: ['f47ac10b-58cc-4372-a567-0e02b2c3d479', '9c5b94b1-35ad-49bb-b118-8e8fc24abf80', '1b4e28ba-2fa1-11d2-883f-0016d3cca427']
     },
     {
+      name: 'one night: the dream written last first, then by descending id',
+      dreams: [
+        { id: 'b', date: '2024-05-01', created: 100 },
+        { id: 'a', date: '2024-05-01', created: 300 },
+        { id: 'c', date: '2024-05-01', created: 200 },
+        { id: 'd', date: '2024-05-01', created: 200 },
+        { id: 'e', date: '2024-05-02', created: 1 }
+      ],
+      order: ['e', 'a', 'd', 'c', 'b']
+    },
+    {
+      name: 'records without date, created or id sort last and never throw',
+      dreams: [{ id: 'x' }, null, { id: 'y', date: '2024-05-01', created: 'ayer' }, { date: 7, id: 3 }, { id: 'z', date: '2024-05-01', created: 5 }],
+      order: ['z', 'y', 'x', 3, null]
+    },
+    {
       name: 'across months and years',
       dreams: [{ id: 'x', date: '2023-12-31' }, { id: 'y', date: '2024-01-01' }, { id: 'z', date: '2024-10-01' }, { id: 'w', date: '2024-09-30' }],
       order: ['z', 'w', 'y', 'x']
@@ -204,9 +220,9 @@ describe('sortedDreams', () => {
     test(c.name, () => {
       win.dreams = c.dreams.slice();
       const sorted = win.sortedDreams();
-      assert.deepEqual(sorted.map((d) => d.id), c.order);
+      assert.deepEqual(sorted.map((d) => d && d.id), c.order);
       assert.notEqual(sorted, win.dreams, 'a new list');
-      assert.deepEqual(win.dreams.map((d) => d.id), c.dreams.map((d) => d.id), 'the journal keeps its order');
+      assert.deepEqual(win.dreams.map((d) => d && d.id), c.dreams.map((d) => d && d.id), 'the journal keeps its order');
     });
   }
 });
