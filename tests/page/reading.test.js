@@ -260,19 +260,6 @@ describe('the diary', () => {
     assert.equal(doc.getElementById('search').value, 'agua');
     assert.equal(win.filter.recurrentes, true);
   });
-
-  test('a long list draws its first screenful at once and the rest right after', async () => {
-    useJournal(Array.from({ length: 1000 }, (_, i) => ({ id: `n${i}`, created: i, date: '2025-01-01', title: `N ${i}` })));
-    win.go('diario');
-    const first = doc.querySelectorAll('#diario-list .card.entry').length;
-    assert.ok(first > 0 && first < 1000);
-    await settle(12);
-    assert.equal(doc.querySelectorAll('#diario-list .card.entry').length, 1000);
-    // A newer drawing replaces the older one's remaining slices.
-    type('N 99');
-    await settle(12);
-    assert.deepEqual(shownIds('diario-list'), ['n999', 'n998', 'n997', 'n996', 'n995', 'n994', 'n993', 'n992', 'n991', 'n990', 'n99']);
-  });
 });
 
 describe('records from anywhere', () => {

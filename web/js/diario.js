@@ -17,51 +17,87 @@ function _fold(s) {
   return String(s).toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
 }
 
-// ---- Card cache -------------------------------------------------------------
+// ---- Caches -------------------------------------------------------------------
 //
 // A search keystroke in a large journal must not re-parse every body or
-// rebuild every card. Each record keeps its card markup and search text until
-// one of the fields they are made from changes (a list counts as changed when
-// it is replaced or its length changes).
+// rebuild every card. Each record keeps its card markup and its search text
+// until one of the fields they are made from changes (a list counts as
+// changed when it is replaced or its length changes).
 
 var _CARD_FIELDS = ['id', 'date', 'title', 'body', 'syms', 'personajes', 'tipo5', 'polo',
   'astral', 'karmico', 'luminoso', 'recurrente', 'lucidez', 'claridad', 'impacto',
   'sueno', 'vision', 'vidapasada', 'mensaje', 'experiencia'];
+var _SEARCH_FIELDS = ['title', 'body', 'syms', 'personajes'];
 var _cardCache = new WeakMap();
+var _searchCache = new WeakMap();
 var _dateLabels = new Map();
 
-function _cardEntry(d) {
-  var e = _cardCache.get(d);
+function _cached(cache, fields, d) {
+  var e = cache.get(d);
   if (e) {
     var fresh = true;
-    for (var i = 0; i < _CARD_FIELDS.length; i++) {
-      var v = d[_CARD_FIELDS[i]];
+    for (var i = 0; i < fields.length; i++) {
+      var v = d[fields[i]];
       if (v !== e.src[i] || (Array.isArray(v) && v.length !== e.len[i])) { fresh = false; break; }
     }
     if (fresh) return e;
   }
-  e = { src: [], len: [], text: null, html: null };
-  for (var j = 0; j < _CARD_FIELDS.length; j++) {
-    var w = d[_CARD_FIELDS[j]];
+  e = { src: [], len: [] };
+  for (var j = 0; j < fields.length; j++) {
+    var w = d[fields[j]];
     e.src.push(w);
     e.len.push(Array.isArray(w) ? w.length : 0);
   }
-  _cardCache.set(d, e);
+  cache.set(d, e);
   return e;
 }
 
-function _bodyText(d, e) {
-  if (e.body === undefined) e.body = htmlToText(_textOf(d.body));
-  return e.body;
-}
-
-function _searchText(d) {
-  var e = _cardEntry(d);
-  if (e.text === null) {
-    e.text = _fold(_textOf(d.title) + ' ' + _bodyText(d, e) + ' ' +
+function _searchEntry(d) {
+  var e = _cached(_searchCache, _SEARCH_FIELDS, d);
+  if (e.text === undefined) {
+    e.bodyText = htmlToText(_textOf(d.body));
+    e.text = _fold(_textOf(d.title) + ' ' + e.bodyText + ' ' +
       _namesOf(d.syms).join(' ') + ' ' + _namesOf(d.personajes).join(' '));
   }
-  return e.text;
+  return e;
+}
+
+function _searchText(d) { return _searchEntry(d).text; }
+
+// The journal in display order, sorted again only when a record was added,
+// removed, replaced or moved to another night.
+var _order = { src: null, keys: [], sorted: [] };
+
+function _sortedJournal() {
+  var o = _order;
+  var same = o.src === dreams && o.keys.length === dreams.length * 3;
+  for (var i = 0; same && i < dreams.length; i++) {
+    var d = dreams[i];
+    if (o.keys[3 * i] !== d ||
+        (d && (o.keys[3 * i + 1] !== d.date || o.keys[3 * i + 2] !== d.created))) same = false;
+  }
+  if (!same) {
+    var keys = [];
+    dreams.forEach(function (d) { keys.push(d, d && d.date, d && d.created); });
+    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(_isRecord) };
+  }
+  return o.sorted;
+}
+
+// Search texts of a freshly loaded or changed journal are made in small
+// slices while the user does something else, so the first keystroke finds
+// them ready.
+var _warmRun = 0;
+function _warmSearch() {
+  var run = ++_warmRun;
+  var list = dreams;
+  var i = 0;
+  (function slice() {
+    if (run !== _warmRun || list !== dreams) return;
+    var end = Math.min(list.length, i + 300);
+    for (; i < end; i++) if (_isRecord(list[i])) _searchEntry(list[i]);
+    if (i < list.length) setTimeout(slice, 0);
+  })();
 }
 
 function _dateLabel(iso) {
@@ -83,7 +119,7 @@ function renderHoy() {
   }
   var list = document.getElementById('hoy-list');
   if (list) {
-    var all = sortedDreams().filter(_isRecord);
+    var all = _sortedJournal();
     var today = todayISO();
     var shown = all.filter(function (d) { return d.date === today; });
     if (!shown.length) shown = all.slice(0, 3);
@@ -92,6 +128,8 @@ function renderHoy() {
       : emptyHTML('Aún no hay sueños aquí. El primero espera al otro lado del umbral.');
   }
   if (typeof renderEditor === 'function') renderEditor();
+  _forgetSearch();
+  _warmSearch();
 }
 
 // ---- The dream card ---------------------------------------------------------
@@ -139,11 +177,11 @@ function _chipsHTML(d) {
 
 function entryHTML(d) {
   if (!_isRecord(d)) return '';
-  var e = _cardEntry(d);
-  if (e.html !== null) return e.html;
+  var e = _cached(_cardCache, _CARD_FIELDS, d);
+  if (e.html !== undefined) return e.html;
   var iso = _isoOf(d.date);
   var title = _textOf(d.title).trim();
-  var excerpt = _bodyText(d, e);
+  var excerpt = _searchEntry(d).bodyText;
   var id = typeof d.id === 'string' ? d.id : '';
   e.html = '<div class="card entry">' +
     '<button type="button" class="e-open"' + (id ? ' onclick="openEditor(\'' + js(id) + '\')"' : ' disabled') + '>' +
@@ -171,6 +209,7 @@ function setDiaryMode(mode) {
 }
 
 function renderDiarioScreen() {
+  _forgetSearch();
   renderDiario();
 }
 
@@ -200,47 +239,89 @@ function _searchQuery() {
 }
 
 // The dreams the diary shows for the current search and filter record.
+// Typing further into the search only narrows the previous matches, so each
+// keystroke after the first looks at fewer dreams; any other drawing starts
+// from the whole journal again (see _forgetSearch).
+var _lastSearch = null;
+
+function _forgetSearch() { _lastSearch = null; }
+
 function diaryMatches() {
   var q = _searchQuery();
-  return sortedDreams().filter(function (d) {
-    return _isRecord(d) && _passesFilter(d) && (!q || _searchText(d).indexOf(q) !== -1);
+  var sig = JSON.stringify(filter);
+  var from = _sortedJournal();
+  var last = _lastSearch;
+  if (last && last.order === _order && last.sig === sig && q.indexOf(last.q) === 0) from = last.found;
+  var found = from.filter(function (d) {
+    return _passesFilter(d) && (!q || _searchText(d).indexOf(q) !== -1);
   });
+  _lastSearch = { q: q, sig: sig, order: _order, found: found };
+  return found;
 }
 
-// Cards beyond the first screenful are added in slices right after, so a
-// keystroke is answered at once; a newer drawing cancels the older slices.
+// Every match belongs to the list, but a journal of thousands would take
+// seconds to lay out at each keystroke. The list draws the first screenfuls
+// and adds more as the user scrolls towards them; the space of the cards not
+// yet drawn is held by a spacer, so the scroll bar shows the whole length.
 var _DIARY_FIRST = 40;
-var _DIARY_SLICE = 400;
-var _diaryDraw = 0;
+var _DIARY_MORE = 60;
+var _diary = { found: [], shown: 0 };
 
 function renderDiario() {
   renderFilters();
   var list = document.getElementById('diario-list');
   if (!list) return;
   var found = diaryMatches();
-  var draw = ++_diaryDraw;
+  _diary = { found: found, shown: 0 };
   if (!found.length) {
     var narrowed = _searchQuery() !== '' || Object.keys(filter).some(function (k) { return filter[k]; });
     list.innerHTML = emptyHTML(narrowed ? 'Ningún sueño con esos filtros todavía.' : 'El diario está en blanco. Empieza por una noche.');
   } else {
-    list.innerHTML = found.slice(0, _DIARY_FIRST).map(entryHTML).join('');
-    var next = _DIARY_FIRST;
-    var more = function () {
-      if (draw !== _diaryDraw || next >= found.length) return;
-      list.insertAdjacentHTML('beforeend', found.slice(next, next + _DIARY_SLICE).map(entryHTML).join(''));
-      next += _DIARY_SLICE;
-      if (next < found.length) setTimeout(more, 0);
-      else list.removeAttribute('aria-busy');
-    };
-    if (next < found.length) {
-      list.setAttribute('aria-busy', 'true');
-      setTimeout(more, 0);
-    } else {
-      list.removeAttribute('aria-busy');
-    }
+    _diary.shown = Math.min(found.length, _DIARY_FIRST);
+    list.innerHTML = found.slice(0, _diary.shown).map(entryHTML).join('') +
+      '<div class="diary-rest" aria-hidden="true"></div>';
+    _sizeDiaryRest(list);
+    _diaryFill();
   }
   setTimeout(function () { if (typeof renderDiarioFaros === 'function') renderDiarioFaros(); }, 0);
 }
+
+function _sizeDiaryRest(list) {
+  var rest = list.querySelector('.diary-rest');
+  if (!rest) return;
+  var left = _diary.found.length - _diary.shown;
+  if (left <= 0) { rest.remove(); return; }
+  var cards = list.children.length - 1;
+  var first = list.firstElementChild;
+  var drawn = first ? rest.offsetTop - first.offsetTop : 0;
+  var perRow = cards > 1 ? drawn / Math.ceil(cards / 2) : 150;
+  rest.style.height = Math.round(Math.ceil(left / 2) * (perRow || 150)) + 'px';
+}
+
+// Draws more cards until those drawn reach past the bottom of the view.
+function _diaryFill() {
+  var list = document.getElementById('diario-list');
+  var screen = document.getElementById('diario');
+  if (!list || !screen || !screen.classList.contains('active')) return;
+  var rest = list.querySelector('.diary-rest');
+  while (rest && _diary.shown < _diary.found.length) {
+    var top = rest.getBoundingClientRect().top;
+    if (top > window.innerHeight + 800) break;
+    var next = Math.min(_diary.found.length, _diary.shown + _DIARY_MORE);
+    rest.insertAdjacentHTML('beforebegin', _diary.found.slice(_diary.shown, next).map(entryHTML).join(''));
+    _diary.shown = next;
+    _sizeDiaryRest(list);
+    rest = list.querySelector('.diary-rest');
+  }
+}
+
+var _fillPending = false;
+document.addEventListener('scroll', function () {
+  if (_fillPending || _diary.shown >= _diary.found.length) return;
+  _fillPending = true;
+  requestAnimationFrame(function () { _fillPending = false; _diaryFill(); });
+}, true);
+window.addEventListener('resize', function () { if (_diary.shown < _diary.found.length) _diaryFill(); });
 
 // ---- Filter row and the symbol note ------------------------------------------
 

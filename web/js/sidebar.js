@@ -14,21 +14,40 @@ function renderSidebar() {
 function renderSidebarContadores() {
   var grid = document.getElementById('pano-grid');
   if (!grid) return;
-  var all = dreams.filter(_isRecord);
-  var flag = function (k) { return all.filter(function (d) { return d[k] === true; }).length; };
-  var plain = all.filter(function (d) {
-    return d.sueno === true || !TIPOS_ONIRICOS.some(function (t) { return d[t.key] === true; });
-  }).length;
+  var n = _journalCounts();
   var cells = [
-    ['Noches', all.length, 'var(--bone)'],
-    ['Sueños', plain, 'var(--ember-soft)'],
-    ['Astrales', flag('astral'), 'var(--aqua)'],
-    ['Visión', flag('vision'), '#a55eea']
+    ['Noches', n.all, 'var(--bone)'],
+    ['Sueños', n.plain, 'var(--ember-soft)'],
+    ['Astrales', n.flag.astral, 'var(--aqua)'],
+    ['Visión', n.flag.vision, '#a55eea']
   ];
   grid.innerHTML = cells.map(function (c) {
     return '<div class="pano-cell" style="color:' + c[2] + '">' +
       '<span class="pano-l">' + c[0] + '</span><span class="pano-n">' + c[1] + '</span></div>';
   }).join('');
+}
+
+// Every count of the summary in one pass over the journal.
+function _journalCounts() {
+  var flags = TIPOS_ONIRICOS.concat(NATURALEZAS).map(function (t) { return t.key; });
+  var n = { all: 0, plain: 0, flag: {}, tipo5: {} };
+  flags.forEach(function (k) { n.flag[k] = 0; });
+  TIPOS5.forEach(function (t) { n.tipo5[t.key] = 0; });
+  for (var i = 0; i < dreams.length; i++) {
+    var d = dreams[i];
+    if (!_isRecord(d)) continue;
+    n.all++;
+    var typed = false;
+    for (var j = 0; j < flags.length; j++) {
+      if (d[flags[j]] === true) {
+        n.flag[flags[j]]++;
+        if (j < TIPOS_ONIRICOS.length) typed = true;
+      }
+    }
+    if (!typed || d.sueno === true) n.plain++;
+    if (typeof d.tipo5 === 'string' && Object.prototype.hasOwnProperty.call(n.tipo5, d.tipo5)) n.tipo5[d.tipo5]++;
+  }
+  return n;
 }
 
 // Paired with NATURALEZAS by position.
@@ -50,10 +69,10 @@ function _sbLink(onclick, dot, glow, labelHTML, n, color, name) {
 function renderSidebarTipos() {
   var box = document.getElementById('sb-tipos');
   if (!box) return;
-  var all = dreams.filter(_isRecord);
+  var counts = _journalCounts();
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
-    var n = all.filter(function (d) { return d[nat.key] === true; }).length;
+    var n = counts.flag[nat.key];
     return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot, nat.label);
   }).join('');
 }
@@ -71,9 +90,9 @@ function sbFilterNature(flag) {
 function renderSidebarElementos() {
   var box = document.getElementById('sb-elementos');
   if (!box) return;
-  var all = dreams.filter(_isRecord);
+  var counts = _journalCounts();
   box.innerHTML = TIPOS5.map(function (t) {
-    var n = all.filter(function (d) { return d.tipo5 === t.key; }).length;
+    var n = counts.tipo5[t.key];
     var label = esc(t.name) + ' <span class="sb-meta">· ' + esc(t.element) + '</span>';
     return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
       'var(' + t.cvar + ')', t.name + ' · ' + t.element);
