@@ -120,7 +120,7 @@ describe('the dream card', () => {
   test('the excerpt is the visible text: entities decoded, paragraphs apart, markup-only bodies empty', () => {
     const excerpt = (body) => { const e = card({ id: 'x', title: 't', body }).querySelector('.e-excerpt'); return e && e.textContent; };
     assert.equal(excerpt(JOURNAL[0].body), 'Caminaba entre árboles hasta un río & un puente');
-    assert.equal(excerpt('<p>a &lt;b&gt; c\u00a0d</p>'), 'a <b> c\u00a0d');
+    assert.equal(excerpt('<p>a &lt;b&gt; c</p><p>&quot;d&quot;</p>'), 'a <b> c "d"');
     assert.equal(excerpt('<p><br></p><div> </div>'), null);
     assert.equal(excerpt(''), null);
   });

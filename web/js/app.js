@@ -29,26 +29,28 @@ function js(s) {
     .replace(/"/g, '&quot;');
 }
 
-// The visible text of stored markup. The parse happens inside a template,
-// whose content is inert: no image loads and no handler runs there.
-var _BLOCK_TAGS = /^(ADDRESS|ARTICLE|ASIDE|BLOCKQUOTE|BR|DD|DIV|DL|DT|FIGCAPTION|FIGURE|FOOTER|H[1-6]|HEADER|HR|LI|MAIN|NAV|OL|P|PRE|SECTION|TABLE|TD|TH|TR|UL)$/;
+// The visible text of stored markup. The markup is parsed inertly (a
+// template's contents run no script and load nothing), blocks and line
+// breaks become single spaces, and nothing of it is ever inserted anywhere.
+var _TEXT_BREAKS = /^(P|DIV|BR|LI|UL|OL|H[1-6]|BLOCKQUOTE|TR|TD|TH|TABLE|SECTION|ARTICLE|HEADER|FOOTER|PRE|HR|DD|DT|DL)$/;
 function htmlToText(html) {
-  if (typeof html !== 'string' || !html) return '';
-  var tpl = document.createElement('template');
-  tpl.innerHTML = html;
+  if (html === undefined || html === null || html === '') return '';
+  var parsed = document.createElement('template');
+  parsed.innerHTML = String(html);
   var out = [];
   (function walk(node) {
     for (var n = node.firstChild; n; n = n.nextSibling) {
-      if (n.nodeType === 3) out.push(n.nodeValue);
-      else if (n.nodeType === 1) {
-        var block = _BLOCK_TAGS.test(n.nodeName);
-        if (block) out.push(' ');
-        walk(n.nodeName === 'TEMPLATE' ? n.content : n);
-        if (block) out.push(' ');
+      if (n.nodeType === 3) {
+        out.push(n.data);
+      } else if (n.nodeType === 1) {
+        var brk = _TEXT_BREAKS.test(String(n.localName || '').toUpperCase());
+        if (brk) out.push(' ');
+        walk(n.localName === 'template' ? n.content : n);
+        if (brk) out.push(' ');
       }
     }
-  })(tpl.content);
-  return out.join('').replace(/[ \t\n\r\f]+/g, ' ').trim();
+  })(parsed.content);
+  return out.join('').replace(/\s+/g, ' ').trim();
 }
 
 function uid() {
@@ -176,5 +178,6 @@ function go(id) {
     });
   }
   renderHoy();
+  await restoreDraft();
   renderSidebar();
 })();

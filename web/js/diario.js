@@ -112,6 +112,7 @@ function _dateLabel(iso) {
 // ---- Today ------------------------------------------------------------------
 
 function renderHoy() {
+  renderEditor();
   var h = new Date().getHours();
   var greeting = document.getElementById('hoy-greeting');
   if (greeting) {
@@ -127,7 +128,6 @@ function renderHoy() {
       ? shown.map(entryHTML).join('')
       : emptyHTML('Aún no hay sueños aquí. El primero espera al otro lado del umbral.');
   }
-  if (typeof renderEditor === 'function') renderEditor();
   _forgetSearch();
   _warmSearch();
 }
