@@ -230,6 +230,7 @@ describe('the diary', () => {
   test('the symbol note banner shows the note, or says there is none, and offers the personal entry', () => {
     win.symbols = [{ name: 'Agua', evoc: 'Lo que fluye sin forzar.', source: 'custom' }];
     win.reference = [{ termino: 'AGUA', texto: 'mío' }];
+    const real = win.openDictEntry;
     win.openDictEntry = (t) => { win.__opened = t; };
     try {
       win.filterBySym('agua');
@@ -243,7 +244,7 @@ describe('the diary', () => {
       assert.equal(banner.querySelector('.evoc-none').textContent, 'Sin nota. Quizá este faro aún no necesita palabras.');
       assert.equal(banner.querySelector('button'), null);
     } finally {
-      delete win.openDictEntry;
+      win.openDictEntry = real;
     }
   });
 

@@ -5,7 +5,7 @@
 // and never breaks a list.
 
 function _isRecord(d) { return d !== null && typeof d === 'object' && !Array.isArray(d); }
-function _textOf(v) { return typeof v === 'string' ? v : ''; }
+function _recText(v) { return typeof v === 'string' ? v : ''; }
 function _numOf(v) { return typeof v === 'number' && isFinite(v) ? v : 0; }
 function _namesOf(v) {
   return Array.isArray(v) ? v.filter(function (n) { return typeof n === 'string' && n.trim() !== ''; }) : [];
@@ -13,7 +13,7 @@ function _namesOf(v) {
 function _isoOf(v) { return typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v) ? v : ''; }
 
 // Lower case without accents, so "rio" finds "río" and "sueno" finds "sueño".
-function _fold(s) {
+function _searchFold(s) {
   return String(s).toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
 }
 
@@ -55,8 +55,8 @@ function _cached(cache, fields, d) {
 function _searchEntry(d) {
   var e = _cached(_searchCache, _SEARCH_FIELDS, d);
   if (e.text === undefined) {
-    e.bodyText = htmlToText(_textOf(d.body));
-    e.text = _fold(_textOf(d.title) + ' ' + e.bodyText + ' ' +
+    e.bodyText = htmlToText(_recText(d.body));
+    e.text = _searchFold(_recText(d.title) + ' ' + e.bodyText + ' ' +
       _namesOf(d.syms).join(' ') + ' ' + _namesOf(d.personajes).join(' '));
   }
   return e;
@@ -180,7 +180,7 @@ function entryHTML(d) {
   var e = _cached(_cardCache, _CARD_FIELDS, d);
   if (e.html !== undefined) return e.html;
   var iso = _isoOf(d.date);
-  var title = _textOf(d.title).trim();
+  var title = _recText(d.title).trim();
   var excerpt = _searchEntry(d).bodyText;
   var id = typeof d.id === 'string' ? d.id : '';
   e.html = '<div class="card entry">' +
@@ -235,7 +235,7 @@ function _passesFilter(d) {
 
 function _searchQuery() {
   var input = document.getElementById('search');
-  return input ? _fold(input.value.trim()) : '';
+  return input ? _searchFold(input.value.trim()) : '';
 }
 
 // The dreams the diary shows for the current search and filter record.
