@@ -1,1 +1,145 @@
-// The book "Nubaria entre sueños": levels, chapters and the nightly intention.
+// The book "Nubaria entre sueños": its levels, its eight chapters and the
+// nightly intention chosen from its exercises.
+
+var ENS_LEVEL_ORDER = ['karmico', 'lucido', 'luminoso'];
+
+var ENS_CONTENT = {
+  karmico: {
+    title: 'Nivel I · Kármico',
+    short: 'I · Kármico',
+    intro: 'Los sueños kármicos son el espejo de tu mente tal cual está. No hay control, solo proyección. Aquí aprendemos a recordar, interpretar y purificar lo que emerge.',
+    cards: [
+      { key: 'nub-mirada', type: 'lectura', title: 'La mirada interior', sub: 'Los sueños como espejo, portal y puerta a la Luz Clara.' },
+      { key: 'nub-transicion-final', type: 'lectura', title: 'La transición final', sub: 'Los sueños como entrenamiento para morir conscientes.' },
+      { key: 'nub-liberacion', type: 'lectura', title: 'Liberación', sub: 'Soltar el apego, vivir sin remordimientos, abrir el corazón.' },
+      { key: 'nub-transicion-sueno', type: 'lectura', title: 'La transición del sueño', sub: 'Postura, lugar, horario y diario: la base práctica.' },
+      { key: 'recordar', type: 'ejercicio', title: 'Ejercicio: Recordar los sueños', sub: 'No te muevas al despertar. Escribe antes de encender la luz.' },
+      { key: 'interpretar', type: 'ejercicio', title: 'Ejercicio: Interpretar un sueño', sub: 'Los tres niveles de lectura: Yo, contexto y símbolo.' }
+    ]
+  },
+  lucido: {
+    title: 'Nivel II · Lúcido',
+    short: 'II · Lúcido',
+    intro: 'Tomar consciencia dentro del sueño es el primer paso hacia la libertad. Aquí entrenamos la mente para dirigirla, observarla y conocernos a través de ella.',
+    cards: [
+      { key: 'nub-trabajando', type: 'ejercicio', title: 'Trabajando en los sueños', sub: 'Control, intención, valores, tiempo y transformación. Cada ejercicio es una noche.' },
+      { key: 'nub-desdoblamiento', type: 'lectura', title: 'Desdoblamiento', sub: 'El cuerpo astral, el alto y bajo astral, y cómo regresar.' },
+      { key: 'nub-despertar', type: 'lectura', title: 'Despertar', sub: 'El arte de abrir los ojos con la misma consciencia con la que se soñó.' },
+      { key: 'intencion-noche', type: 'ejercicio', title: 'Intención de la noche', sub: 'Elige un ejercicio antes de dormir y practícalo en el sueño.' }
+    ]
+  },
+  luminoso: {
+    title: 'Nivel III · Luminoso',
+    short: 'III · Luminoso',
+    intro: 'Los sueños luminosos son experiencias de transformación, sanación y elevación. Nos hablan de sabiduría y nos conectan con algo más amplio que nosotros mismos.',
+    cards: [
+      { key: 'nub-interpretacion', type: 'lectura', title: 'La interpretación de los sueños', sub: 'Tres niveles de lectura: el Yo, el contexto y el símbolo.' },
+      { key: 'ondas', type: 'lectura', title: 'Las ondas cerebrales', sub: 'De gamma a delta: por dónde se mueve la consciencia.' },
+      { key: 'meditacion', type: 'ejercicio', title: 'Meditación para dormir', sub: 'Suelta el cuerpo, aquieta la mente y cruza el umbral con consciencia.' },
+      { key: 'art-lugar', type: 'ejercicio', title: 'Preparar el lugar', sub: 'El entorno importa. Oscuridad, silencio e intención clara.' }
+    ]
+  }
+};
+
+// Two level cards name neither a chapter nor a catalogue item; they lead to
+// the chapter and the picker that hold what their titles promise.
+var ENS_CARD_ROUTES = {
+  interpretar: 'nub-interpretacion',
+  'intencion-noche': 'nub-trabajando'
+};
+
+// The chapters, in book order. Each one is added below with its text.
+var NUBARIA = [];
+
+function nubariaItem(key) {
+  return NUBARIA.find(function (c) { return c.key === key; });
+}
+
+// The exercises of "Trabajando en los sueños": every item of an unordered
+// list in its text, read from an inert parse, longer than ten characters.
+function nubariaExercises() {
+  var chapter = nubariaItem('nub-trabajando');
+  if (!chapter) return [];
+  var parsed = new DOMParser().parseFromString(chapter.body, 'text/html');
+  var out = [];
+  parsed.querySelectorAll('ul li').forEach(function (li) {
+    var text = (li.textContent || '').trim();
+    if (text.length > 10) out.push(text);
+  });
+  return out;
+}
+
+// ---- The nightly intention --------------------------------------------------
+// One record per calendar date, kept in the web view's own storage (shared by
+// every profile, outside backups): { fecha, texto, estado }.
+
+var INTENCION_PREFIX = 'velune_intencion_';
+
+// The calendar date before an ISO date. The arithmetic runs on the date alone,
+// in UTC, so a change of daylight saving time cannot skip or repeat a day.
+function _isoDayBefore(iso) {
+  var m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso);
+  if (!m) return '';
+  var t = Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])) - 86400000;
+  return new Date(t).toISOString().slice(0, 10);
+}
+
+function _readIntencion(fecha) {
+  var raw;
+  try { raw = localStorage.getItem(INTENCION_PREFIX + fecha); } catch (e) { return null; }
+  if (raw === null || raw === undefined) return null;
+  var rec;
+  try { rec = JSON.parse(raw); } catch (e) { return null; }
+  if (!rec || typeof rec !== 'object' || Array.isArray(rec) || typeof rec.texto !== 'string') return null;
+  return rec;
+}
+
+function _writeIntencion(fecha, rec) {
+  try {
+    localStorage.setItem(INTENCION_PREFIX + fecha, JSON.stringify(rec));
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// The record the banner shows and the date it is stored under. The banner
+// speaks of last night, so on waking it shows the intention chosen on the
+// previous calendar date; an intention already chosen today (that is,
+// tonight, before sleeping) is the newer one and wins.
+function _intencionMostrada() {
+  var today = todayISO();
+  var rec = _readIntencion(today);
+  if (rec) return { fecha: today, rec: rec, tonight: true };
+  var yesterday = _isoDayBefore(today);
+  rec = yesterday ? _readIntencion(yesterday) : null;
+  if (rec) return { fecha: yesterday, rec: rec, tonight: false };
+  return null;
+}
+
+function getIntencionActual() {
+  var shown = _intencionMostrada();
+  return shown ? shown.rec : null;
+}
+
+// Whether the last mark could not be stored; the banner says so.
+var intencionMarkFailed = false;
+
+function guardarIntencion(texto) {
+  var fecha = todayISO();
+  var ok = _writeIntencion(fecha, { fecha: fecha, texto: String(texto), estado: null });
+  if (ok) alert('Intención guardada para esta noche: ' + texto);
+  else alert('No se pudo guardar la intención: el almacenamiento de este equipo no admite más cambios. Tu elección era: ' + texto);
+  intencionMarkFailed = false;
+  if (typeof renderIntencionBanner === 'function') renderIntencionBanner();
+  return ok;
+}
+
+function marcarIntencion(estado) {
+  if (estado !== 'ok' && estado !== 'fail') return;
+  var shown = _intencionMostrada();
+  if (!shown) return;
+  var rec = Object.assign({}, shown.rec, { estado: estado });
+  intencionMarkFailed = !_writeIntencion(shown.fecha, rec);
+  renderIntencionBanner();
+}
