@@ -143,3 +143,88 @@ function marcarIntencion(estado) {
   intencionMarkFailed = !_writeIntencion(shown.fecha, rec);
   renderIntencionBanner();
 }
+
+// ---- I · La mirada interior --------------------------------------------------
+
+NUBARIA.push({
+  key: 'nub-mirada',
+  title: 'La mirada interior',
+  sub: 'Los sueños como espejo, portal y puerta a la Luz Clara.',
+  body: _badge('Nubaria entre sueños · I') + `
+<p>Cada noche, sin que nadie nos lo pida, cruzamos una frontera. Cerramos los ojos en una habitación conocida y, al cabo de un rato, estamos en otra parte: en una casa que es la nuestra aunque no se le parezca, en una estación donde nunca pasa el tren, en una conversación con alguien que murió hace años y que nos habla como si nada. Al despertar, casi todo se deshace. Nos quedan jirones, una sensación en el pecho, un color. Y seguimos con el día como si esa otra vida, que ocupa casi un tercio de nuestra existencia, no tuviera nada que decirnos.</p>
+<p>Este libro parte de una intuición sencilla: lo que ocurre mientras dormimos no es ruido. Es la misma mente de siempre, trabajando sin la vigilancia del pensamiento diurno, y por eso mismo más sincera. Aprender a mirar los sueños es aprender a mirarse por dentro. A eso lo llamamos aquí <strong>la mirada interior</strong>: una atención serena, curiosa y sin prisa, que se posa sobre lo que la noche trae y lo recibe como un mensaje propio.</p>
+<p>En este primer capítulo vamos a recorrer tres maneras de entender el sueño que atraviesan todo el libro. El sueño como <strong>espejo</strong>, que nos devuelve la imagen de lo que somos. El sueño como <strong>portal</strong>, que nos abre a experiencias que la vigilia no permite. Y el sueño como <strong>puerta a la Luz Clara</strong>, ese fondo de consciencia limpia sobre el que aparecen y desaparecen todas las imágenes. No son tres teorías enfrentadas, sino tres niveles de una misma práctica, que coinciden con los tres niveles del soñar: kármico, lúcido y luminoso.</p>
+
+<h3>Por qué mirar hacia dentro</h3>
+<p>Vivimos mirando hacia fuera. Desde que despertamos, la atención se engancha a pantallas, tareas, voces y preocupaciones, y apenas queda un momento para preguntarnos qué sentimos de verdad. La mente, sin embargo, no deja de procesar lo que vivimos. Lo que no se atiende de día se atiende de noche. Por eso el sueño es a menudo más honesto que nuestras conversaciones: no tiene que quedar bien con nadie.</p>
+<p>Mirar hacia dentro no significa encerrarse ni volverse indiferente al mundo. Significa reconocer que todo lo que percibimos pasa por un filtro, que ese filtro está hecho de memoria, deseo y miedo, y que conocerlo nos hace más libres. Quien no conoce su filtro cree que el mundo es exactamente como lo ve. Quien empieza a conocerlo descubre que muchas de sus reacciones no nacen de lo que ocurre, sino de lo que arrastra.</p>
+<p>Los sueños son un lugar privilegiado para observar ese filtro, porque en ellos no hay mundo exterior que lo disimule. Todo lo que aparece, desde el paisaje hasta el último personaje, está fabricado con material propio. Si en un sueño alguien te persigue, la persecución es tuya. Si una puerta no se abre, la resistencia es tuya. Esto, que al principio puede incomodar, es también una gran noticia: lo que es tuyo puede transformarse.</p>
+
+${_pullquote('El sueño no te cuenta lo que pasa fuera. Te cuenta cómo lo estás viviendo por dentro.')}
+
+<h3>El sueño como espejo</h3>
+<p>La primera función del sueño, y la más frecuente, es reflejar. En el nivel kármico, que es donde pasamos la mayor parte de nuestras noches, la mente recorre sin control los restos del día y las huellas más antiguas: preocupaciones, deseos no cumplidos, conversaciones pendientes, heridas que aún duelen. No sabemos que estamos soñando. Simplemente reaccionamos, igual que reaccionamos tantas veces despiertos.</p>
+<p>Llamamos <em>kármicos</em> a estos sueños no en un sentido de castigo, sino en el sentido antiguo de la palabra: acción y consecuencia. Lo que hemos hecho, pensado y sentido deja una marca, y esa marca tiende a repetirse. El sueño la pone delante de nosotros, a veces disfrazada, a veces con una claridad que asusta. Quien discute con su hermana cada noche en sueños no tiene un problema nocturno: tiene un asunto abierto que la noche se niega a olvidar.</p>
+<p>Un espejo no juzga. Devuelve lo que tiene delante. Por eso la primera actitud ante un sueño kármico no es interpretarlo deprisa ni buscarle un significado en un diccionario, sino reconocerlo: esto es lo que hay ahora en mí. Un sueño de angustia no dice que seas una persona angustiada; dice que, esta semana, algo en ti está angustiado y pide atención. Un sueño de ira no te condena; te muestra una fuerza que quizá no estás sabiendo usar de día.</p>
+<p>Hay algunas señales que ayudan a reconocer el espejo en funcionamiento:</p>
+<ol>
+<li><strong>La emoción es más grande que la escena.</strong> Un detalle mínimo provoca un miedo enorme, o una tristeza que no se corresponde con lo que ocurre. Esa desproporción es la huella de algo que no está en el sueño, sino en ti.</li>
+<li><strong>Las escenas se repiten.</strong> El mismo examen que nunca terminas, la misma casa con habitaciones que no conocías, el mismo autobús que se va. La repetición indica un patrón vivo.</li>
+<li><strong>Los personajes cumplen un papel, no una biografía.</strong> Tu antiguo jefe no aparece por ser quien es, sino por lo que representa para ti: autoridad, exigencia, reconocimiento.</li>
+<li><strong>No hay pregunta.</strong> En el sueño kármico no nos preguntamos nada. Aceptamos que el mar esté en el salón o que podamos respirar bajo el agua. La falta de pregunta es justamente lo que convierte el sueño en un reflejo pasivo.</li>
+</ol>
+<p>Trabajar con el espejo es la base de todo lo demás. No se puede llegar a la lucidez ni a la luminosidad saltándose este paso, porque la mente que no se conoce a sí misma se lleva sus sombras a cualquier lugar al que viaje. Por eso el primer nivel de este libro insiste tanto en recordar, anotar y leer los sueños con paciencia.</p>
+
+${_tip('🪞', 'Una pregunta para cada sueño', 'Antes de buscar qué significa un símbolo, pregúntate qué sentiste. La emoción del sueño es la puerta más directa a lo que el espejo está reflejando.')}
+
+<h3>Lo que el espejo no muestra</h3>
+<p>Conviene hacer una advertencia. Que el sueño sea un espejo no quiere decir que todo en él sea una confesión literal. Soñar que haces daño a alguien no revela un deseo oculto de hacerlo; soñar con una infidelidad no anuncia una traición. El lenguaje de la noche es simbólico, exagerado, teatral. Trabaja con imágenes fuertes porque las imágenes débiles no despiertan nuestra atención.</p>
+<p>La mirada interior necesita, por tanto, dos cualidades a la vez: sinceridad y ternura. Sinceridad para no apartar la vista de lo que incomoda. Ternura para no convertir cada sueño en un tribunal. Si te juzgas con dureza por lo que sueñas, la mente aprenderá a esconderte sus mensajes, y recordarás cada vez menos. Si lo recibes con curiosidad, la mente se volverá más generosa.</p>
+
+<h3>El sueño como portal</h3>
+<p>Hay noches distintas. En ellas algo cambia de calidad: los colores son más nítidos, la escena tiene una coherencia extraña, sentimos que estamos en un lugar real aunque no exista en ningún mapa. A veces, en mitad de una situación absurda, aparece una chispa de pregunta: <em>¿cómo he llegado aquí?</em> Y, con esa pregunta, el sueño se abre.</p>
+<p>Llamamos portal a esa apertura. El sueño deja de ser solo un reflejo de lo que ya somos y se convierte en un espacio donde podemos actuar, explorar y aprender. Es el territorio de la lucidez, que estudiaremos a fondo en el segundo nivel. Cuando sabes que estás soñando, el miedo pierde parte de su poder, porque reconoces que el monstruo está hecho de la misma sustancia que tú. Puedes detenerte, mirarlo, preguntarle qué quiere. Puedes volar, atravesar paredes o, simplemente, sentarte a contemplar un paisaje con una calma que rara vez se alcanza despierto.</p>
+<p>Pero el portal no se abre solo para divertirse. Su verdadero valor está en lo que enseña: que la experiencia, toda experiencia, depende del estado de la mente que la vive. En el sueño lúcido esto se ve con una claridad que la vigilia oculta. Basta cambiar la expectativa para que cambie el escenario. Basta soltar la tensión para que la caída se convierta en vuelo. Quien ha vivido esto una vez ya no mira su vida diurna de la misma manera: empieza a sospechar que también allí la mente colabora, mucho más de lo que creía, en la forma que toman las cosas.</p>
+<p>Algunas tradiciones hablan también del portal en un sentido más amplio: experiencias en las que la consciencia parece separarse del cuerpo, visitas de personas queridas, sueños que anticipan o que traen un mensaje. Este libro no pretende demostrar ni desmentir nada de eso. Propone una actitud práctica: registrar la experiencia con honestidad, sin inflarla ni descartarla, y observar qué efecto tiene en tu vida. Lo que te hace más consciente, más amable y más libre merece atención. Lo que te llena de ansiedad o de vanidad merece, al menos, una segunda mirada.</p>
+
+${_pullquote('Un portal no es un lugar al que se huye. Es un lugar desde el que se mira de otra manera.', 'var(--violet)')}
+
+<h3>La puerta a la Luz Clara</h3>
+<p>Más allá del espejo y del portal hay algo más difícil de describir, porque no es una imagen. Las tradiciones contemplativas que se han ocupado del sueño coinciden en señalar que, bajo todas las escenas, existe un fondo: la consciencia misma, luminosa y vacía, sobre la que aparecen los sueños como aparecen las nubes en el cielo. A ese fondo lo llamamos aquí <strong>Luz Clara</strong>.</p>
+<p>No es una luz que se vea con los ojos. Es más bien la claridad que hace posible ver. Durante el día está cubierta por el ruido del pensamiento; durante el sueño, por el torrente de imágenes. Pero hay momentos en que se asoma: en el instante exacto de dormirse, antes de que empiece el sueño; en ciertos despertares en los que uno está presente sin estar todavía pensando; en sueños muy serenos donde no pasa casi nada y sin embargo todo está lleno.</p>
+<p>Los sueños luminosos, que estudiaremos en el tercer nivel, son aquellos en que esa claridad impregna la experiencia. No siempre son espectaculares. A veces consisten en una sola imagen de una paz inmensa, o en la certeza tranquila de estar acompañado. Dejan al despertar una sensación de limpieza, como si algo se hubiera ordenado por dentro. No se fabrican a voluntad; se preparan, como se prepara la tierra para que algo crezca.</p>
+<p>Decimos que el sueño es una <em>puerta</em> a la Luz Clara porque nos entrena para reconocerla. Cada vez que en un sueño te das cuenta de que estás soñando, ejercitas la capacidad de ver la experiencia como experiencia, sin quedarte atrapado en su contenido. Es la misma capacidad que, cultivada con paciencia, permite descansar en la consciencia misma. El camino es largo y no hay prisa: basta con saber que existe y que cada noche ofrece una oportunidad de dar un paso.</p>
+
+<h3>Tres niveles, una sola práctica</h3>
+<p>El espejo, el portal y la puerta no son etapas que se superan y se dejan atrás. Una persona muy experimentada sigue teniendo sueños kármicos, y una persona que empieza puede tener, de pronto, un sueño luminoso que la acompañe durante años. Lo que cambia con la práctica es la proporción y, sobre todo, la relación que mantenemos con lo que soñamos.</p>
+<p>En el <strong>nivel kármico</strong> aprendemos a recordar y a leer. El trabajo consiste en atrapar los sueños antes de que se desvanezcan, anotarlos con fidelidad y reconocer sus patrones. Es un trabajo humilde y esencial: sin material no hay práctica.</p>
+<p>En el <strong>nivel lúcido</strong> aprendemos a despertar dentro del sueño. El trabajo consiste en entrenar la atención de día para que aparezca de noche, en fijar intenciones antes de dormir y en practicar, una vez lúcidos, ejercicios concretos que amplíen nuestra libertad y nuestro conocimiento.</p>
+<p>En el <strong>nivel luminoso</strong> aprendemos a soltar. El trabajo consiste en preparar la mente y el cuerpo para que el sueño se vuelva un espacio de sanación y de apertura, y en reconocer, cuando aparece, la claridad que sostiene todas las imágenes.</p>
+
+${_tip('🌙', 'Empieza por donde estás', 'No hace falta tener sueños lúcidos para empezar este camino. Si esta semana solo recuerdas un fragmento, ese fragmento es tu práctica. El primer nivel sostiene a los otros dos.')}
+
+<h3>La actitud de quien mira</h3>
+<p>Todo lo anterior se apoya en una disposición interior que vale la pena describir con cuidado, porque de ella depende que la práctica dé fruto o se convierta en una obsesión más.</p>
+<p><strong>Curiosidad antes que control.</strong> Es tentador querer dominar los sueños, decidir qué soñar y cuándo. Pero el control forzado suele cerrar más puertas de las que abre. La curiosidad, en cambio, invita. Pregunta en lugar de exigir. Y la mente responde mejor a las preguntas que a las órdenes.</p>
+<p><strong>Constancia antes que intensidad.</strong> Diez minutos cada mañana anotando lo que recuerdas valen más que una noche entera de técnicas heroicas seguida de un mes de olvido. El sueño es un hábito, y los hábitos se construyen con repetición amable.</p>
+<p><strong>Honestidad antes que belleza.</strong> No adornes tus sueños al escribirlos ni los recortes para que resulten más interesantes o menos incómodos. Anota lo que hubo, incluidas las partes absurdas, vergonzosas o aburridas. Muchas veces el detalle que te parece irrelevante es el que, semanas después, da sentido a todo.</p>
+<p><strong>Ternura antes que juicio.</strong> Tus sueños te muestran lo que todavía no has integrado. Trátalos como tratarías las confidencias de alguien querido: con respeto, con paciencia y sin burlas.</p>
+
+<h3>Un primer ejercicio de mirada</h3>
+<p>Antes de pasar al siguiente capítulo, te proponemos una práctica sencilla para los próximos siete días. No busca provocar ningún sueño extraordinario, solo afinar la mirada.</p>
+<ol>
+<li>Cada noche, ya acostado, repasa brevemente el día y elige un momento en que sentiste algo con fuerza: alegría, enfado, miedo, ternura. No lo analices. Solo recuérdalo y nómbralo.</li>
+<li>Antes de dormirte, di en silencio: <em>esta noche quiero ver lo que hay en mí</em>. Dilo sin tensión, como quien deja una nota en la mesa para alguien que llegará más tarde.</li>
+<li>Al despertar, antes de moverte, busca la primera sensación que tengas, aunque no recuerdes ninguna imagen. Anótala en tu diario con una sola palabra.</li>
+<li>Si recuerdas un sueño, escríbelo completo y, al final, responde a una sola pregunta: <em>¿qué me está mostrando este espejo?</em></li>
+<li>Al cabo de la semana, relee lo anotado. No busques conclusiones definitivas; busca parecidos, repeticiones, emociones que vuelven.</li>
+</ol>
+<p>Es posible que durante los primeros días no recuerdes nada. No importa. La intención de mirar ya está trabajando, y es frecuente que los recuerdos lleguen de golpe al cuarto o quinto día, como si la mente hubiera necesitado comprobar que esta vez íbamos en serio.</p>
+
+${_pullquote('Quien aprende a mirar sus sueños aprende, sin darse cuenta, a mirar su vida con los mismos ojos: despiertos, atentos y sin miedo.')}
+
+<h3>Antes de seguir</h3>
+<p>Los capítulos que siguen recorren el camino con más detalle. El segundo habla de la transición final y de cómo el sueño nos prepara para el momento de morir, una idea que a muchos lectores les sorprende y que, sin embargo, está en el corazón de las tradiciones que más han estudiado la noche. El tercero se ocupa de la liberación: de cómo soltar el apego y los remordimientos que alimentan los sueños kármicos. El cuarto, por último, baja a lo práctico: postura, lugar, horario y diario, la base sin la cual todo lo demás se queda en teoría.</p>
+<p>Puedes leerlos en orden o saltar al que te llame. Lo único que te pedimos es que no los leas solo con la cabeza. Cada idea de este libro está pensada para probarse una noche, y comprobar por ti mismo qué es verdad para ti. La mirada interior no se aprende leyendo sobre ella, igual que no se aprende a nadar leyendo sobre el agua. Se aprende mirando.</p>
+`
+});
