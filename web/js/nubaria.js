@@ -228,3 +228,77 @@ ${_pullquote('Quien aprende a mirar sus sueños aprende, sin darse cuenta, a mir
 <p>Puedes leerlos en orden o saltar al que te llame. Lo único que te pedimos es que no los leas solo con la cabeza. Cada idea de este libro está pensada para probarse una noche, y comprobar por ti mismo qué es verdad para ti. La mirada interior no se aprende leyendo sobre ella, igual que no se aprende a nadar leyendo sobre el agua. Se aprende mirando.</p>
 `
 });
+
+// ---- II · La transición final ------------------------------------------------
+
+NUBARIA.push({
+  key: 'nub-transicion-final',
+  title: 'La transición final',
+  sub: 'Los sueños como entrenamiento para morir conscientes.',
+  body: _badge('Nubaria entre sueños · II') + `
+<p>Hay un tema que casi todas las culturas han relacionado con el sueño y que nuestra época prefiere no mirar: la muerte. Los antiguos griegos hacían de Hipnos, el sueño, hermano gemelo de Tánatos, la muerte. Muchas lenguas llaman al morir «dormirse» o «descansar». Y en las tradiciones contemplativas que han estudiado la noche con más paciencia aparece una y otra vez la misma idea: dormirse es un pequeño morir, y aprender a dormirse con consciencia es una forma de prepararse para el último tránsito.</p>
+<p>Este capítulo no pretende asustarte ni convencerte de ninguna creencia sobre lo que ocurre después. Su propósito es más modesto y, a la vez, más profundo: mostrar cómo la práctica del sueño consciente nos entrena para soltar, para atravesar lo desconocido sin aferrarnos y para vivir con una claridad que no depende de que todo esté bajo control. Son capacidades que sirven el día en que nos toque morir, y que sirven, sobre todo, mientras vivimos.</p>
+
+${_tip('🕯️', 'Si atraviesas un duelo', 'Lee este capítulo despacio y a tu ritmo. Si la muerte de alguien cercano está muy reciente, quizá prefieras dejarlo para más adelante. Ninguna práctica de este libro sustituye el acompañamiento de las personas que te quieren ni, cuando hace falta, el de un profesional.')}
+
+<h3>Cada noche, un ensayo</h3>
+<p>Observa lo que sucede cuando te duermes. Primero el cuerpo se vuelve pesado; luego los sonidos se alejan; después los pensamientos se deshilachan, se mezclan con imágenes sueltas, pierden el hilo. En algún momento, que casi nunca notamos, dejamos de ser la persona que estaba tumbada en la cama pensando en el día siguiente. El mundo conocido se disuelve y, tras un intervalo del que no guardamos memoria, aparece otro: el del sueño.</p>
+<p>Las tradiciones que han cartografiado este proceso describen en él una secuencia muy parecida a la que atribuyen al morir. Los sentidos se retiran uno a uno. Los elementos del cuerpo, la solidez, la humedad, el calor y el aire, parecen disolverse unos en otros. La mente ordinaria se apaga. Y en el centro de ese apagón hay un instante de claridad desnuda, la Luz Clara de la que hablábamos en el capítulo anterior, que la mayoría de las personas atraviesa sin reconocer, como quien pasa por una habitación a oscuras con los ojos cerrados.</p>
+<p>No necesitas aceptar este mapa como una verdad literal para aprovecharlo. Basta con reconocer algo que cualquiera puede comprobar: que cada noche perdemos el control, que cada noche atravesamos un umbral y que la manera en que lo atravesamos, con miedo o con confianza, con la mente agitada o en calma, influye en lo que viene después. Quien se duerme rumiando un conflicto suele soñar con conflictos. Quien se duerme en paz suele soñar con más amplitud.</p>
+
+${_pullquote('Dormirse es soltar el mundo sin saber con certeza qué encontraremos. Lo hacemos cada noche. Lo que falta es hacerlo despiertos.')}
+
+<h3>El miedo a soltar</h3>
+<p>Muchas personas que tienen dificultades para dormir no sufren de falta de cansancio, sino de una resistencia sutil a soltar. Algo en ellas se niega a abandonar la vigilancia: hay que repasar, prever, controlar. El cuerpo está agotado, pero la mente sigue de guardia, como un centinela que no se fía de nadie.</p>
+<p>Ese centinela es el mismo que, en otro plano, teme a la muerte. No hablamos del miedo razonable a sufrir o a dejar atrás a quienes queremos, que es humano y merece todo respeto, sino del miedo más hondo a dejar de ser quien creemos ser: a perder el nombre, la historia, las opiniones, el lugar que ocupamos. Ese miedo está presente, en pequeño, cada noche. Y cada noche tenemos la ocasión de tratarlo con un poco más de sabiduría.</p>
+<p>La práctica que proponemos no consiste en vencer el miedo a la fuerza, sino en conocerlo. Cuando notes, al acostarte, que algo en ti se resiste a soltar, no luches. Obsérvalo con la misma mirada interior que aplicas a tus sueños: ¿dónde lo sientes en el cuerpo? ¿Qué te dice? ¿Qué teme perder si se duerme? A menudo, con solo ser visto, el centinela se relaja. Y entonces el sueño llega solo.</p>
+
+<h3>Las etapas del umbral</h3>
+<p>Para entrenarnos en la transición conviene conocer sus etapas con algo de detalle. Las describimos aquí tal como pueden observarse en la propia experiencia, sin tecnicismos, para que puedas reconocerlas una noche cualquiera.</p>
+<ol>
+<li><strong>La pesadez.</strong> El cuerpo se hunde en la cama, los miembros parecen más grandes o más lejanos. Es la señal de que la atención empieza a retirarse de la superficie. Si la observas sin intervenir, se vuelve agradable, como una marea que sube despacio.</li>
+<li><strong>El alejamiento de los sentidos.</strong> Los ruidos de la casa siguen ahí, pero ya no te llaman. Puedes oír un coche sin que la mente lo siga. Es un buen momento para notar la diferencia entre percibir y engancharse.</li>
+<li><strong>Las imágenes de borde.</strong> Aparecen fogonazos, caras, fragmentos de frases, paisajes que duran un segundo. Son las imágenes hipnagógicas, el vestíbulo del sueño. Muchas personas se sobresaltan aquí, o se despiertan al intentar atraparlas. La práctica consiste en dejarlas pasar como se deja pasar el paisaje desde un tren.</li>
+<li><strong>El intervalo.</strong> Entre el final de la vigilia y el comienzo del sueño hay un hueco. Normalmente lo atravesamos inconscientes. Con mucha práctica, algunas personas llegan a percibirlo como un espacio vasto, silencioso y claro. No lo busques con ansiedad; basta con saber que está ahí.</li>
+<li><strong>La nueva escena.</strong> Comienza el sueño. Si has mantenido un hilo de atención durante las etapas anteriores, es posible que entres en él sabiendo que sueñas. Si no, no pasa nada: la intención sembrada antes de dormir seguirá trabajando.</li>
+</ol>
+
+${_tip('🌒', 'Sin forzar', 'No intentes permanecer despierto a toda costa mientras te duermes: solo conseguirás un insomnio bien observado. Mantén una atención ligera, como un hilo de seda, y acepta que casi todas las noches se romperá. Un instante de consciencia en el umbral ya es un logro.')}
+
+<h3>Morir conscientes: qué significa</h3>
+<p>La expresión puede sonar solemne. Morir conscientes no significa morir sin dolor ni sin miedo, ni tener una muerte heroica o ejemplar. Significa, sencillamente, estar presentes en lo que nos ocurre, reconocer lo que aparece sin quedar arrastrados por ello y poder soltar cuando llega el momento de soltar.</p>
+<p>Las tradiciones que han reflexionado sobre esto sostienen que el estado de la mente en el momento de morir tiene una gran importancia. Algunas lo explican en términos de lo que viene después; otras, simplemente, en términos de la calidad de los últimos momentos para quien muere y para quienes le acompañan. En cualquier caso, coinciden en algo: no se improvisa. La mente que ha practicado la presencia durante la vida la tendrá más a mano al final. La mente que ha vivido siempre distraída, aferrada o asustada tenderá a repetir esos hábitos cuando más falta haría lo contrario.</p>
+<p>Aquí es donde el sueño se convierte en un campo de entrenamiento extraordinario. Cada noche nos ofrece una versión reducida de la gran transición: disolución de lo conocido, intervalo, aparición de un mundo nuevo y cambiante. Cada sueño lúcido es una práctica de reconocer la naturaleza de la experiencia mientras está ocurriendo. Cada despertar consciente es una práctica de volver sin brusquedad. No hace falta esperar al final de la vida para entrenarse: el material llega solo, cada noche, sin coste alguno.</p>
+
+${_pullquote('Lo que practicamos en el sueño, lo tendremos a mano en la vigilia. Lo que practicamos en la vigilia, lo tendremos a mano al final.', 'var(--violet)')}
+
+<h3>Lo que enseñan los sueños sobre la muerte</h3>
+<p>Es frecuente soñar con la propia muerte o con la de personas queridas. Estos sueños suelen asustar, y muchas personas los interpretan como presagios. En la gran mayoría de los casos no lo son. Soñar con la muerte casi siempre habla de un final simbólico: una etapa que se cierra, una identidad que se queda pequeña, una relación que se transforma. La mente usa la imagen más rotunda que tiene a mano para señalar un cambio profundo.</p>
+<p>Aun así, estos sueños merecen un trato especial, porque son una ocasión única para observar nuestra relación con el final. ¿Qué sentiste al morir en el sueño? ¿Pánico, alivio, curiosidad, tristeza? ¿Qué ocurrió después? Mucha gente descubre, al anotarlos, que en el sueño la muerte no fue el final de nada: la escena siguió, la consciencia continuó, algo se abrió. Esa experiencia, aunque sea onírica, deja una huella que puede suavizar el miedo diurno.</p>
+<p>También son frecuentes los sueños con personas fallecidas. Unos son claramente kármicos: repiten discusiones, reproducen la enfermedad, nos devuelven a hospitales y despedidas. Son el duelo trabajando, y conviene acogerlos con paciencia. Otros tienen una calidad distinta: la persona aparece serena, luminosa, a veces dice algo breve y se va. Quienes los viven suelen despertar con una paz que no esperaban. No hace falta decidir qué son esos encuentros para reconocer su valor. Anótalos con cuidado y deja que hagan su trabajo.</p>
+
+<h3>Una práctica para el umbral</h3>
+<p>Te proponemos una práctica sencilla para las noches en que tengas calma suficiente. No la hagas cuando estés agotado o inquieto; en esas noches basta con dormir.</p>
+<ol>
+<li>Túmbate boca arriba o de lado, en la postura que te resulte más natural. Respira unas cuantas veces más despacio de lo habitual, alargando la espiración.</li>
+<li>Recorre el cuerpo con la atención, desde los pies hasta la cabeza, y en cada zona di mentalmente: <em>suelto</em>. No importa si la zona se relaja o no; importa el gesto de soltar.</li>
+<li>Cuando llegues a la cabeza, imagina que todo el cuerpo se vuelve tierra que descansa, agua que fluye hacia abajo, calor que se dispersa y aire que sale con la última espiración. No hace falta visualizar con detalle; basta con la intención.</li>
+<li>Después, deja la atención en el centro del pecho, en un punto de luz pequeño y tranquilo. No lo fabriques: imagina simplemente que ahí hay claridad, y descansa en ella.</li>
+<li>Si aparecen imágenes, déjalas pasar. Si aparecen pensamientos, déjalos pasar. Vuelve al punto de luz cada vez que te des cuenta de que te has ido, sin reproche.</li>
+<li>Duérmete así. No intentes comprobar si lo estás haciendo bien.</li>
+</ol>
+<p>Al principio te dormirás enseguida, antes de llegar al final. Es lo normal y no tiene ninguna importancia. Con el tiempo, el gesto de soltar se volverá más familiar, y es posible que empieces a notar con más claridad las etapas del umbral. Algunas personas cuentan que, tras semanas de práctica, sus sueños se volvieron más serenos y sus despertares más lúcidos. Otras, simplemente, que dormir dejó de darles miedo.</p>
+
+<h3>Vivir sin dejar pendientes</h3>
+<p>Hay una consecuencia de todo esto que va más allá de la noche. Si cada dormirse es un pequeño morir, cada noche es también una oportunidad para revisar cómo hemos vivido el día. Las tradiciones lo expresan de muchas maneras: no dejar que el sol se ponga sobre un enfado, repasar el día antes de dormir, pedir perdón a tiempo. Todas apuntan a lo mismo: la mente que se duerme con cuentas pendientes las lleva al sueño, y la mente que muere con cuentas pendientes las lleva a su último momento.</p>
+<p>No se trata de vivir obsesionados con el final, sino de vivir de una manera que no tema el final. Decir lo que hay que decir. Agradecer lo que hay que agradecer. Soltar lo que ya no podemos cambiar. Este trabajo, que se desarrolla en el siguiente capítulo, es también un trabajo onírico: a medida que disminuyen los asuntos pendientes, los sueños kármicos pierden material y dejan sitio a otra clase de sueños.</p>
+
+${_tip('📓', 'Un registro del umbral', 'Durante un mes, anota cada mañana en tu diario una sola línea sobre cómo te dormiste: rápido o lento, en calma o inquieto, con qué pensamiento. Al final del mes, compara esas líneas con los sueños de cada noche. Es muy probable que encuentres una relación.')}
+
+<h3>Lo que queda</h3>
+<p>Los maestros que han dedicado su vida a estas prácticas suelen decir que, en el fondo, no hay nada que temer, porque aquello que somos de verdad no nace ni muere: es la misma consciencia luminosa que sostiene el sueño y la vigilia. Puede que tú lo creas o puede que no. Este libro no te pide que lo creas. Te invita a comprobar, noche tras noche, qué queda cuando se disuelven las imágenes; qué hay cuando no hay nada que hacer; quién está presente en el intervalo entre un sueño y otro.</p>
+<p>Quizá no encuentres una respuesta definitiva. Pero la pregunta misma, sostenida con calma, transforma la manera de dormir, de soñar y de vivir. Y eso ya es mucho.</p>
+
+${_pullquote('Cada noche la vida nos enseña a soltarla. Aprender a soltar bien es aprender a vivir sin miedo.')}
+`
+});
