@@ -302,3 +302,74 @@ ${_tip('📓', 'Un registro del umbral', 'Durante un mes, anota cada mañana en 
 ${_pullquote('Cada noche la vida nos enseña a soltarla. Aprender a soltar bien es aprender a vivir sin miedo.')}
 `
 });
+
+// ---- III · Liberación --------------------------------------------------------
+
+NUBARIA.push({
+  key: 'nub-liberacion',
+  title: 'Liberación',
+  sub: 'Soltar el apego, vivir sin remordimientos, abrir el corazón.',
+  body: _badge('Nubaria entre sueños · III') + `
+<p>Si los sueños kármicos son el espejo de lo que arrastramos, la pregunta inevitable es: ¿podemos dejar de arrastrarlo? ¿Podemos soltar, aunque sea en parte, el peso de los apegos, los rencores y los remordimientos que alimentan tantas noches inquietas? Este capítulo responde que sí, con una condición: que entendamos la liberación no como un acontecimiento repentino, sino como un oficio diario, hecho de gestos pequeños y repetidos.</p>
+<p>Hablaremos de tres movimientos que se sostienen entre sí. <strong>Soltar el apego</strong>, que es aflojar la mano con la que nos aferramos a personas, cosas, ideas y a la imagen de nosotros mismos. <strong>Vivir sin remordimientos</strong>, que es reparar lo que se puede reparar y aceptar lo que no. Y <strong>abrir el corazón</strong>, que es dejar de protegernos de la vida a costa de no sentirla. Los tres tienen un reflejo inmediato en los sueños, y los sueños, a su vez, pueden ayudarnos a practicarlos.</p>
+
+<h3>Qué es el apego</h3>
+<p>La palabra apego tiene mala fama, y conviene precisarla. No es apego querer a alguien, disfrutar de una casa o defender lo que consideramos justo. El apego aparece cuando nuestra paz depende de que las cosas sigan siendo como queremos. Cuando queremos a alguien, deseamos su bien; cuando estamos apegados, deseamos que no cambie, que no se vaya, que nos confirme. El amor mira al otro; el apego mira nuestra propia necesidad a través del otro.</p>
+<p>El apego es natural. Todos lo sentimos, y buena parte de él nace de heridas antiguas: momentos en que algo nos faltó y aprendimos a agarrarnos fuerte para que no volviera a faltar. Por eso no tiene sentido combatirlo con desprecio. Lo que sí tiene sentido es reconocerlo, entender de dónde viene y aflojar poco a poco la mano.</p>
+<p>En los sueños, el apego se reconoce enseguida por sus escenas típicas: buscamos algo que hemos perdido y no aparece; alguien se va y no podemos alcanzarlo; guardamos objetos en maletas que no cierran; volvemos una y otra vez a la casa de la infancia; llegamos tarde a un lugar donde se decidía algo importante. La emoción de fondo suele ser una mezcla de urgencia y de impotencia. El sueño nos muestra la mano cerrada.</p>
+
+${_pullquote('El sueño de la maleta que no cierra no habla de equipaje. Habla de todo lo que aún no sabemos dejar atrás.')}
+
+<h3>Aflojar la mano</h3>
+<p>Soltar no es renunciar. Es cambiar la relación con lo que tenemos: sostener en lugar de aferrar. La diferencia se siente en el cuerpo. Cierra el puño con fuerza durante unos segundos y observa la tensión que sube por el brazo. Después abre la mano, con la palma hacia arriba, y deja que algo imaginario descanse en ella. Sigue ahí, no lo has tirado, pero ya no lo estrujas. Ese es el gesto que buscamos.</p>
+<p>Te proponemos un ejercicio de tres pasos para trabajar un apego concreto durante una semana:</p>
+<ol>
+<li><strong>Nombrar.</strong> Escribe en tu diario aquello a lo que sientes que te aferras: una persona, una expectativa, un modo de vida, una imagen de ti. Sé concreto. «Necesito que mi padre reconozca lo que he hecho» es más útil que «tengo apego a la familia».</li>
+<li><strong>Escuchar.</strong> Pregúntate qué temes que ocurra si sueltas. Anota la respuesta tal como llegue, aunque te parezca exagerada. Casi siempre, detrás del apego hay un miedo antiguo que merece compasión.</li>
+<li><strong>Ensayar.</strong> Cada noche, antes de dormir, visualiza aquello a lo que te aferras descansando sobre tu mano abierta. No lo sueltes del todo; solo deja de apretar. Respira así unos minutos y duérmete con esa imagen.</li>
+</ol>
+<p>Observa tus sueños durante esa semana. Es frecuente que aparezcan escenas relacionadas con el apego trabajado, a veces intensificadas, como si la mente quisiera mostrarte con más claridad lo que estás tocando. No te asustes: es la señal de que algo se está moviendo. Con el tiempo, las escenas suelen cambiar de tono. La maleta se cierra o deja de importar; la persona que se iba se da la vuelta y se despide; la casa de la infancia se convierte en un lugar que se puede visitar sin quedarse atrapado.</p>
+
+<h3>Vivir sin remordimientos</h3>
+<p>El remordimiento es el apego al pasado. Es volver una y otra vez a lo que hicimos o dejamos de hacer, deseando que hubiera sido de otra manera. A diferencia del arrepentimiento sano, que reconoce el error y busca repararlo, el remordimiento se queda dando vueltas, se alimenta de sí mismo y no repara nada.</p>
+<p>Los remordimientos tienen un peso enorme en la vida onírica. Son responsables de muchos sueños recurrentes: el examen que no estudiamos, la persona a la que tratamos mal, la decisión que nos cambió la vida. La mente vuelve a ellos porque son asuntos abiertos, y la mente detesta los asuntos abiertos.</p>
+<p>Para cerrar un asunto, hace falta distinguir dos tipos de remordimiento. Hay remordimientos que todavía se pueden atender: una disculpa pendiente, una conversación aplazada, una deuda, una promesa incumplida. Para estos, la práctica es simple y exigente a la vez: actuar. Ninguna meditación sustituye una llamada que debemos hacer. Y hay remordimientos sobre lo que ya no tiene arreglo: personas que han muerto, situaciones irrepetibles, oportunidades que pasaron. Para estos, la práctica es aceptar, y la aceptación también puede entrenarse.</p>
+
+${_tip('✉️', 'La carta que no se envía', 'Escribe una carta a la persona con quien tienes un asunto pendiente, aunque ya no esté o no puedas entregársela. Di todo: lo que sentiste, lo que lamentas, lo que agradeces. Léela en voz baja antes de dormir y después guárdala o quémala. Muchas personas sueñan esa misma noche con la persona a la que escribieron.')}
+
+<h3>El perdón como práctica</h3>
+<p>No se puede hablar de remordimientos sin hablar de perdón, en sus dos direcciones: perdonar a otros y perdonarnos. Ambas son difíciles, y ambas se malentienden con frecuencia. Perdonar no es justificar lo que ocurrió, ni olvidarlo, ni reconciliarse obligatoriamente. Perdonar es dejar de cargar con el peso del resentimiento, que nos hace más daño a nosotros que a quien lo provocó.</p>
+<p>El perdón rara vez llega de golpe. Suele ser un proceso con idas y venidas, en el que un día sentimos que ya está hecho y al siguiente vuelve la rabia intacta. Los sueños acompañan ese proceso con una fidelidad sorprendente. Quien está perdonando a alguien suele soñar con esa persona en escenas que van cambiando: primero de conflicto, después de distancia, más tarde de una cierta neutralidad, a veces de reencuentro. Anotar esa evolución ayuda a reconocer el camino recorrido cuando parece que no se avanza.</p>
+<p>Perdonarse a uno mismo es, para muchas personas, lo más difícil. Nos exigimos haber sabido entonces lo que sabemos ahora. Una pregunta que ayuda es esta: <em>¿trataría con la misma dureza a un amigo que hubiera hecho lo mismo, en las mismas circunstancias, con la misma edad y la misma información?</em> Casi siempre la respuesta es no. La dureza con nosotros mismos no nos hace mejores; solo nos mantiene atados a lo que fuimos.</p>
+
+<h3>Abrir el corazón</h3>
+<p>El tercer movimiento de la liberación es el más delicado. Después de años de protegernos, el corazón aprende a cerrarse: evita sentir demasiado, desconfía de la ternura, se adelanta a las decepciones. Esa protección tuvo sentido en su momento, pero a la larga nos aísla. Y un corazón cerrado produce sueños áridos, tensos, repetitivos, donde los demás aparecen como amenazas o como obstáculos.</p>
+<p>Abrir el corazón no significa exponerse sin cuidado. Significa permitirse sentir lo que ya sentimos, en lugar de gastar energía en no sentirlo. Significa también ampliar el círculo de quienes nos importan, empezando por los más cercanos y extendiéndolo poco a poco.</p>
+<p>Hay una práctica sencilla, inspirada en ejercicios que muchas tradiciones comparten, que puedes hacer antes de dormir durante unos minutos:</p>
+<ol>
+<li>Piensa en alguien a quien quieras sin complicación: un niño, un amigo, un animal. Deja que aparezca el cariño y deséale en silencio que esté bien, que esté en paz, que se sienta querido.</li>
+<li>Dirige ese mismo deseo hacia ti, aunque te resulte extraño. <em>Que yo esté bien. Que yo esté en paz.</em></li>
+<li>Piensa después en alguien neutro, una persona que viste hoy y de la que no sabes nada. Deséale lo mismo.</li>
+<li>Si te sientes con fuerzas, piensa en alguien con quien tengas dificultades. No hace falta que sientas cariño; basta con desearle que esté en paz, porque una persona en paz hace menos daño.</li>
+<li>Por último, extiende el deseo a todos los que esta noche duermen, sueñan, sufren o tienen miedo. Duérmete así.</li>
+</ol>
+<p>Quienes practican esto con regularidad suelen notar un cambio en el clima de sus sueños. Los personajes hostiles se vuelven menos frecuentes o menos amenazantes; aparecen escenas de cuidado y de compañía; los despertares son más suaves. No es magia: es la consecuencia lógica de haber cambiado el estado de la mente con el que entramos en la noche.</p>
+
+${_pullquote('Un corazón abierto no es un corazón sin defensas. Es un corazón que ya no necesita defenderse de todo.', 'var(--violet)')}
+
+<h3>Los sueños de liberación</h3>
+<p>A medida que el trabajo avanza, aparece a veces una clase particular de sueños que conviene saber reconocer. No tienen una forma fija, pero comparten una cualidad: algo que estaba cerrado se abre, algo que pesaba se suelta. Se sueña que se cruza un río que antes daba miedo; que se entra por fin en una habitación que siempre estaba cerrada; que alguien con quien había conflicto nos abraza; que dejamos caer una carga y echamos a andar ligeros; que un animal que nos perseguía se detiene y se deja acariciar.</p>
+<p>Estos sueños no son un premio ni una prueba de que hayamos terminado el trabajo. Son una señal de que algo se ha movido en profundidad. Conviene anotarlos con especial cuidado, incluidas las sensaciones del cuerpo al despertar, y releerlos en momentos de desánimo. Recuerdan que el cambio es posible porque ya ha empezado a ocurrir.</p>
+<p>También puede suceder lo contrario: que en plena práctica aparezcan sueños más intensos, más oscuros, más difíciles que antes. No es un retroceso. Cuando aflojamos el control, salen a la superficie contenidos que llevaban tiempo esperando. Trátalos con la misma ternura que los demás y, si te desbordan, comparte lo que te ocurre con alguien de confianza.</p>
+
+<h3>Liberación y lucidez</h3>
+<p>Este capítulo cierra, en cierto modo, el primer nivel del libro. Puede parecer extraño que, antes de hablar de sueños lúcidos, dediquemos tanto espacio a soltar, perdonar y abrir el corazón. La razón es práctica. Una mente cargada de apegos y remordimientos se lleva esa carga al sueño lúcido, y lo usa para repetir sus patrones con más intensidad: buscar a quien perdimos, rehacer lo que salió mal, controlar lo que no pudimos controlar. La lucidez, sin liberación, es solo una manera más sofisticada de quedarse atrapado.</p>
+<p>En cambio, una mente que ha empezado a soltar llega a la lucidez con las manos libres. Puede explorar, aprender, preguntar. Puede encontrarse con sus sombras sin huir y sin atacarlas. Puede dejar que el sueño le enseñe lo que necesita, en lugar de imponerle lo que quiere. Por eso el trabajo de liberación no es un paso previo que se termina, sino un acompañante de todo el camino.</p>
+
+${_tip('🌿', 'Un gesto al día', 'Elige cada día un pequeño gesto de liberación: regalar algo que no usas, decir una palabra amable a quien no la espera, renunciar a tener la razón en una discusión menor. Anótalo por la noche. Los gestos pequeños entrenan el corazón mejor que las grandes resoluciones.')}
+
+<h3>Para terminar</h3>
+<p>La liberación de la que habla este capítulo no es una meta lejana reservada a unos pocos. Es una dirección. Cada vez que aflojas la mano, que reparas algo, que perdonas un poco, que dejas entrar a alguien en tu corazón, te mueves en esa dirección. Y tus sueños, fieles como siempre, lo reflejarán. Quizá no mañana, quizá no de la forma que esperas, pero lo harán.</p>
+<p>En el próximo capítulo bajamos a tierra. Después de tanto hablar de la mente y del corazón, toca ocuparse del cuerpo, la habitación, el horario y el diario: las condiciones materiales que hacen posible todo lo demás.</p>
+`
+});
