@@ -7,15 +7,6 @@ function _ensBodyRegion() {
   return document.getElementById('ensenanzas-body');
 }
 
-// A chapter or the picker replaces the level view; show its beginning, not
-// wherever the column was scrolled to on the cards.
-function _ensScrollTop() {
-  var col = document.getElementById('ensenanzas-main');
-  if (col) col.scrollTop = 0;
-  var shown = document.getElementById('ensenanzas');
-  if (shown) shown.scrollTop = 0;
-}
-
 function setEnsLevel(key) {
   currentEnsLevel = key;
   if (ensenanzasTab !== 'nubaria') return;
@@ -88,7 +79,8 @@ function openNubariaChapter(key) {
     '<p class="ens-chapter-sub">' + esc(chapter.sub || '') + '</p>' +
     '<div class="learn-body">' + chapter.body + '</div>' +
     '</article></div>';
-  _ensScrollTop();
+  // Show the chapter's beginning, not where the column was scrolled on the cards.
+  ensScrollTop();
 }
 
 function openNubariaTrabajando() {
@@ -118,7 +110,8 @@ function openNubariaTrabajando() {
     picker +
     (chapter ? '<article class="card ens-chapter-card"><div class="learn-body">' + chapter.body + '</div></article>' : '') +
     '</div>';
-  _ensScrollTop();
+  // Show the chapter's beginning, not where the column was scrolled on the cards.
+  ensScrollTop();
 }
 
 // ---- The nightly intention banner -------------------------------------------

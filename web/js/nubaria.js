@@ -155,14 +155,14 @@ NUBARIA.push({
 <p>Este libro parte de una intuición sencilla: lo que ocurre mientras dormimos no es ruido. Es la misma mente de siempre, trabajando sin la vigilancia del pensamiento diurno, y por eso mismo más sincera. Aprender a mirar los sueños es aprender a mirarse por dentro. A eso lo llamamos aquí <strong>la mirada interior</strong>: una atención serena, curiosa y sin prisa, que se posa sobre lo que la noche trae y lo recibe como un mensaje propio.</p>
 <p>En este primer capítulo vamos a recorrer tres maneras de entender el sueño que atraviesan todo el libro. El sueño como <strong>espejo</strong>, que nos devuelve la imagen de lo que somos. El sueño como <strong>portal</strong>, que nos abre a experiencias que la vigilia no permite. Y el sueño como <strong>puerta a la Luz Clara</strong>, ese fondo de consciencia limpia sobre el que aparecen y desaparecen todas las imágenes. No son tres teorías enfrentadas, sino tres niveles de una misma práctica, que coinciden con los tres niveles del soñar: kármico, lúcido y luminoso.</p>
 
-<h3>Por qué mirar hacia dentro</h3>
+<h4>Por qué mirar hacia dentro</h4>
 <p>Vivimos mirando hacia fuera. Desde que despertamos, la atención se engancha a pantallas, tareas, voces y preocupaciones, y apenas queda un momento para preguntarnos qué sentimos de verdad. La mente, sin embargo, no deja de procesar lo que vivimos. Lo que no se atiende de día se atiende de noche. Por eso el sueño es a menudo más honesto que nuestras conversaciones: no tiene que quedar bien con nadie.</p>
 <p>Mirar hacia dentro no significa encerrarse ni volverse indiferente al mundo. Significa reconocer que todo lo que percibimos pasa por un filtro, que ese filtro está hecho de memoria, deseo y miedo, y que conocerlo nos hace más libres. Quien no conoce su filtro cree que el mundo es exactamente como lo ve. Quien empieza a conocerlo descubre que muchas de sus reacciones no nacen de lo que ocurre, sino de lo que arrastra.</p>
 <p>Los sueños son un lugar privilegiado para observar ese filtro, porque en ellos no hay mundo exterior que lo disimule. Todo lo que aparece, desde el paisaje hasta el último personaje, está fabricado con material propio. Si en un sueño alguien te persigue, la persecución es tuya. Si una puerta no se abre, la resistencia es tuya. Esto, que al principio puede incomodar, es también una gran noticia: lo que es tuyo puede transformarse.</p>
 
 ${_pullquote('El sueño no te cuenta lo que pasa fuera. Te cuenta cómo lo estás viviendo por dentro.')}
 
-<h3>El sueño como espejo</h3>
+<h4>El sueño como espejo</h4>
 <p>La primera función del sueño, y la más frecuente, es reflejar. En el nivel kármico, que es donde pasamos la mayor parte de nuestras noches, la mente recorre sin control los restos del día y las huellas más antiguas: preocupaciones, deseos no cumplidos, conversaciones pendientes, heridas que aún duelen. No sabemos que estamos soñando. Simplemente reaccionamos, igual que reaccionamos tantas veces despiertos.</p>
 <p>Llamamos <em>kármicos</em> a estos sueños no en un sentido de castigo, sino en el sentido antiguo de la palabra: acción y consecuencia. Lo que hemos hecho, pensado y sentido deja una marca, y esa marca tiende a repetirse. El sueño la pone delante de nosotros, a veces disfrazada, a veces con una claridad que asusta. Quien discute con su hermana cada noche en sueños no tiene un problema nocturno: tiene un asunto abierto que la noche se niega a olvidar.</p>
 <p>Un espejo no juzga. Devuelve lo que tiene delante. Por eso la primera actitud ante un sueño kármico no es interpretarlo deprisa ni buscarle un significado en un diccionario, sino reconocerlo: esto es lo que hay ahora en mí. Un sueño de angustia no dice que seas una persona angustiada; dice que, esta semana, algo en ti está angustiado y pide atención. Un sueño de ira no te condena; te muestra una fuerza que quizá no estás sabiendo usar de día.</p>
@@ -177,11 +177,11 @@ ${_pullquote('El sueño no te cuenta lo que pasa fuera. Te cuenta cómo lo está
 
 ${_tip('🪞', 'Una pregunta para cada sueño', 'Antes de buscar qué significa un símbolo, pregúntate qué sentiste. La emoción del sueño es la puerta más directa a lo que el espejo está reflejando.')}
 
-<h3>Lo que el espejo no muestra</h3>
+<h4>Lo que el espejo no muestra</h4>
 <p>Conviene hacer una advertencia. Que el sueño sea un espejo no quiere decir que todo en él sea una confesión literal. Soñar que haces daño a alguien no revela un deseo oculto de hacerlo; soñar con una infidelidad no anuncia una traición. El lenguaje de la noche es simbólico, exagerado, teatral. Trabaja con imágenes fuertes porque las imágenes débiles no despiertan nuestra atención.</p>
 <p>La mirada interior necesita, por tanto, dos cualidades a la vez: sinceridad y ternura. Sinceridad para no apartar la vista de lo que incomoda. Ternura para no convertir cada sueño en un tribunal. Si te juzgas con dureza por lo que sueñas, la mente aprenderá a esconderte sus mensajes, y recordarás cada vez menos. Si lo recibes con curiosidad, la mente se volverá más generosa.</p>
 
-<h3>El sueño como portal</h3>
+<h4>El sueño como portal</h4>
 <p>Hay noches distintas. En ellas algo cambia de calidad: los colores son más nítidos, la escena tiene una coherencia extraña, sentimos que estamos en un lugar real aunque no exista en ningún mapa. A veces, en mitad de una situación absurda, aparece una chispa de pregunta: <em>¿cómo he llegado aquí?</em> Y, con esa pregunta, el sueño se abre.</p>
 <p>Llamamos portal a esa apertura. El sueño deja de ser solo un reflejo de lo que ya somos y se convierte en un espacio donde podemos actuar, explorar y aprender. Es el territorio de la lucidez, que estudiaremos a fondo en el segundo nivel. Cuando sabes que estás soñando, el miedo pierde parte de su poder, porque reconoces que el monstruo está hecho de la misma sustancia que tú. Puedes detenerte, mirarlo, preguntarle qué quiere. Puedes volar, atravesar paredes o, simplemente, sentarte a contemplar un paisaje con una calma que rara vez se alcanza despierto.</p>
 <p>Pero el portal no se abre solo para divertirse. Su verdadero valor está en lo que enseña: que la experiencia, toda experiencia, depende del estado de la mente que la vive. En el sueño lúcido esto se ve con una claridad que la vigilia oculta. Basta cambiar la expectativa para que cambie el escenario. Basta soltar la tensión para que la caída se convierta en vuelo. Quien ha vivido esto una vez ya no mira su vida diurna de la misma manera: empieza a sospechar que también allí la mente colabora, mucho más de lo que creía, en la forma que toman las cosas.</p>
@@ -189,13 +189,13 @@ ${_tip('🪞', 'Una pregunta para cada sueño', 'Antes de buscar qué significa 
 
 ${_pullquote('Un portal no es un lugar al que se huye. Es un lugar desde el que se mira de otra manera.', 'var(--violet)')}
 
-<h3>La puerta a la Luz Clara</h3>
+<h4>La puerta a la Luz Clara</h4>
 <p>Más allá del espejo y del portal hay algo más difícil de describir, porque no es una imagen. Las tradiciones contemplativas que se han ocupado del sueño coinciden en señalar que, bajo todas las escenas, existe un fondo: la consciencia misma, luminosa y vacía, sobre la que aparecen los sueños como aparecen las nubes en el cielo. A ese fondo lo llamamos aquí <strong>Luz Clara</strong>.</p>
 <p>No es una luz que se vea con los ojos. Es más bien la claridad que hace posible ver. Durante el día está cubierta por el ruido del pensamiento; durante el sueño, por el torrente de imágenes. Pero hay momentos en que se asoma: en el instante exacto de dormirse, antes de que empiece el sueño; en ciertos despertares en los que uno está presente sin estar todavía pensando; en sueños muy serenos donde no pasa casi nada y sin embargo todo está lleno.</p>
 <p>Los sueños luminosos, que estudiaremos en el tercer nivel, son aquellos en que esa claridad impregna la experiencia. No siempre son espectaculares. A veces consisten en una sola imagen de una paz inmensa, o en la certeza tranquila de estar acompañado. Dejan al despertar una sensación de limpieza, como si algo se hubiera ordenado por dentro. No se fabrican a voluntad; se preparan, como se prepara la tierra para que algo crezca.</p>
 <p>Decimos que el sueño es una <em>puerta</em> a la Luz Clara porque nos entrena para reconocerla. Cada vez que en un sueño te das cuenta de que estás soñando, ejercitas la capacidad de ver la experiencia como experiencia, sin quedarte atrapado en su contenido. Es la misma capacidad que, cultivada con paciencia, permite descansar en la consciencia misma. El camino es largo y no hay prisa: basta con saber que existe y que cada noche ofrece una oportunidad de dar un paso.</p>
 
-<h3>Tres niveles, una sola práctica</h3>
+<h4>Tres niveles, una sola práctica</h4>
 <p>El espejo, el portal y la puerta no son etapas que se superan y se dejan atrás. Una persona muy experimentada sigue teniendo sueños kármicos, y una persona que empieza puede tener, de pronto, un sueño luminoso que la acompañe durante años. Lo que cambia con la práctica es la proporción y, sobre todo, la relación que mantenemos con lo que soñamos.</p>
 <p>En el <strong>nivel kármico</strong> aprendemos a recordar y a leer. El trabajo consiste en atrapar los sueños antes de que se desvanezcan, anotarlos con fidelidad y reconocer sus patrones. Es un trabajo humilde y esencial: sin material no hay práctica.</p>
 <p>En el <strong>nivel lúcido</strong> aprendemos a despertar dentro del sueño. El trabajo consiste en entrenar la atención de día para que aparezca de noche, en fijar intenciones antes de dormir y en practicar, una vez lúcidos, ejercicios concretos que amplíen nuestra libertad y nuestro conocimiento.</p>
@@ -203,14 +203,14 @@ ${_pullquote('Un portal no es un lugar al que se huye. Es un lugar desde el que 
 
 ${_tip('🌙', 'Empieza por donde estás', 'No hace falta tener sueños lúcidos para empezar este camino. Si esta semana solo recuerdas un fragmento, ese fragmento es tu práctica. El primer nivel sostiene a los otros dos.')}
 
-<h3>La actitud de quien mira</h3>
+<h4>La actitud de quien mira</h4>
 <p>Todo lo anterior se apoya en una disposición interior que vale la pena describir con cuidado, porque de ella depende que la práctica dé fruto o se convierta en una obsesión más.</p>
 <p><strong>Curiosidad antes que control.</strong> Es tentador querer dominar los sueños, decidir qué soñar y cuándo. Pero el control forzado suele cerrar más puertas de las que abre. La curiosidad, en cambio, invita. Pregunta en lugar de exigir. Y la mente responde mejor a las preguntas que a las órdenes.</p>
 <p><strong>Constancia antes que intensidad.</strong> Diez minutos cada mañana anotando lo que recuerdas valen más que una noche entera de técnicas heroicas seguida de un mes de olvido. El sueño es un hábito, y los hábitos se construyen con repetición amable.</p>
 <p><strong>Honestidad antes que belleza.</strong> No adornes tus sueños al escribirlos ni los recortes para que resulten más interesantes o menos incómodos. Anota lo que hubo, incluidas las partes absurdas, vergonzosas o aburridas. Muchas veces el detalle que te parece irrelevante es el que, semanas después, da sentido a todo.</p>
 <p><strong>Ternura antes que juicio.</strong> Tus sueños te muestran lo que todavía no has integrado. Trátalos como tratarías las confidencias de alguien querido: con respeto, con paciencia y sin burlas.</p>
 
-<h3>Un primer ejercicio de mirada</h3>
+<h4>Un primer ejercicio de mirada</h4>
 <p>Antes de pasar al siguiente capítulo, te proponemos una práctica sencilla para los próximos siete días. No busca provocar ningún sueño extraordinario, solo afinar la mirada.</p>
 <ol>
 <li>Cada noche, ya acostado, repasa brevemente el día y elige un momento en que sentiste algo con fuerza: alegría, enfado, miedo, ternura. No lo analices. Solo recuérdalo y nómbralo.</li>
@@ -223,7 +223,7 @@ ${_tip('🌙', 'Empieza por donde estás', 'No hace falta tener sueños lúcidos
 
 ${_pullquote('Quien aprende a mirar sus sueños aprende, sin darse cuenta, a mirar su vida con los mismos ojos: despiertos, atentos y sin miedo.')}
 
-<h3>Antes de seguir</h3>
+<h4>Antes de seguir</h4>
 <p>Los capítulos que siguen recorren el camino con más detalle. El segundo habla de la transición final y de cómo el sueño nos prepara para el momento de morir, una idea que a muchos lectores les sorprende y que, sin embargo, está en el corazón de las tradiciones que más han estudiado la noche. El tercero se ocupa de la liberación: de cómo soltar el apego y los remordimientos que alimentan los sueños kármicos. El cuarto, por último, baja a lo práctico: postura, lugar, horario y diario, la base sin la cual todo lo demás se queda en teoría.</p>
 <p>Puedes leerlos en orden o saltar al que te llame. Lo único que te pedimos es que no los leas solo con la cabeza. Cada idea de este libro está pensada para probarse una noche, y comprobar por ti mismo qué es verdad para ti. La mirada interior no se aprende leyendo sobre ella, igual que no se aprende a nadar leyendo sobre el agua. Se aprende mirando.</p>
 `
@@ -241,19 +241,19 @@ NUBARIA.push({
 
 ${_tip('🕯️', 'Si atraviesas un duelo', 'Lee este capítulo despacio y a tu ritmo. Si la muerte de alguien cercano está muy reciente, quizá prefieras dejarlo para más adelante. Ninguna práctica de este libro sustituye el acompañamiento de las personas que te quieren ni, cuando hace falta, el de un profesional.')}
 
-<h3>Cada noche, un ensayo</h3>
+<h4>Cada noche, un ensayo</h4>
 <p>Observa lo que sucede cuando te duermes. Primero el cuerpo se vuelve pesado; luego los sonidos se alejan; después los pensamientos se deshilachan, se mezclan con imágenes sueltas, pierden el hilo. En algún momento, que casi nunca notamos, dejamos de ser la persona que estaba tumbada en la cama pensando en el día siguiente. El mundo conocido se disuelve y, tras un intervalo del que no guardamos memoria, aparece otro: el del sueño.</p>
 <p>Las tradiciones que han cartografiado este proceso describen en él una secuencia muy parecida a la que atribuyen al morir. Los sentidos se retiran uno a uno. Los elementos del cuerpo, la solidez, la humedad, el calor y el aire, parecen disolverse unos en otros. La mente ordinaria se apaga. Y en el centro de ese apagón hay un instante de claridad desnuda, la Luz Clara de la que hablábamos en el capítulo anterior, que la mayoría de las personas atraviesa sin reconocer, como quien pasa por una habitación a oscuras con los ojos cerrados.</p>
 <p>No necesitas aceptar este mapa como una verdad literal para aprovecharlo. Basta con reconocer algo que cualquiera puede comprobar: que cada noche perdemos el control, que cada noche atravesamos un umbral y que la manera en que lo atravesamos, con miedo o con confianza, con la mente agitada o en calma, influye en lo que viene después. Quien se duerme rumiando un conflicto suele soñar con conflictos. Quien se duerme en paz suele soñar con más amplitud.</p>
 
 ${_pullquote('Dormirse es soltar el mundo sin saber con certeza qué encontraremos. Lo hacemos cada noche. Lo que falta es hacerlo despiertos.')}
 
-<h3>El miedo a soltar</h3>
+<h4>El miedo a soltar</h4>
 <p>Muchas personas que tienen dificultades para dormir no sufren de falta de cansancio, sino de una resistencia sutil a soltar. Algo en ellas se niega a abandonar la vigilancia: hay que repasar, prever, controlar. El cuerpo está agotado, pero la mente sigue de guardia, como un centinela que no se fía de nadie.</p>
 <p>Ese centinela es el mismo que, en otro plano, teme a la muerte. No hablamos del miedo razonable a sufrir o a dejar atrás a quienes queremos, que es humano y merece todo respeto, sino del miedo más hondo a dejar de ser quien creemos ser: a perder el nombre, la historia, las opiniones, el lugar que ocupamos. Ese miedo está presente, en pequeño, cada noche. Y cada noche tenemos la ocasión de tratarlo con un poco más de sabiduría.</p>
 <p>La práctica que proponemos no consiste en vencer el miedo a la fuerza, sino en conocerlo. Cuando notes, al acostarte, que algo en ti se resiste a soltar, no luches. Obsérvalo con la misma mirada interior que aplicas a tus sueños: ¿dónde lo sientes en el cuerpo? ¿Qué te dice? ¿Qué teme perder si se duerme? A menudo, con solo ser visto, el centinela se relaja. Y entonces el sueño llega solo.</p>
 
-<h3>Las etapas del umbral</h3>
+<h4>Las etapas del umbral</h4>
 <p>Para entrenarnos en la transición conviene conocer sus etapas con algo de detalle. Las describimos aquí tal como pueden observarse en la propia experiencia, sin tecnicismos, para que puedas reconocerlas una noche cualquiera.</p>
 <ol>
 <li><strong>La pesadez.</strong> El cuerpo se hunde en la cama, los miembros parecen más grandes o más lejanos. Es la señal de que la atención empieza a retirarse de la superficie. Si la observas sin intervenir, se vuelve agradable, como una marea que sube despacio.</li>
@@ -265,19 +265,19 @@ ${_pullquote('Dormirse es soltar el mundo sin saber con certeza qué encontrarem
 
 ${_tip('🌒', 'Sin forzar', 'No intentes permanecer despierto a toda costa mientras te duermes: solo conseguirás un insomnio bien observado. Mantén una atención ligera, como un hilo de seda, y acepta que casi todas las noches se romperá. Un instante de consciencia en el umbral ya es un logro.')}
 
-<h3>Morir conscientes: qué significa</h3>
+<h4>Morir conscientes: qué significa</h4>
 <p>La expresión puede sonar solemne. Morir conscientes no significa morir sin dolor ni sin miedo, ni tener una muerte heroica o ejemplar. Significa, sencillamente, estar presentes en lo que nos ocurre, reconocer lo que aparece sin quedar arrastrados por ello y poder soltar cuando llega el momento de soltar.</p>
 <p>Las tradiciones que han reflexionado sobre esto sostienen que el estado de la mente en el momento de morir tiene una gran importancia. Algunas lo explican en términos de lo que viene después; otras, simplemente, en términos de la calidad de los últimos momentos para quien muere y para quienes le acompañan. En cualquier caso, coinciden en algo: no se improvisa. La mente que ha practicado la presencia durante la vida la tendrá más a mano al final. La mente que ha vivido siempre distraída, aferrada o asustada tenderá a repetir esos hábitos cuando más falta haría lo contrario.</p>
 <p>Aquí es donde el sueño se convierte en un campo de entrenamiento extraordinario. Cada noche nos ofrece una versión reducida de la gran transición: disolución de lo conocido, intervalo, aparición de un mundo nuevo y cambiante. Cada sueño lúcido es una práctica de reconocer la naturaleza de la experiencia mientras está ocurriendo. Cada despertar consciente es una práctica de volver sin brusquedad. No hace falta esperar al final de la vida para entrenarse: el material llega solo, cada noche, sin coste alguno.</p>
 
 ${_pullquote('Lo que practicamos en el sueño, lo tendremos a mano en la vigilia. Lo que practicamos en la vigilia, lo tendremos a mano al final.', 'var(--violet)')}
 
-<h3>Lo que enseñan los sueños sobre la muerte</h3>
+<h4>Lo que enseñan los sueños sobre la muerte</h4>
 <p>Es frecuente soñar con la propia muerte o con la de personas queridas. Estos sueños suelen asustar, y muchas personas los interpretan como presagios. En la gran mayoría de los casos no lo son. Soñar con la muerte casi siempre habla de un final simbólico: una etapa que se cierra, una identidad que se queda pequeña, una relación que se transforma. La mente usa la imagen más rotunda que tiene a mano para señalar un cambio profundo.</p>
 <p>Aun así, estos sueños merecen un trato especial, porque son una ocasión única para observar nuestra relación con el final. ¿Qué sentiste al morir en el sueño? ¿Pánico, alivio, curiosidad, tristeza? ¿Qué ocurrió después? Mucha gente descubre, al anotarlos, que en el sueño la muerte no fue el final de nada: la escena siguió, la consciencia continuó, algo se abrió. Esa experiencia, aunque sea onírica, deja una huella que puede suavizar el miedo diurno.</p>
 <p>También son frecuentes los sueños con personas fallecidas. Unos son claramente kármicos: repiten discusiones, reproducen la enfermedad, nos devuelven a hospitales y despedidas. Son el duelo trabajando, y conviene acogerlos con paciencia. Otros tienen una calidad distinta: la persona aparece serena, luminosa, a veces dice algo breve y se va. Quienes los viven suelen despertar con una paz que no esperaban. No hace falta decidir qué son esos encuentros para reconocer su valor. Anótalos con cuidado y deja que hagan su trabajo.</p>
 
-<h3>Una práctica para el umbral</h3>
+<h4>Una práctica para el umbral</h4>
 <p>Te proponemos una práctica sencilla para las noches en que tengas calma suficiente. No la hagas cuando estés agotado o inquieto; en esas noches basta con dormir.</p>
 <ol>
 <li>Túmbate boca arriba o de lado, en la postura que te resulte más natural. Respira unas cuantas veces más despacio de lo habitual, alargando la espiración.</li>
@@ -289,13 +289,13 @@ ${_pullquote('Lo que practicamos en el sueño, lo tendremos a mano en la vigilia
 </ol>
 <p>Al principio te dormirás enseguida, antes de llegar al final. Es lo normal y no tiene ninguna importancia. Con el tiempo, el gesto de soltar se volverá más familiar, y es posible que empieces a notar con más claridad las etapas del umbral. Algunas personas cuentan que, tras semanas de práctica, sus sueños se volvieron más serenos y sus despertares más lúcidos. Otras, simplemente, que dormir dejó de darles miedo.</p>
 
-<h3>Vivir sin dejar pendientes</h3>
+<h4>Vivir sin dejar pendientes</h4>
 <p>Hay una consecuencia de todo esto que va más allá de la noche. Si cada dormirse es un pequeño morir, cada noche es también una oportunidad para revisar cómo hemos vivido el día. Las tradiciones lo expresan de muchas maneras: no dejar que el sol se ponga sobre un enfado, repasar el día antes de dormir, pedir perdón a tiempo. Todas apuntan a lo mismo: la mente que se duerme con cuentas pendientes las lleva al sueño, y la mente que muere con cuentas pendientes las lleva a su último momento.</p>
 <p>No se trata de vivir obsesionados con el final, sino de vivir de una manera que no tema el final. Decir lo que hay que decir. Agradecer lo que hay que agradecer. Soltar lo que ya no podemos cambiar. Este trabajo, que se desarrolla en el siguiente capítulo, es también un trabajo onírico: a medida que disminuyen los asuntos pendientes, los sueños kármicos pierden material y dejan sitio a otra clase de sueños.</p>
 
 ${_tip('📓', 'Un registro del umbral', 'Durante un mes, anota cada mañana en tu diario una sola línea sobre cómo te dormiste: rápido o lento, en calma o inquieto, con qué pensamiento. Al final del mes, compara esas líneas con los sueños de cada noche. Es muy probable que encuentres una relación.')}
 
-<h3>Lo que queda</h3>
+<h4>Lo que queda</h4>
 <p>Los maestros que han dedicado su vida a estas prácticas suelen decir que, en el fondo, no hay nada que temer, porque aquello que somos de verdad no nace ni muere: es la misma consciencia luminosa que sostiene el sueño y la vigilia. Puede que tú lo creas o puede que no. Este libro no te pide que lo creas. Te invita a comprobar, noche tras noche, qué queda cuando se disuelven las imágenes; qué hay cuando no hay nada que hacer; quién está presente en el intervalo entre un sueño y otro.</p>
 <p>Quizá no encuentres una respuesta definitiva. Pero la pregunta misma, sostenida con calma, transforma la manera de dormir, de soñar y de vivir. Y eso ya es mucho.</p>
 
@@ -313,14 +313,14 @@ NUBARIA.push({
 <p>Si los sueños kármicos son el espejo de lo que arrastramos, la pregunta inevitable es: ¿podemos dejar de arrastrarlo? ¿Podemos soltar, aunque sea en parte, el peso de los apegos, los rencores y los remordimientos que alimentan tantas noches inquietas? Este capítulo responde que sí, con una condición: que entendamos la liberación no como un acontecimiento repentino, sino como un oficio diario, hecho de gestos pequeños y repetidos.</p>
 <p>Hablaremos de tres movimientos que se sostienen entre sí. <strong>Soltar el apego</strong>, que es aflojar la mano con la que nos aferramos a personas, cosas, ideas y a la imagen de nosotros mismos. <strong>Vivir sin remordimientos</strong>, que es reparar lo que se puede reparar y aceptar lo que no. Y <strong>abrir el corazón</strong>, que es dejar de protegernos de la vida a costa de no sentirla. Los tres tienen un reflejo inmediato en los sueños, y los sueños, a su vez, pueden ayudarnos a practicarlos.</p>
 
-<h3>Qué es el apego</h3>
+<h4>Qué es el apego</h4>
 <p>La palabra apego tiene mala fama, y conviene precisarla. No es apego querer a alguien, disfrutar de una casa o defender lo que consideramos justo. El apego aparece cuando nuestra paz depende de que las cosas sigan siendo como queremos. Cuando queremos a alguien, deseamos su bien; cuando estamos apegados, deseamos que no cambie, que no se vaya, que nos confirme. El amor mira al otro; el apego mira nuestra propia necesidad a través del otro.</p>
 <p>El apego es natural. Todos lo sentimos, y buena parte de él nace de heridas antiguas: momentos en que algo nos faltó y aprendimos a agarrarnos fuerte para que no volviera a faltar. Por eso no tiene sentido combatirlo con desprecio. Lo que sí tiene sentido es reconocerlo, entender de dónde viene y aflojar poco a poco la mano.</p>
 <p>En los sueños, el apego se reconoce enseguida por sus escenas típicas: buscamos algo que hemos perdido y no aparece; alguien se va y no podemos alcanzarlo; guardamos objetos en maletas que no cierran; volvemos una y otra vez a la casa de la infancia; llegamos tarde a un lugar donde se decidía algo importante. La emoción de fondo suele ser una mezcla de urgencia y de impotencia. El sueño nos muestra la mano cerrada.</p>
 
 ${_pullquote('El sueño de la maleta que no cierra no habla de equipaje. Habla de todo lo que aún no sabemos dejar atrás.')}
 
-<h3>Aflojar la mano</h3>
+<h4>Aflojar la mano</h4>
 <p>Soltar no es renunciar. Es cambiar la relación con lo que tenemos: sostener en lugar de aferrar. La diferencia se siente en el cuerpo. Cierra el puño con fuerza durante unos segundos y observa la tensión que sube por el brazo. Después abre la mano, con la palma hacia arriba, y deja que algo imaginario descanse en ella. Sigue ahí, no lo has tirado, pero ya no lo estrujas. Ese es el gesto que buscamos.</p>
 <p>Te proponemos un ejercicio de tres pasos para trabajar un apego concreto durante una semana:</p>
 <ol>
@@ -330,19 +330,19 @@ ${_pullquote('El sueño de la maleta que no cierra no habla de equipaje. Habla d
 </ol>
 <p>Observa tus sueños durante esa semana. Es frecuente que aparezcan escenas relacionadas con el apego trabajado, a veces intensificadas, como si la mente quisiera mostrarte con más claridad lo que estás tocando. No te asustes: es la señal de que algo se está moviendo. Con el tiempo, las escenas suelen cambiar de tono. La maleta se cierra o deja de importar; la persona que se iba se da la vuelta y se despide; la casa de la infancia se convierte en un lugar que se puede visitar sin quedarse atrapado.</p>
 
-<h3>Vivir sin remordimientos</h3>
+<h4>Vivir sin remordimientos</h4>
 <p>El remordimiento es el apego al pasado. Es volver una y otra vez a lo que hicimos o dejamos de hacer, deseando que hubiera sido de otra manera. A diferencia del arrepentimiento sano, que reconoce el error y busca repararlo, el remordimiento se queda dando vueltas, se alimenta de sí mismo y no repara nada.</p>
 <p>Los remordimientos tienen un peso enorme en la vida onírica. Son responsables de muchos sueños recurrentes: el examen que no estudiamos, la persona a la que tratamos mal, la decisión que nos cambió la vida. La mente vuelve a ellos porque son asuntos abiertos, y la mente detesta los asuntos abiertos.</p>
 <p>Para cerrar un asunto, hace falta distinguir dos tipos de remordimiento. Hay remordimientos que todavía se pueden atender: una disculpa pendiente, una conversación aplazada, una deuda, una promesa incumplida. Para estos, la práctica es simple y exigente a la vez: actuar. Ninguna meditación sustituye una llamada que debemos hacer. Y hay remordimientos sobre lo que ya no tiene arreglo: personas que han muerto, situaciones irrepetibles, oportunidades que pasaron. Para estos, la práctica es aceptar, y la aceptación también puede entrenarse.</p>
 
 ${_tip('✉️', 'La carta que no se envía', 'Escribe una carta a la persona con quien tienes un asunto pendiente, aunque ya no esté o no puedas entregársela. Di todo: lo que sentiste, lo que lamentas, lo que agradeces. Léela en voz baja antes de dormir y después guárdala o quémala. Muchas personas sueñan esa misma noche con la persona a la que escribieron.')}
 
-<h3>El perdón como práctica</h3>
+<h4>El perdón como práctica</h4>
 <p>No se puede hablar de remordimientos sin hablar de perdón, en sus dos direcciones: perdonar a otros y perdonarnos. Ambas son difíciles, y ambas se malentienden con frecuencia. Perdonar no es justificar lo que ocurrió, ni olvidarlo, ni reconciliarse obligatoriamente. Perdonar es dejar de cargar con el peso del resentimiento, que nos hace más daño a nosotros que a quien lo provocó.</p>
 <p>El perdón rara vez llega de golpe. Suele ser un proceso con idas y venidas, en el que un día sentimos que ya está hecho y al siguiente vuelve la rabia intacta. Los sueños acompañan ese proceso con una fidelidad sorprendente. Quien está perdonando a alguien suele soñar con esa persona en escenas que van cambiando: primero de conflicto, después de distancia, más tarde de una cierta neutralidad, a veces de reencuentro. Anotar esa evolución ayuda a reconocer el camino recorrido cuando parece que no se avanza.</p>
 <p>Perdonarse a uno mismo es, para muchas personas, lo más difícil. Nos exigimos haber sabido entonces lo que sabemos ahora. Una pregunta que ayuda es esta: <em>¿trataría con la misma dureza a un amigo que hubiera hecho lo mismo, en las mismas circunstancias, con la misma edad y la misma información?</em> Casi siempre la respuesta es no. La dureza con nosotros mismos no nos hace mejores; solo nos mantiene atados a lo que fuimos.</p>
 
-<h3>Abrir el corazón</h3>
+<h4>Abrir el corazón</h4>
 <p>El tercer movimiento de la liberación es el más delicado. Después de años de protegernos, el corazón aprende a cerrarse: evita sentir demasiado, desconfía de la ternura, se adelanta a las decepciones. Esa protección tuvo sentido en su momento, pero a la larga nos aísla. Y un corazón cerrado produce sueños áridos, tensos, repetitivos, donde los demás aparecen como amenazas o como obstáculos.</p>
 <p>Abrir el corazón no significa exponerse sin cuidado. Significa permitirse sentir lo que ya sentimos, en lugar de gastar energía en no sentirlo. Significa también ampliar el círculo de quienes nos importan, empezando por los más cercanos y extendiéndolo poco a poco.</p>
 <p>Hay una práctica sencilla, inspirada en ejercicios que muchas tradiciones comparten, que puedes hacer antes de dormir durante unos minutos:</p>
@@ -357,18 +357,18 @@ ${_tip('✉️', 'La carta que no se envía', 'Escribe una carta a la persona co
 
 ${_pullquote('Un corazón abierto no es un corazón sin defensas. Es un corazón que ya no necesita defenderse de todo.', 'var(--violet)')}
 
-<h3>Los sueños de liberación</h3>
+<h4>Los sueños de liberación</h4>
 <p>A medida que el trabajo avanza, aparece a veces una clase particular de sueños que conviene saber reconocer. No tienen una forma fija, pero comparten una cualidad: algo que estaba cerrado se abre, algo que pesaba se suelta. Se sueña que se cruza un río que antes daba miedo; que se entra por fin en una habitación que siempre estaba cerrada; que alguien con quien había conflicto nos abraza; que dejamos caer una carga y echamos a andar ligeros; que un animal que nos perseguía se detiene y se deja acariciar.</p>
 <p>Estos sueños no son un premio ni una prueba de que hayamos terminado el trabajo. Son una señal de que algo se ha movido en profundidad. Conviene anotarlos con especial cuidado, incluidas las sensaciones del cuerpo al despertar, y releerlos en momentos de desánimo. Recuerdan que el cambio es posible porque ya ha empezado a ocurrir.</p>
 <p>También puede suceder lo contrario: que en plena práctica aparezcan sueños más intensos, más oscuros, más difíciles que antes. No es un retroceso. Cuando aflojamos el control, salen a la superficie contenidos que llevaban tiempo esperando. Trátalos con la misma ternura que los demás y, si te desbordan, comparte lo que te ocurre con alguien de confianza.</p>
 
-<h3>Liberación y lucidez</h3>
+<h4>Liberación y lucidez</h4>
 <p>Este capítulo cierra, en cierto modo, el primer nivel del libro. Puede parecer extraño que, antes de hablar de sueños lúcidos, dediquemos tanto espacio a soltar, perdonar y abrir el corazón. La razón es práctica. Una mente cargada de apegos y remordimientos se lleva esa carga al sueño lúcido, y lo usa para repetir sus patrones con más intensidad: buscar a quien perdimos, rehacer lo que salió mal, controlar lo que no pudimos controlar. La lucidez, sin liberación, es solo una manera más sofisticada de quedarse atrapado.</p>
 <p>En cambio, una mente que ha empezado a soltar llega a la lucidez con las manos libres. Puede explorar, aprender, preguntar. Puede encontrarse con sus sombras sin huir y sin atacarlas. Puede dejar que el sueño le enseñe lo que necesita, en lugar de imponerle lo que quiere. Por eso el trabajo de liberación no es un paso previo que se termina, sino un acompañante de todo el camino.</p>
 
 ${_tip('🌿', 'Un gesto al día', 'Elige cada día un pequeño gesto de liberación: regalar algo que no usas, decir una palabra amable a quien no la espera, renunciar a tener la razón en una discusión menor. Anótalo por la noche. Los gestos pequeños entrenan el corazón mejor que las grandes resoluciones.')}
 
-<h3>Para terminar</h3>
+<h4>Para terminar</h4>
 <p>La liberación de la que habla este capítulo no es una meta lejana reservada a unos pocos. Es una dirección. Cada vez que aflojas la mano, que reparas algo, que perdonas un poco, que dejas entrar a alguien en tu corazón, te mueves en esa dirección. Y tus sueños, fieles como siempre, lo reflejarán. Quizá no mañana, quizá no de la forma que esperas, pero lo harán.</p>
 <p>En el próximo capítulo bajamos a tierra. Después de tanto hablar de la mente y del corazón, toca ocuparse del cuerpo, la habitación, el horario y el diario: las condiciones materiales que hacen posible todo lo demás.</p>
 `
