@@ -373,3 +373,96 @@ ${_tip('🌿', 'Un gesto al día', 'Elige cada día un pequeño gesto de liberac
 <p>En el próximo capítulo bajamos a tierra. Después de tanto hablar de la mente y del corazón, toca ocuparse del cuerpo, la habitación, el horario y el diario: las condiciones materiales que hacen posible todo lo demás.</p>
 `
 });
+
+// ---- IV · La transición del sueño --------------------------------------------
+
+NUBARIA.push({
+  key: 'nub-transicion-sueno',
+  title: 'La transición del sueño',
+  sub: 'Postura, lugar, horario y diario: la base práctica para soñar mejor.',
+  body: _badge('Nubaria entre sueños · IV') + `
+<p>Hasta ahora hemos hablado de la mirada, del umbral y del corazón. Todo eso ocurre dentro, pero se apoya en algo muy concreto: un cuerpo que se tumba en una cama, en una habitación, a una hora determinada, después de un día determinado. Quien quiere soñar con más consciencia y descuida estas condiciones se parece a quien quiere ver las estrellas desde el centro de una ciudad iluminada. Las estrellas siguen ahí, pero no hay manera de verlas.</p>
+<p>Este capítulo reúne la base práctica del soñar consciente. No contiene secretos ni técnicas espectaculares. Contiene lo que, una y otra vez, marca la diferencia entre quien recuerda sus sueños y quien no, entre quien avanza y quien se desanima a las dos semanas: una postura cómoda y estable, un lugar preparado, un horario razonable y un diario fiel. Si solo pudieras aplicar un capítulo de este libro, te recomendaríamos este.</p>
+
+<h4>El cuerpo que se acuesta</h4>
+<p>El sueño empieza en el cuerpo. Un cuerpo tenso, incómodo o sobrecargado duerme mal, y un cuerpo que duerme mal sueña de manera fragmentada, superficial y difícil de recordar. Antes de preocuparte por tu mente, ocúpate de cómo llegas a la cama.</p>
+<p>Las últimas horas del día importan mucho. Una cena copiosa y tardía obliga al cuerpo a trabajar cuando debería descansar, y suele producir sueños pesados y confusos. El alcohol ayuda a dormirse, pero fragmenta las fases del sueño y empobrece la memoria onírica; muchas personas que empiezan esta práctica descubren que, simplemente dejando de beber por la noche, recuerdan el doble. La cafeína, incluso tomada por la tarde, puede seguir activa a medianoche. Y las pantallas, con su luz intensa y sus estímulos constantes, mantienen la mente en modo de alerta justo cuando debería empezar a retirarse.</p>
+<p>No se trata de imponerse una disciplina rígida, sino de observar. Durante dos o tres semanas, anota en tu diario qué hiciste en las dos horas anteriores a acostarte y compáralo con tus sueños. La relación suele ser evidente, y descubrirla por uno mismo convence más que cualquier consejo.</p>
+
+${_tip('🍵', 'Una transición, no un corte', 'Dedica la última media hora antes de acostarte a actividades tranquilas: una infusión, una ducha templada, leer algo sereno en papel, escribir unas líneas en tu diario. El cuerpo entiende los rituales mejor que las órdenes.')}
+
+<h4>La postura</h4>
+<p>Las tradiciones que practican el sueño consciente han prestado atención a la postura en la que uno se duerme, y algunas recomiendan posiciones concretas. Sin entrar en detalles que dependen de cada escuela, hay algunas indicaciones que resultan útiles a casi todo el mundo.</p>
+<p>La postura más recomendada para la práctica es <strong>tumbado de lado</strong>, con las piernas ligeramente flexionadas, la cabeza apoyada en una almohada que mantenga el cuello alineado y una mano bajo la mejilla o delante del pecho. Es una postura estable, que favorece la respiración y que la mayoría de las personas encuentra natural. Algunas tradiciones prefieren el lado derecho para los hombres y el izquierdo para las mujeres; otras no hacen distinción. Prueba ambos lados y quédate con aquel en que tu sueño sea más tranquilo.</p>
+<p><strong>Boca arriba</strong> es una postura excelente para relajar el cuerpo y para las prácticas de atención del capítulo anterior, pero en algunas personas favorece los ronquidos y las experiencias de parálisis del sueño, ese estado en que la mente despierta antes que el cuerpo y uno no puede moverse. No es peligrosa, aunque sí puede asustar. Si te ocurre con frecuencia, duerme de lado.</p>
+<p><strong>Boca abajo</strong> es la postura menos aconsejable para esta práctica: comprime el pecho, obliga a girar el cuello y suele asociarse a un sueño más pesado y menos recordado.</p>
+<p>Más importante que la postura exacta es la <strong>quietud</strong>. Cuando te acuestes, busca una posición en la que puedas permanecer sin moverte y dale unos minutos. Cada vez que cambias de postura, la mente vuelve un poco hacia la superficie. Y al despertar, como veremos, esa quietud es decisiva.</p>
+
+<h4>El lugar</h4>
+<p>La habitación donde duermes es el vestíbulo de tus sueños. Conviene tratarla con cierto cuidado, casi con respeto. No hace falta convertirla en un templo, pero sí en un lugar dedicado sobre todo a descansar.</p>
+<ol>
+<li><strong>Oscuridad.</strong> Cuanto más oscura, mejor. La luz, incluso tenue, informa al cuerpo de que todavía no es hora de dormir profundamente. Cortinas gruesas, un antifaz si hace falta, ningún piloto encendido a la vista.</li>
+<li><strong>Silencio.</strong> Si no puedes controlar el ruido exterior, un sonido constante y suave puede cubrirlo. Evita dormirte con la radio o la televisión: las voces se cuelan en los sueños y los llenan de material ajeno.</li>
+<li><strong>Temperatura.</strong> Algo fresca. Un cuerpo acalorado duerme de forma agitada. Mejor una manta más que un grado de más.</li>
+<li><strong>Orden.</strong> El desorden visible tiene un efecto sutil en la mente. No hace falta una habitación perfecta, pero sí que lo último que veas antes de apagar la luz no sea una montaña de tareas pendientes.</li>
+<li><strong>Pantallas fuera.</strong> Si puedes, deja el teléfono fuera de la habitación o, al menos, lejos de la cama y en silencio. Si lo usas como despertador, considera volver a un despertador sencillo.</li>
+<li><strong>El diario a mano.</strong> En la mesilla, un cuaderno abierto y un bolígrafo que escriba a la primera, o el dispositivo que uses para tu diario, listo para anotar sin buscar nada.</li>
+</ol>
+<p>Algunas personas añaden un pequeño elemento simbólico: una piedra, una imagen, una vela que se apaga antes de dormir. No es necesario, pero puede ayudar a marcar la transición entre el día y la noche. Lo importante es que el lugar te diga, cada vez que entras en él: aquí se descansa, aquí se sueña.</p>
+
+${_pullquote('La habitación es el umbral del umbral. Cuida el lugar y el lugar cuidará tu sueño.')}
+
+<h4>El horario</h4>
+<p>El sueño tiene un ritmo. A lo largo de la noche, el cerebro recorre varias veces un ciclo que dura aproximadamente hora y media, en el que se alternan fases de sueño profundo y fases de sueño más ligero, con intensa actividad mental, en las que se producen la mayoría de los sueños vívidos. Un dato resulta especialmente útil para esta práctica: los periodos de sueño más vívido se hacen más largos a medida que avanza la noche. Las primeras horas están dominadas por el sueño profundo; las últimas, por el sueño con imágenes.</p>
+<p>De aquí se desprenden varias consecuencias prácticas:</p>
+<ol>
+<li><strong>Dormir suficiente.</strong> Quien duerme poco recorta precisamente las últimas horas, las más ricas en sueños. Muchas personas que dicen no soñar, en realidad, no duermen lo bastante para llegar a la parte de la noche en que los sueños se alargan.</li>
+<li><strong>Regularidad.</strong> Acostarse y levantarse a horas parecidas, también los fines de semana, estabiliza el ritmo y mejora el recuerdo. La mente aprende cuándo va a tener tiempo para soñar.</li>
+<li><strong>Aprovechar el final.</strong> Los días en que puedas permitírtelo, los despertares tardíos son una ocasión excelente para practicar. Es en esas horas cuando la lucidez aparece con más facilidad.</li>
+<li><strong>El despertar intermedio.</strong> Una técnica conocida consiste en despertarse voluntariamente unas horas antes de la hora habitual, permanecer despierto un rato breve, repasando los sueños o leyendo algo sobre la práctica, y volver a dormirse con una intención clara. Es eficaz, pero interrumpe el descanso: no la uses más de una o dos veces por semana, y nunca si tienes dificultades para dormir.</li>
+</ol>
+
+${_tip('⏰', 'Un despertador amable', 'Si necesitas despertador, elige un sonido suave y progresivo. Un timbre estridente arranca de golpe al que duerme y se lleva consigo el sueño que estaba teniendo. Un despertar suave deja tiempo para atraparlo.')}
+
+<h4>El despertar</h4>
+<p>La mitad de la práctica del sueño ocurre en los primeros segundos del día. Los sueños son frágiles: la mayoría se desvanece en menos de un minuto si no se atienden. Y lo que más los borra es el movimiento y el pensamiento práctico. En cuanto te incorporas, miras el teléfono o piensas en lo que tienes que hacer, la memoria del sueño se disuelve como la escarcha al sol.</p>
+<p>Por eso conviene entrenar un despertar lento y atento:</p>
+<ol>
+<li>Al notar que despiertas, no te muevas. Quédate en la misma postura, con los ojos cerrados si es posible.</li>
+<li>Pregúntate: <em>¿qué estaba soñando?</em> No busques la historia completa; busca la última imagen, la última sensación.</li>
+<li>Tira de ese hilo hacia atrás. A menudo, una imagen trae la anterior, y esta la anterior, y así se recupera buena parte del sueño.</li>
+<li>Si no aparece nada, prueba a volver suavemente a la postura en la que dormías antes. El cuerpo guarda memoria, y a veces una postura devuelve un sueño entero.</li>
+<li>Solo cuando tengas algo, abre los ojos y escríbelo.</li>
+</ol>
+<p>Si despiertas en mitad de la noche con un sueño vivo, anótalo aunque sea con tres palabras. Parece imposible olvidar algo tan intenso, pero por la mañana, casi siempre, habrá desaparecido.</p>
+
+<h4>El diario</h4>
+<p>El diario es la columna vertebral de toda esta práctica. Sin él, los sueños se pierden, los patrones pasan inadvertidos y la memoria onírica se debilita. Con él, cada sueño se convierte en material de trabajo, y el simple hecho de escribir cada mañana envía a la mente un mensaje inequívoco: esto me importa.</p>
+<p>Algunas indicaciones para llevarlo bien:</p>
+<ol>
+<li><strong>Escribe enseguida.</strong> Antes de levantarte, antes de ducharte, antes de hablar con nadie. Si no tienes tiempo, anota al menos las imágenes clave y la emoción principal; podrás completar después.</li>
+<li><strong>Escribe en presente.</strong> «Estoy en una playa y el agua está caliente» conserva mejor la experiencia que «estaba en una playa». El presente te devuelve al interior del sueño mientras escribes.</li>
+<li><strong>Escribe todo, también lo absurdo.</strong> No ordenes ni corrijas. Los saltos, las incoherencias y los detalles raros son a menudo lo más significativo.</li>
+<li><strong>Pon título.</strong> Un título breve ayuda a recordar el sueño y a encontrarlo después. Muchas veces, al buscar el título, descubres de qué trata en realidad.</li>
+<li><strong>Anota la emoción y el cuerpo.</strong> Cómo te sentiste en el sueño y cómo te sientes al despertar. Es la información que más se pierde y la que más ayuda a interpretar.</li>
+<li><strong>Señala lo recurrente.</strong> Símbolos, lugares y personajes que vuelven. Con el tiempo formarán tu vocabulario onírico personal, más fiable que cualquier diccionario.</li>
+<li><strong>Relee.</strong> Una vez por semana, o al menos una vez al mes, relee tus sueños recientes. Los patrones solo aparecen cuando se mira desde cierta distancia.</li>
+</ol>
+<p>Este diario de sueños está pensado precisamente para eso: para que cada mañana puedas escribir sin fricción, marcar los símbolos y personajes que aparecen, clasificar cada sueño según su tipo y sus elementos, y volver después a ellos a través del calendario, los filtros y los faros. Úsalo como un compañero, no como una obligación.</p>
+
+${_pullquote('Un sueño anotado es un sueño que se queda. Un sueño que se queda empieza a hablar.', 'var(--violet)')}
+
+<h4>Cuando no recuerdas nada</h4>
+<p>Todo el mundo sueña, varias veces cada noche. Quien no recuerda no es que no sueñe, sino que todavía no ha construido el puente entre la noche y la mañana. Ese puente se construye con paciencia. Si llevas días sin recordar nada, no abandones el diario: escribe igualmente cada mañana. Anota cómo has dormido, qué sensación tienes, qué pensamiento ha aparecido primero. Escribe «no recuerdo nada» si hace falta. Ese gesto repetido mantiene abierto el canal, y tarde o temprano algo pasará por él.</p>
+<p>Ayuda también repetir antes de dormir, con calma, una intención sencilla: <em>esta noche recordaré mis sueños</em>. Y revisar las condiciones de este capítulo: horas de sueño, alcohol, pantallas, despertador. Muchas veces el obstáculo es más material de lo que parece.</p>
+
+<h4>Un plan para empezar</h4>
+<p>Para cerrar el primer nivel del libro, te proponemos un plan de tres semanas que reúne todo lo anterior. No es un programa rígido, sino una guía para crear el hábito.</p>
+<ol>
+<li><strong>Primera semana: el lugar y el horario.</strong> Prepara la habitación según las indicaciones de este capítulo. Fija una hora aproximada para acostarte y otra para levantarte, y respétalas. Deja el diario a mano y escribe cada mañana, aunque sea una línea.</li>
+<li><strong>Segunda semana: el despertar.</strong> Practica cada mañana el despertar lento: quietud, pregunta, hilo hacia atrás. Anota cuánto recuerdas cada día y observa cómo va cambiando.</li>
+<li><strong>Tercera semana: la lectura.</strong> Relee lo anotado en las dos semanas anteriores. Marca los símbolos y personajes recurrentes. Elige un sueño y aplícale la mirada interior del primer capítulo. Y prepárate para el segundo nivel: empieza a preguntarte, varias veces al día, si estás despierto o soñando.</li>
+</ol>
+<p>Al terminar estas tres semanas tendrás algo muy valioso: un hábito, un diario con material y una relación nueva con tus noches. Sobre esa base, todo lo que viene después será mucho más fácil.</p>
+`
+});
