@@ -466,3 +466,95 @@ ${_pullquote('Un sueño anotado es un sueño que se queda. Un sueño que se qued
 <p>Al terminar estas tres semanas tendrás algo muy valioso: un hábito, un diario con material y una relación nueva con tus noches. Sobre esa base, todo lo que viene después será mucho más fácil.</p>
 `
 });
+
+// ---- V · Trabajando en los sueños --------------------------------------------
+// The picker offers the items of this chapter's unordered lists as the
+// nightly exercises; every other list here is ordered on purpose.
+
+NUBARIA.push({
+  key: 'nub-trabajando',
+  title: 'Trabajando en los sueños',
+  sub: 'Ejercicios de control, intención, valores, tiempo y transformación.',
+  body: _badge('Nubaria entre sueños · V', '--violet') + `
+<p>Con este capítulo entramos en el segundo nivel del libro: el de la lucidez. Hasta aquí hemos aprendido a recordar, a mirar y a preparar la noche. Ahora se trata de algo más: de estar despiertos dentro del sueño, de saber que soñamos mientras soñamos, y de aprovechar ese estado para aprender, ejercitarnos y transformarnos.</p>
+<p>El capítulo tiene dos partes. En la primera veremos cómo se llega a la lucidez y cómo se sostiene una vez alcanzada, porque de poco sirve una lista de ejercicios si uno no sabe que está soñando o si el sueño se deshace al primer intento. En la segunda encontrarás nueve ejercicios, agrupados en dos series, que puedes practicar noche a noche. Cada ejercicio está pensado para una sola noche: lo eliges antes de dormir, lo llevas contigo como intención y, al despertar, anotas si lo lograste. No hay prisa. Un ejercicio bien hecho vale más que nueve intentados a medias.</p>
+
+${_pullquote('La lucidez no es un truco para controlar el sueño. Es la costumbre de preguntarse, en cualquier lugar, dónde estoy y quién está mirando.', 'var(--violet)')}
+
+<h4>Cómo aparece la lucidez</h4>
+<p>La lucidez suele llegar de tres maneras. La más frecuente es que, en mitad de un sueño, algo resulte tan extraño que despierte una pregunta: un familiar muerto que está vivo, una habitación que no debería estar ahí, un reloj que marca una hora imposible. Si la pregunta llega y se responde con honestidad, el sueño se vuelve lúcido. La segunda es despertar brevemente por la noche y volver a dormirse con la atención encendida, de modo que se entra en el sueño sabiéndolo. La tercera, menos común, es atravesar el umbral del dormirse sin perder del todo la consciencia, como se describía en el segundo capítulo.</p>
+<p>Las tres tienen algo en común: dependen de un hábito de atención que se cultiva de día. Nadie se pregunta en sueños si está soñando si nunca se lo pregunta despierto. Por eso el trabajo de la lucidez empieza por la mañana, no por la noche.</p>
+
+<h4>Las comprobaciones de realidad</h4>
+<p>Una comprobación de realidad es un gesto breve, hecho con atención plena, para verificar si uno está despierto o soñando. Hecho varias veces al día, se convierte en costumbre y acaba apareciendo también en los sueños, donde su resultado es distinto y revela que estamos soñando. Algunas de las más útiles:</p>
+<ol>
+<li><strong>El texto.</strong> Lee una frase, aparta la vista y vuelve a leerla. En los sueños, el texto suele cambiar o volverse ilegible.</li>
+<li><strong>Las manos.</strong> Mírate las manos y cuenta los dedos. En los sueños, a menudo aparecen borrosas, deformadas o con un número extraño de dedos.</li>
+<li><strong>La respiración.</strong> Tápate la nariz con los dedos e intenta respirar por ella. En los sueños, casi siempre se puede.</li>
+<li><strong>La memoria reciente.</strong> Pregúntate cómo llegaste al lugar donde estás. En los sueños, no hay respuesta coherente: simplemente estabas allí.</li>
+</ol>
+<p>Lo decisivo no es el gesto, sino la actitud con que se hace. Una comprobación mecánica, hecha por cumplir, no sirve de nada, porque en el sueño también se hará mecánicamente y se concluirá, sin mirar de verdad, que todo es normal. Cada vez que la hagas, detente de verdad. Mira a tu alrededor. Considera en serio la posibilidad de estar soñando. Solo entonces comprueba.</p>
+
+${_tip('✋', 'Anclas del día', 'Asocia las comprobaciones a momentos que se repiten: cruzar una puerta, mirar el teléfono, oír tu nombre, lavarte las manos. Las anclas hacen que la pregunta aparezca sola, y lo que aparece solo de día tiende a aparecer solo de noche.')}
+
+<h4>La intención antes de dormir</h4>
+<p>La segunda herramienta es la intención. Antes de dormir, y especialmente si despiertas en mitad de la noche, repite con calma una frase que exprese lo que quieres: <em>la próxima vez que sueñe, me daré cuenta de que estoy soñando</em>. Mientras la repites, imagina con detalle que estás de vuelta en un sueño reciente, que notas algo extraño, que te das cuenta y que te vuelves lúcido. No se trata de una fórmula mágica, sino de preparar la memoria para recordar algo en el futuro, igual que uno se propone no olvidar comprar pan al volver a casa.</p>
+<p>Es aquí donde entran los ejercicios de este capítulo. Cuando eliges uno antes de dormir, la intención deja de ser solo «darme cuenta» y se convierte en «darme cuenta y hacer esto». Tener algo concreto que hacer ayuda mucho: la lucidez sin propósito tiende a diluirse en pocos segundos, mientras que la lucidez con una tarea clara se sostiene mejor.</p>
+
+<h4>Sostener la lucidez</h4>
+<p>Quien se vuelve lúcido por primera vez suele vivir una de dos cosas: o se emociona tanto que despierta enseguida, o se distrae con el sueño y pierde la lucidez sin darse cuenta, volviendo al soñar ordinario. Para ambas situaciones hay recursos sencillos:</p>
+<ol>
+<li><strong>Calma.</strong> Al darte cuenta de que sueñas, respira y no hagas nada durante unos segundos. La euforia es el enemigo número uno de la lucidez temprana.</li>
+<li><strong>Los sentidos.</strong> Toca algo con las manos, siente su textura, mira los detalles de cerca. Implicar los sentidos ancla la consciencia en la escena.</li>
+<li><strong>El recordatorio.</strong> Di de vez en cuando, en voz alta o por dentro, «estoy soñando». Evita que el sueño vuelva a atraparte.</li>
+<li><strong>El giro.</strong> Si la escena se desvanece y notas que despiertas, gira sobre ti mismo como una peonza. Con frecuencia el sueño se recompone, a veces en un lugar nuevo.</li>
+</ol>
+<p>No te desanimes si tus primeras lucideces duran apenas unos segundos. Es lo normal. Con la práctica se alargan, y incluso una lucidez breve basta para intentar un ejercicio sencillo.</p>
+
+${_pullquote('Un segundo de lucidez vale más que una noche entera de sueño inconsciente, si sabes qué hacer con él.')}
+
+<h4>Primera serie: control e intención</h4>
+<p>Los cinco ejercicios de esta serie entrenan lo básico: estabilizar el sueño, actuar con intención y empezar a dialogar con él. Conviene practicarlos en orden la primera vez, aunque después puedes volver al que más te enseñe. Cada uno es una noche.</p>
+<ul>
+<li>Mírate las manos: cuando te des cuenta de que sueñas, detente, mírate las manos y cuenta los dedos despacio; si la escena empieza a borrarse, frótalas entre sí hasta que todo vuelva a ser nítido.</li>
+<li>Pide claridad: al volverte lúcido, toca el suelo con las dos palmas y di en voz alta «más claridad, ahora»; observa cómo se afinan los colores y los contornos, y quédate un minuto solo mirando.</li>
+<li>Cambia un solo detalle: elige un objeto pequeño de la escena, una taza, una piedra o una puerta, y cambia su color con la intención, sin tocarlo; después devuélvele su color original.</li>
+<li>Cruza una puerta con intención: antes de abrir una puerta del sueño, di en voz alta qué lugar quieres encontrar detrás; ábrela con calma y acepta lo que aparezca, aunque no sea lo que pediste.</li>
+<li>Pregunta a un personaje: acércate a cualquier figura del sueño, mírala a los ojos y pregúntale «¿qué parte de mí eres?»; al despertar, anota su respuesta palabra por palabra, sin corregirla.</li>
+</ul>
+
+<h4>Sobre la primera serie</h4>
+<p>El ejercicio de las manos es el más antiguo y el más sencillo. Su valor está en que obliga a detenerse y a fijar la atención en algo propio. Las manos del sueño pueden parecer extrañas; no te asustes. Si cambian, obsérvalo con curiosidad. Frotarlas produce una sensación táctil intensa que suele estabilizar la escena.</p>
+<p>Pedir claridad enseña algo fundamental: que el sueño responde a la intención expresada con firmeza y sin ansiedad. No grites ni supliques; dilo como quien pide que suban la persiana. Muchas personas descubren en este ejercicio una nitidez que no conocían, más intensa incluso que la de la vigilia.</p>
+<p>Cambiar un detalle es el primer contacto con la maleabilidad del sueño. Empieza por algo pequeño y neutro. Si no funciona a la primera, no fuerces: date la vuelta, espera un momento y vuelve a mirar, convencido de que el cambio ya ha ocurrido. La expectativa funciona mejor que el esfuerzo.</p>
+<p>Las puertas, los pasillos y las esquinas son transiciones naturales del sueño, y por eso se prestan a dirigir la escena. El ejercicio enseña a la vez a pedir y a aceptar. Lo que aparece detrás de la puerta no siempre coincide con lo pedido, y esa diferencia es, a menudo, lo más interesante del ejercicio.</p>
+<p>Preguntar a un personaje abre la dimensión del diálogo. Los personajes de los sueños, como vimos en el primer capítulo, suelen ser partes de nosotros. Cuando se les pregunta con respeto, a veces responden con una sencillez que desarma. Otras veces no responden, o dicen algo que no entendemos. En ambos casos, anota todo: el sentido puede llegar días después.</p>
+
+${_tip('📝', 'Registra el resultado', 'Cada mañana, marca en el aviso de la pantalla de hoy si lograste el ejercicio de la noche. Y en el diario escribe qué ocurrió, también cuando no llegaste a ser lúcido: los sueños de las noches de práctica suelen traer pistas sobre lo que trabajas.')}
+
+<h4>Segunda serie: valores, tiempo y transformación</h4>
+<p>Los cuatro ejercicios de esta serie son más profundos y conviene intentarlos cuando ya te resulte familiar la primera. No buscan demostrar poder sobre el sueño, sino usar la lucidez para conocerte y transformarte.</p>
+<ul>
+<li>Encarna un valor: antes de dormir, elige un valor que quieras cultivar, como la valentía, la generosidad o la honestidad; cuando seas lúcido, busca en el sueño una situación donde ponerlo en práctica con un gesto concreto.</li>
+<li>Detén el tiempo: di «alto» y observa la escena inmóvil durante unos segundos; después pide que el tiempo avance muy despacio y fíjate en cómo cambia tu manera de estar presente.</li>
+<li>Transforma lo que temes: si aparece una figura amenazante, no huyas; quédate quieto, respira hondo y pregúntale qué regalo te trae, dejando que cambie de forma delante de ti.</li>
+<li>Disuelve la escena: cuando tu lucidez sea estable, deja de actuar, suelta todas las imágenes y descansa en el espacio que queda; si aparece una luz o un silencio amplio, quédate en ellos sin buscar nada más.</li>
+</ul>
+
+<h4>Sobre la segunda serie</h4>
+<p>Encarnar un valor convierte el sueño en un campo de entrenamiento moral. Quien practica la valentía en sueños, enfrentándose con calma a una situación que le asusta, descubre a menudo que algo de esa valentía pasa a la vigilia. No hace falta que la situación sea grandiosa: ayudar a un personaje que lo necesita, decir la verdad en una escena incómoda o compartir algo que tienes pueden ser gestos suficientes. Lo importante es que el gesto sea deliberado.</p>
+<p>El ejercicio del tiempo muestra algo que la vigilia oculta: que la experiencia del tiempo depende de la mente. En el sueño, detener la escena puede resultar sorprendentemente fácil o sorprendentemente difícil. En ambos casos enseña. Observa sobre todo qué ocurre dentro de ti cuando todo se queda quieto. Muchas personas describen una calma muy particular, una presencia sin tarea, que es un anticipo del último ejercicio.</p>
+<p>Transformar lo que temes es quizá el ejercicio más valioso de todo el libro. En el sueño lúcido, las figuras amenazantes suelen representar partes de nosotros que hemos rechazado: la ira, la necesidad, la vergüenza, la fuerza. Huir de ellas las alimenta; atacarlas las endurece. Quedarse, respirar y preguntar les permite mostrar su otra cara. La figura puede encogerse, cambiar de forma, convertirse en un animal, en un niño, en una luz. O puede no cambiar, y decirte algo. Si en algún momento el miedo te supera, recuerda que siempre puedes despertar: basta con cerrar los ojos del sueño y desear con firmeza abrir los del cuerpo.</p>
+<p>Disolver la escena es el ejercicio más sutil, y conecta directamente con el tercer nivel del libro. Requiere una lucidez estable y una gran calma, porque la tendencia natural de la mente es llenar el vacío con nuevas imágenes o despertar. No busques ninguna experiencia concreta. Suelta, simplemente. Si el sueño se reconstruye, vuelve a soltar. Si despiertas, quédate quieto unos instantes con los ojos cerrados y observa el estado en que estás: a menudo es de una claridad notable.</p>
+
+${_pullquote('Lo que se transforma en el sueño no se queda en el sueño. Vuelve contigo, cada mañana, un poco cambiado.', 'var(--violet)')}
+
+<h4>Una ética del sueño lúcido</h4>
+<p>Puede parecer extraño hablar de ética en un mundo que nosotros mismos fabricamos. Pero la manera en que actuamos en el sueño lúcido refleja y refuerza los hábitos de la mente. Quien usa la lucidez solo para satisfacer deseos o para castigar a los personajes que le molestan está entrenando exactamente esos impulsos. Quien la usa para comprender, reparar y abrirse está entrenando lo contrario.</p>
+<p>No se trata de prohibirse nada, ni de convertir cada sueño en una tarea seria. El juego, el vuelo y la diversión forman parte de la experiencia lúcida y tienen su valor: devuelven la alegría y la sensación de libertad. Se trata de preguntarse, de vez en cuando: <em>¿qué estoy practicando ahora?</em> Porque, en el sueño como en la vigilia, nos convertimos en lo que practicamos.</p>
+
+<h4>Cuándo descansar</h4>
+<p>Una advertencia final. La práctica de la lucidez requiere atención, y la atención cansa. Si notas que duermes peor, que te obsesionas con los resultados o que la práctica te genera ansiedad, descansa unos días o unas semanas. Sigue escribiendo el diario, pero sin ejercicios. La lucidez llega mejor a una mente relajada que a una mente que la persigue. Y recuerda que el sueño profundo, sin imágenes ni consciencia, también cumple una función: es el descanso que nos permite vivir.</p>
+<p>Elige esta noche un solo ejercicio. Escríbelo, léelo antes de dormir y deja que te acompañe. Mañana, al despertar, sea cual sea el resultado, habrás dado un paso.</p>
+`
+});
