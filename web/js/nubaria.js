@@ -558,3 +558,93 @@ ${_pullquote('Lo que se transforma en el sueño no se queda en el sueño. Vuelve
 <p>Elige esta noche un solo ejercicio. Escríbelo, léelo antes de dormir y deja que te acompañe. Mañana, al despertar, sea cual sea el resultado, habrás dado un paso.</p>
 `
 });
+
+// ---- VI · Desdoblamiento -----------------------------------------------------
+
+NUBARIA.push({
+  key: 'nub-desdoblamiento',
+  title: 'Desdoblamiento',
+  sub: 'El cuerpo astral, el alto y el bajo astral, y cómo regresar al cuerpo.',
+  body: _badge('Nubaria entre sueños · VI', '--violet') + `
+<p>Entre las experiencias que puede traer la noche hay una que desconcierta especialmente a quien la vive por primera vez: la sensación de salir del propio cuerpo. Uno despierta, o cree despertar, y descubre que está flotando cerca del techo, o de pie junto a la cama, mirando su cuerpo dormido. La habitación es la misma, aunque con detalles distintos. Hay una ligereza extraña, a veces miedo, a veces una euforia difícil de describir. Y, casi siempre, una pregunta urgente: ¿qué me está pasando?</p>
+<p>A esta experiencia se la ha llamado de muchas maneras: viaje astral, proyección, salida del cuerpo. En este libro usamos la palabra <strong>desdoblamiento</strong>, que describe bien la sensación: como si uno se separase en dos, el que duerme y el que observa. Este capítulo no pretende resolver el debate sobre su naturaleza. Algunas tradiciones la entienden como un viaje real de un cuerpo sutil; la investigación del sueño la relaciona con estados particulares en el borde entre la vigilia y el sueño. Nuestro propósito es práctico: ayudarte a reconocerla, a vivirla sin miedo, a aprovecharla para tu crecimiento y, sobre todo, a regresar con serenidad.</p>
+
+${_tip('🧭', 'Con los pies en la tierra', 'Aborda este capítulo con la misma actitud de todo el libro: curiosidad, honestidad y prudencia. Registra lo que vivas tal como lo vivas, sin inflarlo ni descartarlo. Y si alguna experiencia te inquieta de forma persistente, háblalo con alguien de confianza.')}
+
+<h4>El cuerpo astral</h4>
+<p>Muchas tradiciones describen al ser humano como una realidad de varias capas. Además del cuerpo físico, hablan de un cuerpo más sutil, hecho de energía y de emoción, que se asemeja en forma al físico pero no está sujeto a sus límites. Lo llaman cuerpo astral, cuerpo de sueño, doble o cuerpo de luz, según la escuela. Según estas descripciones, este cuerpo está unido al físico durante la vigilia, se afloja durante el sueño y, en ciertas condiciones, puede desplazarse con consciencia.</p>
+<p>No necesitas aceptar esta descripción al pie de la letra para sacar provecho de ella. Puedes entenderla como un mapa simbólico de una experiencia real: la de una consciencia que se percibe a sí misma desligada de las sensaciones corporales habituales. Lo importante es que el mapa ayuda a orientarse. Quien sabe que esa experiencia existe, que otras personas la han descrito y que tiene etapas reconocibles, la vive con mucha menos angustia que quien se la encuentra de golpe sin ninguna referencia.</p>
+<p>Las descripciones tradicionales suelen mencionar un lazo que une el cuerpo sutil al físico, a veces imaginado como un cordón luminoso. Sea cual sea su realidad, es una imagen útil: recuerda que el vínculo con el cuerpo no se rompe, que siempre hay un camino de vuelta y que basta con desearlo para recorrerlo.</p>
+
+<h4>Cómo suele ocurrir</h4>
+<p>La mayoría de los desdoblamientos espontáneos se producen en uno de estos momentos: al quedarse dormido, al despertar en mitad de la noche o en las últimas horas de la madrugada, a menudo tras un despertar breve. Con frecuencia van precedidos de una serie de sensaciones características que conviene conocer para no asustarse:</p>
+<ol>
+<li><strong>Vibraciones.</strong> Una sensación de hormigueo intenso o de zumbido que recorre el cuerpo, a veces acompañada de un sonido grave, como de motor o de viento.</li>
+<li><strong>Parálisis.</strong> La mente está despierta, pero el cuerpo no responde. Es la parálisis del sueño, un estado conocido y, aunque desagradable, inofensivo: el mecanismo que nos impide movernos mientras soñamos sigue activo unos instantes más.</li>
+<li><strong>Presencias.</strong> En plena parálisis, algunas personas sienten que hay alguien en la habitación, o perciben sombras, voces o una presión sobre el pecho. Es la parte más temida de la experiencia, y conviene saber que es frecuente y que pasa.</li>
+<li><strong>Sensación de separación.</strong> Una ligereza repentina, la impresión de flotar, de hundirse en el colchón o de girar sobre uno mismo, hasta que uno se encuentra fuera del cuerpo.</li>
+</ol>
+<p>Saber esto cambia mucho la experiencia. Lo que a una persona desprevenida le parece un ataque o una pesadilla terrible, a una persona informada le parece una puerta. La diferencia no está en lo que ocurre, sino en la interpretación y, sobre todo, en la respuesta: el pánico lo cierra todo; la calma lo abre.</p>
+
+${_pullquote('Las vibraciones no son una amenaza. Son el ruido que hace la puerta al abrirse.', 'var(--violet)')}
+
+<h4>Qué hacer ante la parálisis</h4>
+<p>Como la parálisis es a menudo la antesala del desdoblamiento, y también una experiencia angustiosa en sí misma, merece un apartado propio. Si te ocurre, estas indicaciones pueden ayudarte:</p>
+<ol>
+<li><strong>Recuérdate lo que es.</strong> Di por dentro: <em>es parálisis del sueño, es pasajera, estoy a salvo</em>. Solo con nombrarla, el miedo suele bajar un grado.</li>
+<li><strong>No luches contra ella.</strong> Intentar moverse a la fuerza suele aumentar la angustia. Es más eficaz relajarse y dejar que pase.</li>
+<li><strong>Centra la atención en la respiración.</strong> Aunque no puedas mover el cuerpo, puedes observar cómo respiras. Alarga la espiración. La respiración es un puente entre la mente y el cuerpo.</li>
+<li><strong>Mueve algo pequeño.</strong> Si quieres salir del estado, concéntrate en mover un solo dedo de la mano o del pie, o en parpadear. Un movimiento mínimo suele bastar para despertar del todo.</li>
+<li><strong>Si quieres ir más allá.</strong> Si te sientes tranquilo y con curiosidad, puedes usar el estado como trampolín: imagina que te elevas suavemente, o que ruedas hacia un lado fuera del cuerpo. No hagas fuerza; deja que la intención trabaje.</li>
+</ol>
+<p>Si la parálisis se repite a menudo y te causa malestar, revisa las condiciones del cuarto capítulo: horas de sueño, horarios regulares, postura. Dormir boca arriba y acumular cansancio la favorecen. Y si persiste, coméntalo con un profesional de la salud: es un fenómeno conocido y bien estudiado.</p>
+
+<h4>El alto y el bajo astral</h4>
+<p>Quienes han descrito estas experiencias hablan con frecuencia de distintos planos o regiones por los que puede moverse la consciencia desdoblada. Usando un lenguaje simbólico que comparten muchas tradiciones, podemos distinguir dos grandes ámbitos.</p>
+<p>El <strong>bajo astral</strong> sería la región más cercana a lo físico y a las emociones densas. Se describe como un lugar parecido al mundo cotidiano pero algo distorsionado, en penumbra o con una luz extraña, a veces poblado de presencias inquietantes, escenas repetitivas o atmósferas opresivas. Las experiencias en esta región suelen estar teñidas de miedo, de deseo o de confusión.</p>
+<p>El <strong>alto astral</strong> sería una región más sutil, asociada a estados de la mente más serenos y abiertos. Se describe como luminosa, amplia, con colores intensos y una sensación de paz, belleza o sentido. Las experiencias en esta región suelen dejar al despertar una impresión duradera de bienestar y de comprensión.</p>
+<p>Cualquiera que sea la realidad de estas regiones, hay una lectura que resulta útil en la práctica: <strong>el lugar al que llegamos depende del estado en que partimos</strong>. Una mente agitada, asustada o dominada por un deseo tiende a encontrar escenarios que reflejan esa agitación. Una mente serena y con una intención clara tiende a encontrar escenarios amplios y luminosos. Es la misma ley del espejo que rige los sueños kármicos, aplicada a un ámbito más sutil.</p>
+
+${_tip('🕊️', 'Subir de región', 'Si en un desdoblamiento te encuentras en un ambiente oscuro o inquietante, no te quedes a discutir con él. Eleva la atención: imagina que subes, pide luz, recuerda a alguien a quien quieres. Cambia el estado de tu mente y el escenario cambiará con él.')}
+
+<h4>Preparar el terreno</h4>
+<p>Aunque muchos desdoblamientos son espontáneos, es posible favorecerlos. Lo más importante no es una técnica concreta, sino las condiciones generales que ya conoces: un sueño regular, una habitación tranquila, un diario fiel, un trabajo previo de liberación y de apertura del corazón. Sobre esa base, estas indicaciones pueden ayudar:</p>
+<ol>
+<li><strong>Aprovecha la madrugada.</strong> Los intentos funcionan mejor tras un despertar breve en la segunda mitad de la noche, cuando el cuerpo ha descansado y la mente está clara.</li>
+<li><strong>Relaja el cuerpo por completo.</strong> Tumbado boca arriba, recorre el cuerpo con la atención y suelta cada zona, como en la práctica del segundo capítulo, hasta que apenas lo sientas.</li>
+<li><strong>Mantén la mente despierta.</strong> Fija la atención en un punto, en la respiración o en una imagen sencilla, para no caer en el sueño ordinario. Es un equilibrio delicado: el cuerpo se duerme, la mente no.</li>
+<li><strong>Espera las señales.</strong> Si aparecen vibraciones, sonidos o sensación de flotar, no te sobresaltes. Déjalas crecer.</li>
+<li><strong>Sal con suavidad.</strong> Imagina que te elevas, que ruedas o que te deslizas fuera del cuerpo. No intentes mover los miembros físicos; usa la imaginación como si fuera un movimiento.</li>
+</ol>
+<p>No te frustres si no ocurre. Para la mayoría de las personas, el desdoblamiento es una experiencia ocasional, no algo que se produce a voluntad cada noche. Los intentos, aunque no den el resultado buscado, suelen producir sueños lúcidos o despertares muy claros, que también son valiosos.</p>
+
+<h4>Durante la experiencia</h4>
+<p>Si llegas a desdoblarte, los primeros instantes son decisivos. Como en el sueño lúcido, la emoción intensa tiende a devolverte al cuerpo de golpe. Respira, quédate quieto unos momentos y observa. Puede que tu visión sea borrosa al principio; suele aclararse si lo pides con calma o si acercas la mirada a algún objeto.</p>
+<p>Algunas sugerencias para aprovechar la experiencia:</p>
+<ol>
+<li>Observa tu entorno con atención y anota mentalmente los detalles: te servirán para comparar después con la habitación real.</li>
+<li>Mira tu propio cuerpo, si lo ves, con ternura y sin miedo. Es tu casa; la dejas un rato y volverás a ella.</li>
+<li>Fija una intención sencilla: visitar un lugar querido, encontrarte con una parte de ti, pedir comprensión sobre algo que te preocupa.</li>
+<li>Mantén el corazón abierto. Los encuentros en estos estados tienden a reflejar tu actitud: si saludas con amabilidad, es más probable que recibas amabilidad.</li>
+</ol>
+<p>Evita, en cambio, usar estas experiencias para espiar a otras personas o para satisfacer curiosidades que en la vigilia considerarías una intromisión. Más allá de cualquier debate sobre su realidad, esa intención entrena la mente en una dirección que este libro no recomienda, y suele conducir a experiencias turbias.</p>
+
+${_pullquote('No importa tanto a dónde viajas como desde dónde partes. La intención es el billete y también el destino.')}
+
+<h4>Cómo regresar al cuerpo</h4>
+<p>Regresar es sencillo, y es lo más importante de saber. Nadie se queda fuera de su cuerpo: tarde o temprano la experiencia termina y uno despierta en la cama, a menudo de golpe. Pero regresar con calma, de manera consciente, permite conservar mejor el recuerdo y evita el sobresalto. Estas son las maneras más habituales:</p>
+<ol>
+<li><strong>La intención.</strong> Basta con desear con claridad volver al cuerpo. Muchas personas describen un regreso inmediato, como un tirón suave.</li>
+<li><strong>El pensamiento del cuerpo.</strong> Piensa en una parte concreta de tu cuerpo físico: los dedos de los pies, la respiración, el peso de la cabeza sobre la almohada. La atención te lleva a donde apunta.</li>
+<li><strong>El lazo.</strong> Si te ayuda la imagen tradicional, imagina el lazo luminoso que te une al cuerpo y déjate recoger por él.</li>
+<li><strong>El movimiento mínimo.</strong> Una vez de regreso, mueve un dedo o parpadea para asegurarte de que el cuerpo responde. No te levantes de golpe.</li>
+</ol>
+<p>Tras regresar, quédate unos minutos quieto, en la misma postura, repasando la experiencia de principio a fin. Después escríbela con todo detalle: las señales previas, lo que viste, lo que sentiste, cómo volviste. Como con los sueños, los desdoblamientos se olvidan con rapidez, por intensos que sean.</p>
+
+${_tip('🌱', 'Después de volver', 'Tras una experiencia intensa, bebe un vaso de agua, apoya los pies en el suelo y respira unas cuantas veces. Pequeños gestos corporales te ayudan a integrar lo vivido y a recuperar la sensación de solidez.')}
+
+<h4>El sentido de todo esto</h4>
+<p>Es fácil dejarse fascinar por el desdoblamiento y convertirlo en una meta. Pero su verdadero valor no está en la experiencia en sí, sino en lo que enseña. Quien ha vivido la sensación de estar fuera de su cuerpo suele relativizar muchas de sus certezas sobre quién es. Descubre que la consciencia es más amplia de lo que creía, que el miedo a la muerte puede mirarse de otro modo, que hay dimensiones de la experiencia que el día a día no muestra.</p>
+<p>Esas comprensiones son las que importan. Si una experiencia de desdoblamiento te deja más sereno, más abierto, más compasivo, ha cumplido su función. Si te deja más ansioso, más orgulloso o más desconectado de tu vida cotidiana, conviene detenerse y volver a lo básico: el diario, el cuerpo, el corazón. Como todo en este libro, el desdoblamiento no es un fin, sino un camino más hacia la mirada interior.</p>
+`
+});
