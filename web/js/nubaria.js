@@ -648,3 +648,79 @@ ${_tip('🌱', 'Después de volver', 'Tras una experiencia intensa, bebe un vaso
 <p>Esas comprensiones son las que importan. Si una experiencia de desdoblamiento te deja más sereno, más abierto, más compasivo, ha cumplido su función. Si te deja más ansioso, más orgulloso o más desconectado de tu vida cotidiana, conviene detenerse y volver a lo básico: el diario, el cuerpo, el corazón. Como todo en este libro, el desdoblamiento no es un fin, sino un camino más hacia la mirada interior.</p>
 `
 });
+
+// ---- VII · Despertar ---------------------------------------------------------
+
+NUBARIA.push({
+  key: 'nub-despertar',
+  title: 'Despertar',
+  sub: 'El arte de abrir los ojos con la misma conciencia con la que se soñó.',
+  body: _badge('Nubaria entre sueños · VII', '--violet') + `
+<p>Solemos pensar en el despertar como un final: el sueño termina, el día empieza, y entre uno y otro no hay nada digno de atención. Suena el despertador, abrimos los ojos, buscamos el teléfono y nos ponemos en marcha. En esos pocos segundos, sin darnos cuenta, cruzamos una de las fronteras más interesantes de la experiencia humana, y lo hacemos tan dormidos como la cruzamos al acostarnos.</p>
+<p>Este capítulo propone mirar el despertar de otra manera: como un arte. El arte de abrir los ojos con la misma consciencia con la que se soñó o, mejor aún, con una consciencia un poco más despierta que la que teníamos ayer. Porque, como veremos, el despertar no es solo el paso del sueño a la vigilia. Es también una imagen de algo más amplio: el paso de una manera de vivir automática a una manera de vivir atenta. Y ambos despertares, el de cada mañana y el de toda una vida, se entrenan con los mismos gestos.</p>
+
+<h4>Tres maneras de despertar</h4>
+<p>Si observamos con cuidado cómo despertamos, podemos distinguir tres maneras muy diferentes.</p>
+<p>La primera es el <strong>despertar arrancado</strong>. Un ruido fuerte, una alarma, una preocupación urgente nos sacan del sueño de golpe. El corazón se acelera, el cuerpo se tensa y la mente salta directamente a la lista de tareas. El sueño desaparece sin dejar rastro, y la primera emoción del día suele ser la prisa o la inquietud. Es la manera más común de despertar en nuestra época, y marca el tono de muchas jornadas.</p>
+<p>La segunda es el <strong>despertar difuso</strong>. Salimos del sueño poco a poco, entre jirones de imágenes y pensamientos confusos, sin saber bien dónde estamos. Remoloneamos, volvemos a dormirnos, despertamos otra vez. Es un despertar más amable, pero igualmente inconsciente: no estamos presentes en él, simplemente nos dejamos llevar.</p>
+<p>La tercera es el <strong>despertar consciente</strong>. Nos damos cuenta de que estamos despertando mientras despertamos. Percibimos la transición: el último eco del sueño, el peso del cuerpo que vuelve, los sonidos de la habitación que se hacen presentes. Observamos sin precipitarnos. Y cuando por fin abrimos los ojos, lo hacemos desde una calma atenta que puede acompañarnos durante horas.</p>
+
+${_pullquote('Nadie elige cómo termina un sueño. Pero cada uno puede aprender a elegir cómo empieza su día.', 'var(--violet)')}
+
+<h4>Lo que se pierde al despertar deprisa</h4>
+<p>En el cuarto capítulo vimos que la memoria del sueño es frágil y que el movimiento y el pensamiento práctico la borran enseguida. Pero al despertar deprisa no solo se pierde el recuerdo de lo soñado. Se pierde también algo más sutil: el estado en que estábamos.</p>
+<p>Durante los últimos minutos del sueño, y en el instante de despertar, la mente se encuentra en una disposición especial. Las defensas de la vigilia todavía no se han levantado. Las emociones están cerca de la superficie. Las imágenes tienen aún fuerza. Es un estado de gran receptividad, en el que a veces aparecen comprensiones, soluciones a problemas que nos ocupaban o intuiciones sobre nuestra vida que, unas horas después, ya no serían accesibles.</p>
+<p>Quien despierta arrancado pierde todo eso. Quien aprende a despertar con consciencia puede recogerlo. No se trata de quedarse en la cama media hora, sino de dedicar al tránsito el minuto o los dos minutos que merece.</p>
+
+<h4>La práctica del primer minuto</h4>
+<p>Te proponemos una práctica sencilla para cada mañana. Al principio te parecerá lenta; con el tiempo se volverá natural.</p>
+<ol>
+<li><strong>Darse cuenta.</strong> En cuanto notes que estás despertando, antes de abrir los ojos, di por dentro: <em>estoy despertando</em>. Este simple reconocimiento ya cambia la calidad del momento.</li>
+<li><strong>Quedarse quieto.</strong> No te muevas. Deja que el cuerpo siga en la postura en que estaba. La quietud preserva el sueño y prolonga el estado de receptividad.</li>
+<li><strong>Recoger el sueño.</strong> Busca la última imagen, la última emoción, y tira del hilo hacia atrás, como aprendimos. No te esfuerces demasiado: recoge lo que venga.</li>
+<li><strong>Sentir el cuerpo.</strong> Poco a poco, lleva la atención al cuerpo: el peso sobre el colchón, el contacto con las sábanas, la temperatura, la respiración. Observa cómo el cuerpo vuelve a ser tuyo.</li>
+<li><strong>Escuchar la habitación.</strong> Abre la atención a los sonidos: la calle, los pájaros, la casa. Percíbelos sin nombrarlos, como si fuera la primera vez.</li>
+<li><strong>Abrir los ojos.</strong> Solo ahora, despacio, abre los ojos. Mira lo primero que veas con la misma curiosidad con que mirarías un paisaje de sueño.</li>
+<li><strong>Anotar.</strong> Escribe en tu diario lo que hayas recogido del sueño y, si quieres, una línea sobre el estado en que despertaste.</li>
+</ol>
+
+${_tip('☀️', 'Una intención para el día', 'Antes de levantarte, elige una palabra que quieras que te acompañe durante el día: calma, atención, paciencia, alegría. Dila por dentro una vez. Es el equivalente diurno de la intención que siembras al dormir.')}
+
+<h4>El falso despertar</h4>
+<p>Hay un fenómeno que quien practica el sueño lúcido conoce bien: el falso despertar. Uno sueña que despierta, se levanta, se lava los dientes, quizá incluso empieza a anotar el sueño en su diario, y de pronto despierta de verdad y descubre que todo aquello era también un sueño. A veces la secuencia se repite varias veces, como un juego de muñecas rusas.</p>
+<p>El falso despertar puede resultar desconcertante, pero es una oportunidad magnífica para la lucidez. Si te acostumbras a hacer una comprobación de realidad cada mañana al despertar, antes incluso de levantarte, tarde o temprano la harás dentro de un falso despertar, y descubrirás que sigues soñando. En ese momento estarás lúcido, y en un escenario privilegiado: tu propia habitación, con todas sus referencias conocidas, convertida en sueño.</p>
+<p>Hay también una lectura más profunda de este fenómeno. El falso despertar nos muestra con claridad que podemos creer estar despiertos sin estarlo. Y eso invita a una pregunta incómoda: ¿cuántas veces, en nuestra vida diurna, creemos estar plenamente presentes cuando en realidad seguimos funcionando en automático, repitiendo patrones, reaccionando sin ver? El falso despertar de la mañana es una metáfora exacta de buena parte de nuestra vida despierta.</p>
+
+<h4>Despertar dentro del sueño, despertar dentro de la vida</h4>
+<p>Las tradiciones que más han trabajado con el sueño coinciden en un punto que conviene subrayar: la lucidez onírica y la lucidez diurna son la misma capacidad. Darse cuenta de que se sueña mientras se sueña es, en el fondo, lo mismo que darse cuenta de lo que uno está haciendo, sintiendo o pensando mientras lo hace. Son dos aplicaciones de una misma atención.</p>
+<p>Por eso el trabajo con los sueños no es una evasión de la vida, sino un entrenamiento para vivirla mejor. Cada vez que en un sueño te das cuenta de que sueñas y eliges cómo responder, en lugar de reaccionar, ejercitas un músculo que te servirá en una discusión, en un momento de miedo, en una decisión difícil. Y cada vez que de día te detienes, respiras y miras lo que está pasando antes de actuar, haces más probable que de noche aparezca la lucidez.</p>
+<p>En este sentido, despertar no es algo que ocurre una vez cada mañana. Es algo que puede ocurrir muchas veces al día: cada vez que salimos del piloto automático y volvemos a estar presentes. Cada uno de esos pequeños despertares es un regalo, y también una práctica.</p>
+
+${_pullquote('El que despierta dentro del sueño aprende a despertar dentro de la vida. No son dos caminos, es el mismo.')}
+
+<h4>Los despertares difíciles</h4>
+<p>No todos los despertares son serenos. A veces despertamos de una pesadilla con el corazón desbocado, o de un sueño tan triste que la tristeza nos acompaña durante horas, o con una sensación de pérdida que no sabemos explicar. La práctica del despertar consciente también sirve en estos casos, aunque requiere una pequeña adaptación.</p>
+<ol>
+<li><strong>Reconocer.</strong> Di por dentro lo que sientes: <em>estoy asustado</em>, <em>estoy triste</em>. Nombrar la emoción le quita parte de su fuerza.</li>
+<li><strong>Ubicar.</strong> Recuérdate dónde estás: tu cama, tu habitación, la hora aproximada. Deja que los sentidos te confirmen que estás a salvo.</li>
+<li><strong>Respirar.</strong> Alarga la espiración varias veces. Es la manera más directa de decirle al cuerpo que el peligro ha pasado.</li>
+<li><strong>Anotar más tarde.</strong> Si el sueño fue muy angustioso, no te obligues a revivirlo enseguida. Escribe solo unas palabras clave y vuelve a él cuando te sientas tranquilo.</li>
+<li><strong>Cuidarte.</strong> Haz algo amable por ti mismo al levantarte: una bebida caliente, unos minutos al sol, una conversación con alguien querido.</li>
+</ol>
+<p>Con el tiempo, estos sueños difíciles se convierten en material valioso. Releídos con calma, suelen mostrar con claridad qué asuntos necesitan atención. Pero no hay prisa: primero cuidarse, después comprender.</p>
+
+<h4>El despertar como transición</h4>
+<p>En el segundo capítulo vimos que dormirse es una pequeña muerte, un soltar el mundo conocido. Despertar es, en la misma lógica, un pequeño nacimiento: volvemos a un mundo que nos estaba esperando, retomamos un cuerpo, una identidad, una historia. Y como todo nacimiento, puede vivirse con más o menos consciencia.</p>
+<p>Hay una práctica antigua, presente en muchas culturas, que consiste en agradecer al despertar. No hace falta una fórmula especial: basta con reconocer, antes de levantarse, que se ha vuelto, que se tiene un día por delante, que hay personas y cosas por las que sentirse agradecido. Este pequeño gesto, repetido cada mañana, transforma poco a poco la relación con la vida. Y tiene un efecto curioso sobre los sueños: quienes lo practican suelen notar que sus despertares se vuelven más suaves y sus sueños, más luminosos.</p>
+
+${_tip('🙏', 'Tres gracias', 'Cada mañana, antes de poner los pies en el suelo, piensa en tres cosas por las que estás agradecido. Pueden ser pequeñas: el calor de la manta, la luz en la ventana, alguien que te espera. Escríbelas de vez en cuando en tu diario, junto a tus sueños.')}
+
+<h4>Cuando el despertar se vuelve práctica</h4>
+<p>A medida que la práctica avanza, el despertar deja de ser un trámite y se convierte en uno de los momentos más ricos del día. Algunas personas descubren que en esos minutos aparece una claridad especial, una presencia tranquila sin contenido particular, que recuerda a la Luz Clara de la que hablábamos al principio del libro. No la busques; si aparece, descansa en ella unos instantes antes de abrir los ojos.</p>
+<p>Otras descubren que la práctica del despertar las ayuda a recordar más sueños, a tener más sueños lúcidos o a vivir con más calma la parálisis del sueño. Otras, simplemente, que empiezan el día de mejor humor. Todos estos frutos son valiosos. Y todos nacen del mismo gesto: detenerse un momento en el umbral, en lugar de cruzarlo corriendo.</p>
+
+<h4>Un ejercicio para la semana</h4>
+<p>Durante los próximos siete días, prueba lo siguiente. Cada mañana, practica el primer minuto tal como lo hemos descrito. Cada noche, antes de dormir, dite: <em>mañana me daré cuenta de que estoy despertando</em>. Y en tu diario, junto a cada sueño, anota una sola palabra que describa cómo despertaste: arrancado, difuso o consciente.</p>
+<p>Al final de la semana, relee esas palabras. Observa si algo ha cambiado. Y observa también si ha cambiado algo en tus días. Es muy posible que descubras que la manera de despertar y la manera de vivir están más unidas de lo que parecía, y que ambas pueden aprenderse, una mañana cada vez.</p>
+`
+});
