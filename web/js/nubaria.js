@@ -724,3 +724,89 @@ ${_tip('🙏', 'Tres gracias', 'Cada mañana, antes de poner los pies en el suel
 <p>Al final de la semana, relee esas palabras. Observa si algo ha cambiado. Y observa también si ha cambiado algo en tus días. Es muy posible que descubras que la manera de despertar y la manera de vivir están más unidas de lo que parecía, y que ambas pueden aprenderse, una mañana cada vez.</p>
 `
 });
+
+// ---- VIII · La interpretación de los sueños ---------------------------------
+
+NUBARIA.push({
+  key: 'nub-interpretacion',
+  title: 'La interpretación de los sueños',
+  sub: 'Tres niveles de lectura: el Yo, el contexto y el símbolo.',
+  body: _badge('Nubaria entre sueños · VIII', '--luz') + `
+<p>Hemos llegado al último capítulo del libro, y en él volvemos a la pregunta con la que muchas personas se acercan a sus sueños: ¿qué significa esto? Es una pregunta legítima y necesaria, pero también peligrosa. Legítima, porque los sueños hablan y merecen ser escuchados. Peligrosa, porque la prisa por encontrar un significado suele llevarnos a respuestas fáciles, prestadas, que cierran el sueño en lugar de abrirlo.</p>
+<p>Este capítulo propone una manera de interpretar que evita esas respuestas fáciles sin renunciar a comprender. Se basa en tres niveles de lectura que se aplican uno tras otro, como quien se acerca a un paisaje primero desde dentro, luego desde el entorno y por último desde lo alto. Son <strong>el Yo</strong>, <strong>el contexto</strong> y <strong>el símbolo</strong>. Cada nivel ilumina algo distinto, y juntos permiten una comprensión más completa y más honesta que cualquiera de ellos por separado.</p>
+<p>Lo colocamos al final, y en el nivel luminoso, por una razón: interpretar bien requiere haber recorrido el camino. Quien ha aprendido a mirar, a soltar y a despertar lee sus sueños con otros ojos, menos ansiosos y más sabios. Pero si has llegado aquí directamente, no te preocupes: lo que sigue es útil desde el primer día.</p>
+
+${_pullquote('Interpretar un sueño no es traducirlo. Es escucharlo hasta que diga algo que no sabías que sabías.', 'var(--luz)')}
+
+<h4>Antes de interpretar</h4>
+<p>Hay algunas actitudes previas que conviene tener presentes antes de aplicar cualquier método.</p>
+<p><strong>El soñador es la autoridad.</strong> Nadie conoce tu sueño mejor que tú. Los diccionarios, los libros y las personas con experiencia pueden sugerir pistas, pero el significado de un sueño se confirma en quien lo soñó. Una interpretación es acertada cuando resuena, cuando produce un pequeño «ah, claro» interior, no cuando encaja con una teoría.</p>
+<p><strong>Un sueño tiene más de un sentido.</strong> Los sueños son densos: una misma imagen puede hablar a la vez de una situación actual, de una herida antigua y de una posibilidad futura. No busques la interpretación correcta; busca las interpretaciones que te ayudan.</p>
+<p><strong>El sentido puede tardar.</strong> Hay sueños que se entienden al despertar y otros que solo se aclaran semanas después, cuando ocurre algo o cuando aparece otro sueño relacionado. Por eso es tan importante el diario: permite volver.</p>
+<p><strong>No todo sueño necesita interpretación.</strong> Algunos sueños son simples restos del día, sin mayor trascendencia. Otros solo piden ser sentidos, no explicados. Aprender a distinguirlos forma parte del oficio.</p>
+
+<h4>Primer nivel: el Yo</h4>
+<p>El primer nivel de lectura se pregunta por ti dentro del sueño. No por lo que ocurre, ni por lo que significan las imágenes, sino por cómo estás tú en medio de todo ello: qué haces, qué sientes, qué papel desempeñas, qué eliges.</p>
+<p>Es el nivel más importante y, a la vez, el que más se suele pasar por alto, porque la atención se va enseguida hacia los elementos llamativos del sueño. Pero el Yo onírico, la figura que somos en el sueño, es el mejor indicador de nuestro estado interior. Un Yo que huye habla de algo que evitamos. Un Yo que observa desde fuera, sin implicarse, habla quizá de una distancia que mantenemos con nuestras emociones. Un Yo que se enfrenta, que ayuda o que explora habla de recursos que ya están disponibles.</p>
+<p>Algunas preguntas para este primer nivel:</p>
+<ol>
+<li>¿Estaba yo en el sueño como protagonista, como testigo o no estaba en absoluto?</li>
+<li>¿Qué sentía? ¿Cambió esa emoción a lo largo del sueño?</li>
+<li>¿Qué hacía? ¿Actuaba o reaccionaba? ¿Elegía o me dejaba llevar?</li>
+<li>¿Tenía la edad que tengo, o era más joven, más viejo, otra persona?</li>
+<li>¿En qué se parece mi manera de estar en el sueño a mi manera de estar en la vida estos días?</li>
+</ol>
+<p>Esta última pregunta es la clave del primer nivel. Con mucha frecuencia, la respuesta aparece sola y resulta reveladora: la persona que en sueños no consigue hacerse oír descubre que lleva semanas callando algo importante; la que en sueños carga con el equipaje de todos se da cuenta de que está sosteniendo demasiado.</p>
+
+${_tip('🙋', 'Cambia de pronombre', 'Vuelve a contar el sueño en voz alta, pero esta vez di «yo me siento» en lugar de describir la escena. «Estoy en una casa que se inunda» se convierte en «me siento inundado». Es sorprendente cuánto se aclara un sueño con este sencillo cambio.')}
+
+<h4>Segundo nivel: el contexto</h4>
+<p>El segundo nivel de lectura relaciona el sueño con tu vida. Se pregunta qué estaba ocurriendo cuando lo soñaste: qué te preocupaba, qué habías vivido el día anterior, qué decisión tenías pendiente, qué relación estaba en juego. Los sueños no surgen de la nada; casi siempre responden a algo, aunque lo hagan de forma indirecta.</p>
+<p>El contexto tiene varias capas. Está el <strong>contexto inmediato</strong>: lo que ocurrió el día anterior, las conversaciones, las lecturas, las imágenes vistas. Muchos sueños toman de ahí su material, y reconocerlo ayuda a distinguir lo que es simple resto del día de lo que es mensaje. Está el <strong>contexto vital</strong>: la etapa en que te encuentras, los cambios que atraviesas, los asuntos que llevan tiempo abiertos. Y está el <strong>contexto onírico</strong>: los sueños de los días anteriores y posteriores, que a menudo forman series en las que cada sueño continúa o responde al anterior.</p>
+<p>Para este segundo nivel, el diario es imprescindible. Un sueño aislado puede resultar opaco; el mismo sueño leído junto a los de la semana, y junto a lo que vivías esa semana, suele revelar su sentido con claridad. Algunas preguntas útiles:</p>
+<ol>
+<li>¿Qué ocurrió ayer que pueda relacionarse con este sueño, aunque sea de lejos?</li>
+<li>¿Qué asunto de mi vida tiene la misma emoción que el sueño?</li>
+<li>¿He soñado algo parecido antes? ¿Cuándo, y qué ocurría entonces en mi vida?</li>
+<li>¿Qué soñé las noches anteriores? ¿Hay un hilo?</li>
+<li>Si el sueño fuera un comentario sobre mi situación actual, ¿qué estaría diciendo?</li>
+</ol>
+
+${_pullquote('Un sueño sin contexto es una carta sin remite. Se puede leer, pero no se sabe a qué responde.', 'var(--luz)')}
+
+<h4>Tercer nivel: el símbolo</h4>
+<p>Solo ahora, después de haber mirado al Yo y al contexto, llegamos al nivel de los símbolos: el agua, la casa, el lobo, el tren, la escalera, el niño. Es el nivel que más fascina y el que más se presta a errores, porque existe la tentación de asignar a cada imagen un significado fijo, como si los sueños estuvieran escritos en un código universal.</p>
+<p>Los símbolos tienen, en efecto, una dimensión compartida. El agua evoca en casi todas las culturas la emoción, la vida, la purificación; la casa, el propio ser y sus estancias; el camino, el rumbo de la vida. Estas resonancias colectivas son valiosas, y el diccionario de sueños que acompaña a este diario las recoge. Pero cada símbolo tiene también una dimensión personal, hecha de tus recuerdos y asociaciones, y esa dimensión pesa tanto o más que la colectiva. Para quien se crió junto al mar, el agua puede significar hogar; para quien estuvo a punto de ahogarse de niño, amenaza.</p>
+<p>Por eso proponemos trabajar cada símbolo en tres pasos:</p>
+<ol>
+<li><strong>Describir.</strong> Antes de interpretar, describe la imagen con detalle, como si se la explicaras a alguien que nunca la ha visto. ¿Cómo era ese lobo? ¿Qué tamaño tenía, de qué color, cómo se movía, qué hacía? Muchas veces la descripción ya contiene la interpretación.</li>
+<li><strong>Asociar.</strong> Pregúntate qué te evoca personalmente esa imagen. Qué recuerdos, qué personas, qué emociones. Deja que las asociaciones fluyan sin censura y anótalas.</li>
+<li><strong>Ampliar.</strong> Solo entonces consulta el sentido colectivo del símbolo: el diccionario, los mitos, los cuentos, las tradiciones. Comprueba qué resuena con tus asociaciones y qué no.</li>
+</ol>
+<p>Con el tiempo, irás construyendo un vocabulario onírico personal: los símbolos que se repiten en tus sueños y lo que significan para ti. Este diario te permite guardar tus propias interpretaciones junto a las del diccionario, y ver en los faros cuáles vuelven una y otra vez. Ese vocabulario propio es la herramienta de interpretación más valiosa que tendrás.</p>
+
+${_tip('📖', 'Tu propio diccionario', 'Cada vez que un símbolo aparezca en tres sueños distintos, dedícale una entrada propia en el diccionario: qué forma toma en tus sueños, qué sientes ante él y qué crees que representa. Revísala al cabo de unos meses; verás cómo ha cambiado.')}
+
+<h4>Los tres niveles juntos</h4>
+<p>Para ver cómo funcionan los tres niveles en conjunto, tomemos un ejemplo inventado pero típico. Alguien sueña que está en la estación de un pueblo desconocido. Debe coger un tren, pero no encuentra el andén. Pregunta a varias personas, que le responden en un idioma que no entiende. Finalmente ve el tren alejarse y se queda solo en el andén vacío, con una mezcla de angustia y, curiosamente, de alivio.</p>
+<p>En el <strong>nivel del Yo</strong>, lo más llamativo es la búsqueda frustrada y, sobre todo, la emoción final: angustia y alivio a la vez. El soñador no consigue lo que cree que debe conseguir, y una parte de él se alegra. Pregunta, pero no se hace entender.</p>
+<p>En el <strong>nivel del contexto</strong>, el soñador recuerda que lleva semanas dudando sobre una oferta de trabajo en otra ciudad. Todos a su alrededor le animan a aceptarla. Él ha dicho que sí, pero no termina de dar los pasos necesarios.</p>
+<p>En el <strong>nivel del símbolo</strong>, el tren evoca el paso de la vida, las oportunidades que llegan y se van, el destino colectivo. El idioma incomprensible puede hablar de una comunicación que no funciona. El andén vacío, de una pausa, de un lugar intermedio.</p>
+<p>Juntos, los tres niveles sugieren una lectura: quizá una parte del soñador no quiere ese tren, y el sueño le muestra a la vez el miedo a perderlo y el alivio de dejarlo pasar. Quizá la dificultad para hacerse entender refleja que no ha sabido expresar a los demás, ni a sí mismo, sus dudas reales. Esta lectura no es una verdad definitiva, pero abre una conversación interior que antes estaba cerrada. Y eso es exactamente lo que una buena interpretación debe hacer.</p>
+
+<h4>Interpretar dentro del sueño</h4>
+<p>Hay una forma de interpretación que solo es posible en el sueño lúcido, y que conecta este capítulo con los anteriores: preguntar al sueño directamente. Cuando eres lúcido, puedes dirigirte a un personaje o a un símbolo y preguntarle qué representa, qué quiere, qué tiene que decirte. Es uno de los ejercicios del quinto capítulo, y con el tiempo se convierte en una de las herramientas más potentes de comprensión.</p>
+<p>Las respuestas obtenidas así no siempre son claras, y tampoco deben tomarse como oráculos. Pero tienen un valor particular: vienen del propio sueño, sin la mediación de ninguna teoría. Anótalas y aplícales después los tres niveles de lectura, como a cualquier otro material onírico.</p>
+
+${_pullquote('Cuando preguntas al sueño qué significa, a veces responde. Y cuando no responde, también te está diciendo algo.')}
+
+<h4>Los límites de la interpretación</h4>
+<p>Conviene terminar con algunas advertencias. La interpretación de los sueños es una herramienta de autoconocimiento, no un método para predecir el futuro ni para tomar decisiones importantes sin pensarlas. Un sueño puede iluminar una duda, pero no debería decidir por ti. Si un sueño te sugiere algo importante sobre tu vida, tómalo como una invitación a reflexionar despierto, a hablar con las personas implicadas, a mirar la situación desde más ángulos.</p>
+<p>Tampoco conviene interpretar los sueños de otras personas con demasiada seguridad. Puedes ayudar a alguien a explorar su sueño haciéndole preguntas, ofreciéndole asociaciones, escuchando con atención. Pero el significado es suyo, y solo él o ella puede reconocerlo.</p>
+<p>Por último, hay sueños que reflejan un sufrimiento profundo: pesadillas recurrentes tras una experiencia traumática, sueños que perturban el descanso durante semanas, imágenes que no dejan de repetirse. En esos casos, la interpretación personal puede no ser suficiente, y es sensato buscar la ayuda de un profesional. No es un fracaso: es una forma más de escuchar lo que el sueño está pidiendo.</p>
+
+<h4>Cierre del libro</h4>
+<p>Empezamos este recorrido hablando de la mirada interior: una atención serena, curiosa y sin prisa, que se posa sobre lo que la noche trae. Lo terminamos con la interpretación, que no es otra cosa que esa misma mirada aplicada con paciencia a cada sueño. Entre una y otra hemos hablado de la muerte y de la liberación, de la postura y del diario, de la lucidez y del desdoblamiento, del despertar. Todo forma parte de un mismo camino, que no tiene final, porque cada noche trae material nuevo.</p>
+<p>Te deseamos que ese camino sea fecundo. Que tus sueños te muestren lo que necesitas ver. Que aprendas a despertar dentro de ellos y dentro de tu vida. Y que, de vez en cuando, en el silencio entre un sueño y otro, reconozcas la claridad que los sostiene a todos.</p>
+`
+});
