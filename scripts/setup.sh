@@ -12,6 +12,8 @@ packages=(
   libx11-dev libgtest-dev
   webkit2gtk-driver xvfb xauth fonts-dejavu-core
   nodejs npm
+  # The teachings and the intention banner draw their icons as emoji.
+  fonts-noto-color-emoji
 )
 
 missing=()
