@@ -29,6 +29,30 @@ function js(s) {
     .replace(/"/g, '&quot;');
 }
 
+// The visible text of stored markup. The markup is parsed inertly (a
+// template's contents run no script and load nothing), blocks and line
+// breaks become single spaces, and nothing of it is ever inserted anywhere.
+var _TEXT_BREAKS = /^(P|DIV|BR|LI|UL|OL|H[1-6]|BLOCKQUOTE|TR|TD|TH|TABLE|SECTION|ARTICLE|HEADER|FOOTER|PRE|HR|DD|DT|DL)$/;
+function htmlToText(html) {
+  if (html === undefined || html === null || html === '') return '';
+  var parsed = document.createElement('template');
+  parsed.innerHTML = String(html);
+  var out = [];
+  (function walk(node) {
+    for (var n = node.firstChild; n; n = n.nextSibling) {
+      if (n.nodeType === 3) {
+        out.push(n.data);
+      } else if (n.nodeType === 1) {
+        var brk = _TEXT_BREAKS.test(String(n.localName || '').toUpperCase());
+        if (brk) out.push(' ');
+        walk(n.localName === 'template' ? n.content : n);
+        if (brk) out.push(' ');
+      }
+    }
+  })(parsed.content);
+  return out.join('').replace(/\s+/g, ' ').trim();
+}
+
 function uid() {
   try {
     if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
@@ -139,5 +163,6 @@ function go(id) {
     });
   }
   renderHoy();
+  await restoreDraft();
   renderSidebar();
 })();

@@ -1,6 +1,7 @@
 // Today screen and the diary list.
 
 function renderHoy() {
+  renderEditor();
   var h = new Date().getHours();
   var greeting = document.getElementById('hoy-greeting');
   if (greeting) {
