@@ -142,7 +142,8 @@ describe('frame in use', () => {
         timers[0].fn();
         assert.deepEqual(calls, ['ensenanzas', 'sidebar', 'ensenanzas']);
         win.go('diario');
-        assert.equal(timers.length, 1, 'only the teachings screen waits');
+        // The diary schedules its beacons panel with zero delay; only the teachings screen waits.
+        assert.deepEqual(timers.filter((t) => t.ms > 0).map((t) => t.ms), [80], 'only the teachings screen waits');
       } finally {
         win.setTimeout = realSetTimeout;
         win.renderEnsenanzasSidebar = realSide;

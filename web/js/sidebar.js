@@ -8,15 +8,22 @@ function renderSidebar() {
   renderProfilesUI();
 }
 
+// Counted over the whole journal, whatever the diary's filters. A dream with
+// no oneiric type set carries the "Sueño" badge on its card, so it counts as
+// one here too.
 function renderSidebarContadores() {
   var grid = document.getElementById('pano-grid');
   if (!grid) return;
-  var count = function (flag) { return dreams.filter(function (d) { return d && d[flag]; }).length; };
+  var all = dreams.filter(_isRecord);
+  var flag = function (k) { return all.filter(function (d) { return d[k] === true; }).length; };
+  var plain = all.filter(function (d) {
+    return d.sueno === true || !TIPOS_ONIRICOS.some(function (t) { return d[t.key] === true; });
+  }).length;
   var cells = [
-    ['Noches', dreams.length, 'var(--bone)'],
-    ['Sueños', count('sueno'), 'var(--ember-soft)'],
-    ['Astrales', count('astral'), 'var(--aqua)'],
-    ['Visión', count('vision'), '#a55eea']
+    ['Noches', all.length, 'var(--bone)'],
+    ['Sueños', plain, 'var(--ember-soft)'],
+    ['Astrales', flag('astral'), 'var(--aqua)'],
+    ['Visión', flag('vision'), '#a55eea']
   ];
   grid.innerHTML = cells.map(function (c) {
     return '<div class="pano-cell" style="color:' + c[2] + '">' +
@@ -32,8 +39,9 @@ var _SB_NATURE = [
   { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)' }
 ];
 
-function _sbLink(onclick, dot, glow, labelHTML, n, color) {
-  return '<button type="button" class="sb-link" onclick="' + onclick + '">' +
+function _sbLink(onclick, dot, glow, labelHTML, n, color, name) {
+  var count = n === 1 ? '1 sueño' : n + ' sueños';
+  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '" onclick="' + onclick + '">' +
     '<span class="sb-dot" style="background:' + dot + ';box-shadow:0 0 7px 1px ' + glow + '"></span>' +
     '<span class="sb-label">' + labelHTML + '</span>' +
     '<span class="sb-count" style="color:' + color + '">' + (n ? n : '') + '</span></button>';
@@ -42,10 +50,11 @@ function _sbLink(onclick, dot, glow, labelHTML, n, color) {
 function renderSidebarTipos() {
   var box = document.getElementById('sb-tipos');
   if (!box) return;
+  var all = dreams.filter(_isRecord);
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
-    var n = dreams.filter(function (d) { return d && d[nat.key]; }).length;
-    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot);
+    var n = all.filter(function (d) { return d[nat.key] === true; }).length;
+    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot, nat.label);
   }).join('');
 }
 
@@ -62,10 +71,12 @@ function sbFilterNature(flag) {
 function renderSidebarElementos() {
   var box = document.getElementById('sb-elementos');
   if (!box) return;
+  var all = dreams.filter(_isRecord);
   box.innerHTML = TIPOS5.map(function (t) {
-    var n = dreams.filter(function (d) { return d && d.tipo5 === t.key; }).length;
+    var n = all.filter(function (d) { return d.tipo5 === t.key; }).length;
     var label = esc(t.name) + ' <span class="sb-meta">· ' + esc(t.element) + '</span>';
-    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n, 'var(' + t.cvar + ')');
+    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
+      'var(' + t.cvar + ')', t.name + ' · ' + t.element);
   }).join('');
 }
 
