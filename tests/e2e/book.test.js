@@ -61,6 +61,11 @@ test('the book by levels, the picker, and the intention the next morning', async
   try {
     await started(app);
     await click(app, '[data-screen="aprender"]');
+    // The screen draws its tabs again with the quick reference a moment later;
+    // once that is filled, the tab buttons stay put.
+    await waitFor(() => app.page(`return document.querySelectorAll('#ens-quickref > *').length > 0;`), {
+      what: 'the teachings screen to settle',
+    });
     await click(app, '#ens-tabs button:nth-child(3)');
     await app.driver.wait(until.elementLocated(By.css('.ens-lvl-card')), 10000);
 
@@ -71,7 +76,11 @@ test('the book by levels, the picker, and the intention the next morning', async
         const shown = await app.driver.findElements(By.css('.ens-lvl-card'));
         assert.equal(shown.length, cards.length, `${level} shows ${cards.length} cards`);
         // Scroll the column away from its top so that the opened view must bring it back.
-        await app.page(`document.getElementById('ensenanzas-main').scrollTop = 10000;`);
+        const scrolled = await app.page(`
+          const col = document.getElementById('ensenanzas-main');
+          col.scrollTop = 10000;
+          return col.scrollTop;`);
+        assert.ok(scrolled > 0, 'the level view is taller than its column');
         await click(app, `.ens-lvl-card[data-key="${key}"]`);
         const view = await app.page(`
           const body = document.getElementById('ensenanzas-body');
