@@ -243,7 +243,7 @@ ${_tip('🕯️', 'Si atraviesas un duelo', 'Lee este capítulo despacio y a tu 
 
 <h4>Cada noche, un ensayo</h4>
 <p>Observa lo que sucede cuando te duermes. Primero el cuerpo se vuelve pesado; luego los sonidos se alejan; después los pensamientos se deshilachan, se mezclan con imágenes sueltas, pierden el hilo. En algún momento, que casi nunca notamos, dejamos de ser la persona que estaba tumbada en la cama pensando en el día siguiente. El mundo conocido se disuelve y, tras un intervalo del que no guardamos memoria, aparece otro: el del sueño.</p>
-<p>Las tradiciones que han cartografiado este proceso describen en él una secuencia muy parecida a la que atribuyen al morir. Los sentidos se retiran uno a uno. Los elementos del cuerpo, la solidez, la humedad, el calor y el aire, parecen disolverse unos en otros. La mente ordinaria se apaga. Y en el centro de ese apagón hay un instante de claridad desnuda, la Luz Clara de la que hablábamos en el capítulo anterior, que la mayoría de las personas atraviesa sin reconocer, como quien pasa por una habitación a oscuras con los ojos cerrados.</p>
+<p>Las tradiciones que han cartografiado este proceso describen en él una secuencia muy parecida a la que atribuyen al morir. Los sentidos se retiran uno a uno. Los elementos del cuerpo —la solidez, la humedad, el calor y el aire— parecen disolverse unos en otros. La mente ordinaria se apaga. Y en el centro de ese apagón hay un instante de claridad desnuda, la Luz Clara de la que hablábamos en el capítulo anterior, que la mayoría de las personas atraviesa sin reconocer, como quien pasa por una habitación a oscuras con los ojos cerrados.</p>
 <p>No necesitas aceptar este mapa como una verdad literal para aprovecharlo. Basta con reconocer algo que cualquiera puede comprobar: que cada noche perdemos el control, que cada noche atravesamos un umbral y que la manera en que lo atravesamos, con miedo o con confianza, con la mente agitada o en calma, influye en lo que viene después. Quien se duerme rumiando un conflicto suele soñar con conflictos. Quien se duerme en paz suele soñar con más amplitud.</p>
 
 ${_pullquote('Dormirse es soltar el mundo sin saber con certeza qué encontraremos. Lo hacemos cada noche. Lo que falta es hacerlo despiertos.')}
@@ -263,12 +263,12 @@ ${_pullquote('Dormirse es soltar el mundo sin saber con certeza qué encontrarem
 <li><strong>La nueva escena.</strong> Comienza el sueño. Si has mantenido un hilo de atención durante las etapas anteriores, es posible que entres en él sabiendo que sueñas. Si no, no pasa nada: la intención sembrada antes de dormir seguirá trabajando.</li>
 </ol>
 
-${_tip('🌒', 'Sin forzar', 'No intentes permanecer despierto a toda costa mientras te duermes: solo conseguirás un insomnio bien observado. Mantén una atención ligera, como un hilo de seda, y acepta que casi todas las noches se romperá. Un instante de consciencia en el umbral ya es un logro.')}
+${_tip('🌒', 'Sin forzar', 'No intentes permanecer despierto a toda costa mientras te duermes: solo conseguirás un insomnio bien observado. Mantén una atención ligera, como un hilo de seda, y acepta que casi todas las noches ese hilo se romperá. Un instante de consciencia en el umbral ya es un logro.')}
 
 <h4>Morir conscientes: qué significa</h4>
 <p>La expresión puede sonar solemne. Morir conscientes no significa morir sin dolor ni sin miedo, ni tener una muerte heroica o ejemplar. Significa, sencillamente, estar presentes en lo que nos ocurre, reconocer lo que aparece sin quedar arrastrados por ello y poder soltar cuando llega el momento de soltar.</p>
-<p>Las tradiciones que han reflexionado sobre esto sostienen que el estado de la mente en el momento de morir tiene una gran importancia. Algunas lo explican en términos de lo que viene después; otras, simplemente, en términos de la calidad de los últimos momentos para quien muere y para quienes le acompañan. En cualquier caso, coinciden en algo: no se improvisa. La mente que ha practicado la presencia durante la vida la tendrá más a mano al final. La mente que ha vivido siempre distraída, aferrada o asustada tenderá a repetir esos hábitos cuando más falta haría lo contrario.</p>
-<p>Aquí es donde el sueño se convierte en un campo de entrenamiento extraordinario. Cada noche nos ofrece una versión reducida de la gran transición: disolución de lo conocido, intervalo, aparición de un mundo nuevo y cambiante. Cada sueño lúcido es una práctica de reconocer la naturaleza de la experiencia mientras está ocurriendo. Cada despertar consciente es una práctica de volver sin brusquedad. No hace falta esperar al final de la vida para entrenarse: el material llega solo, cada noche, sin coste alguno.</p>
+<p>Las tradiciones que han reflexionado sobre esto sostienen que el estado de la mente en el momento de morir tiene una gran importancia. Algunas lo explican en términos de lo que viene después; otras, simplemente, en términos de la calidad de los últimos momentos para quien muere y para quienes lo acompañan. En cualquier caso, coinciden en algo: no se improvisa. La mente que ha practicado la presencia durante la vida la tendrá más a mano al final. La mente que ha vivido siempre distraída, aferrada o asustada tenderá a repetir esos hábitos cuando más falta haría lo contrario.</p>
+<p>Aquí es donde el sueño se convierte en un campo de entrenamiento extraordinario. Cada noche nos ofrece una versión reducida de la gran transición: disolución de lo conocido, intervalo, aparición de un mundo nuevo y cambiante. Cada sueño lúcido es un ejercicio para reconocer la naturaleza de la experiencia mientras está ocurriendo. Cada despertar consciente, un ejercicio para volver sin brusquedad. No hace falta esperar al final de la vida para entrenarse: el material llega solo, cada noche, sin coste alguno.</p>
 
 ${_pullquote('Lo que practicamos en el sueño, lo tendremos a mano en la vigilia. Lo que practicamos en la vigilia, lo tendremos a mano al final.', 'var(--violet)')}
 
@@ -482,8 +482,8 @@ NUBARIA.push({
 ${_pullquote('La lucidez no es un truco para controlar el sueño. Es la costumbre de preguntarse, en cualquier lugar, dónde estoy y quién está mirando.', 'var(--violet)')}
 
 <h4>Cómo aparece la lucidez</h4>
-<p>La lucidez suele llegar de tres maneras. La más frecuente es que, en mitad de un sueño, algo resulte tan extraño que despierte una pregunta: un familiar muerto que está vivo, una habitación que no debería estar ahí, un reloj que marca una hora imposible. Si la pregunta llega y se responde con honestidad, el sueño se vuelve lúcido. La segunda es despertar brevemente por la noche y volver a dormirse con la atención encendida, de modo que se entra en el sueño sabiéndolo. La tercera, menos común, es atravesar el umbral del dormirse sin perder del todo la consciencia, como se describía en el segundo capítulo.</p>
-<p>Las tres tienen algo en común: dependen de un hábito de atención que se cultiva de día. Nadie se pregunta en sueños si está soñando si nunca se lo pregunta despierto. Por eso el trabajo de la lucidez empieza por la mañana, no por la noche.</p>
+<p>La lucidez suele llegar de tres maneras. La más frecuente es que, en mitad de un sueño, algo resulte tan extraño que despierte una pregunta: un familiar fallecido que aparece vivo, una habitación que no debería estar ahí, un reloj que marca una hora imposible. Si la pregunta llega y se responde con honestidad, el sueño se vuelve lúcido. La segunda es despertar brevemente por la noche y volver a dormirse con la atención encendida, de modo que se entra en el sueño sabiéndolo. La tercera, menos común, es atravesar el umbral del dormirse sin perder del todo la consciencia, como se describía en el segundo capítulo.</p>
+<p>Las tres tienen algo en común: dependen de un hábito de atención que se cultiva de día. Quien nunca se lo pregunta despierto difícilmente se preguntará en sueños si está soñando. Por eso el trabajo de la lucidez empieza por la mañana, no por la noche.</p>
 
 <h4>Las comprobaciones de realidad</h4>
 <p>Una comprobación de realidad es un gesto breve, hecho con atención plena, para verificar si uno está despierto o soñando. Hecho varias veces al día, se convierte en costumbre y acaba apareciendo también en los sueños, donde su resultado es distinto y revela que estamos soñando. Algunas de las más útiles:</p>
@@ -498,15 +498,15 @@ ${_pullquote('La lucidez no es un truco para controlar el sueño. Es la costumbr
 ${_tip('✋', 'Anclas del día', 'Asocia las comprobaciones a momentos que se repiten: cruzar una puerta, mirar el teléfono, oír tu nombre, lavarte las manos. Las anclas hacen que la pregunta aparezca sola, y lo que aparece solo de día tiende a aparecer solo de noche.')}
 
 <h4>La intención antes de dormir</h4>
-<p>La segunda herramienta es la intención. Antes de dormir, y especialmente si despiertas en mitad de la noche, repite con calma una frase que exprese lo que quieres: <em>la próxima vez que sueñe, me daré cuenta de que estoy soñando</em>. Mientras la repites, imagina con detalle que estás de vuelta en un sueño reciente, que notas algo extraño, que te das cuenta y que te vuelves lúcido. No se trata de una fórmula mágica, sino de preparar la memoria para recordar algo en el futuro, igual que uno se propone no olvidar comprar pan al volver a casa.</p>
-<p>Es aquí donde entran los ejercicios de este capítulo. Cuando eliges uno antes de dormir, la intención deja de ser solo «darme cuenta» y se convierte en «darme cuenta y hacer esto». Tener algo concreto que hacer ayuda mucho: la lucidez sin propósito tiende a diluirse en pocos segundos, mientras que la lucidez con una tarea clara se sostiene mejor.</p>
+<p>La segunda herramienta es la intención. Antes de dormir, y especialmente si despiertas en mitad de la noche, repite con calma una frase que exprese lo que quieres: <em>la próxima vez que sueñe, me daré cuenta de que estoy soñando</em>. Mientras la repites, imagina con detalle que estás de vuelta en un sueño reciente, que notas algo extraño, que te das cuenta y que te vuelves lúcido. No se trata de una fórmula mágica, sino de preparar la memoria para recordar algo en el futuro, igual que uno se propone no olvidarse del pan al volver a casa.</p>
+<p>Aquí entran en juego los ejercicios de este capítulo. Cuando eliges uno antes de dormir, la intención deja de ser solo «darme cuenta» y se convierte en «darme cuenta y hacer esto». Tener algo concreto que hacer ayuda mucho: la lucidez sin propósito tiende a diluirse en pocos segundos, mientras que la lucidez con una tarea clara se sostiene mejor.</p>
 
 <h4>Sostener la lucidez</h4>
 <p>Quien se vuelve lúcido por primera vez suele vivir una de dos cosas: o se emociona tanto que despierta enseguida, o se distrae con el sueño y pierde la lucidez sin darse cuenta, volviendo al soñar ordinario. Para ambas situaciones hay recursos sencillos:</p>
 <ol>
-<li><strong>Calma.</strong> Al darte cuenta de que sueñas, respira y no hagas nada durante unos segundos. La euforia es el enemigo número uno de la lucidez temprana.</li>
+<li><strong>Calma.</strong> Al darte cuenta de que sueñas, respira y no hagas nada durante unos segundos. La euforia es el peor enemigo de la lucidez recién nacida.</li>
 <li><strong>Los sentidos.</strong> Toca algo con las manos, siente su textura, mira los detalles de cerca. Implicar los sentidos ancla la consciencia en la escena.</li>
-<li><strong>El recordatorio.</strong> Di de vez en cuando, en voz alta o por dentro, «estoy soñando». Evita que el sueño vuelva a atraparte.</li>
+<li><strong>El recordatorio.</strong> Di de vez en cuando, en voz alta o por dentro, «estoy soñando». Repetirlo evita que el sueño vuelva a atraparte.</li>
 <li><strong>El giro.</strong> Si la escena se desvanece y notas que despiertas, gira sobre ti mismo como una peonza. Con frecuencia el sueño se recompone, a veces en un lugar nuevo.</li>
 </ol>
 <p>No te desanimes si tus primeras lucideces duran apenas unos segundos. Es lo normal. Con la práctica se alargan, y incluso una lucidez breve basta para intentar un ejercicio sencillo.</p>
@@ -516,9 +516,9 @@ ${_pullquote('Un segundo de lucidez vale más que una noche entera de sueño inc
 <h4>Primera serie: control e intención</h4>
 <p>Los cinco ejercicios de esta serie entrenan lo básico: estabilizar el sueño, actuar con intención y empezar a dialogar con él. Conviene practicarlos en orden la primera vez, aunque después puedes volver al que más te enseñe. Cada uno es una noche.</p>
 <ul>
-<li>Mírate las manos: cuando te des cuenta de que sueñas, detente, mírate las manos y cuenta los dedos despacio; si la escena empieza a borrarse, frótalas entre sí hasta que todo vuelva a ser nítido.</li>
+<li>Mírate las manos: cuando te des cuenta de que sueñas, detente, obsérvalas y cuenta los dedos despacio; si la escena empieza a borrarse, frótalas entre sí hasta que todo vuelva a ser nítido.</li>
 <li>Pide claridad: al volverte lúcido, toca el suelo con las dos palmas y di en voz alta «más claridad, ahora»; observa cómo se afinan los colores y los contornos, y quédate un minuto solo mirando.</li>
-<li>Cambia un solo detalle: elige un objeto pequeño de la escena, una taza, una piedra o una puerta, y cambia su color con la intención, sin tocarlo; después devuélvele su color original.</li>
+<li>Cambia un solo detalle: elige un objeto pequeño de la escena —una taza, una piedra o una llave— y cambia su color con la intención, sin tocarlo; después devuélvele su color original.</li>
 <li>Cruza una puerta con intención: antes de abrir una puerta del sueño, di en voz alta qué lugar quieres encontrar detrás; ábrela con calma y acepta lo que aparezca, aunque no sea lo que pediste.</li>
 <li>Pregunta a un personaje: acércate a cualquier figura del sueño, mírala a los ojos y pregúntale «¿qué parte de mí eres?»; al despertar, anota su respuesta palabra por palabra, sin corregirla.</li>
 </ul>
@@ -536,7 +536,7 @@ ${_tip('📝', 'Registra el resultado', 'Cada mañana, marca en el aviso de la p
 <p>Los cuatro ejercicios de esta serie son más profundos y conviene intentarlos cuando ya te resulte familiar la primera. No buscan demostrar poder sobre el sueño, sino usar la lucidez para conocerte y transformarte.</p>
 <ul>
 <li>Encarna un valor: antes de dormir, elige un valor que quieras cultivar, como la valentía, la generosidad o la honestidad; cuando seas lúcido, busca en el sueño una situación donde ponerlo en práctica con un gesto concreto.</li>
-<li>Detén el tiempo: di «alto» y observa la escena inmóvil durante unos segundos; después pide que el tiempo avance muy despacio y fíjate en cómo cambia tu manera de estar presente.</li>
+<li>Detén el tiempo: cuando seas lúcido, di «alto» y observa la escena inmóvil durante unos segundos; después pide que el tiempo avance muy despacio y fíjate en cómo cambia tu manera de estar presente.</li>
 <li>Transforma lo que temes: si aparece una figura amenazante, no huyas; quédate quieto, respira hondo y pregúntale qué regalo te trae, dejando que cambie de forma delante de ti.</li>
 <li>Disuelve la escena: cuando tu lucidez sea estable, deja de actuar, suelta todas las imágenes y descansa en el espacio que queda; si aparece una luz o un silencio amplio, quédate en ellos sin buscar nada más.</li>
 </ul>
