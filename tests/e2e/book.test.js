@@ -13,7 +13,13 @@ const started = (app) =>
     what: 'the active profile to load',
   });
 
-const click = async (app, css) => (await app.driver.findElement(By.css(css))).click();
+// Brings the element to the middle of its column first, clear of the tab row
+// that stays on top of the teachings column.
+async function click(app, css) {
+  const el = await app.driver.findElement(By.css(css));
+  await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', el);
+  await el.click();
+}
 const textOf = async (app, css) => (await app.driver.findElement(By.css(css))).getText();
 
 // Clicks the button under `css` whose visible text is `label`.
@@ -81,7 +87,7 @@ test('the book by levels, the picker, and the intention the next morning', async
           col.scrollTop = 10000;
           return col.scrollTop;`);
         assert.ok(scrolled > 0, 'the level view is taller than its column');
-        await click(app, `.ens-lvl-card[data-key="${key}"]`);
+        await (await app.driver.findElement(By.css(`.ens-lvl-card[data-key="${key}"]`))).click();
         const view = await app.page(`
           const body = document.getElementById('ensenanzas-body');
           const title = body.querySelector('.ens-chapter-title, .ens-d-title');
@@ -99,7 +105,7 @@ test('the book by levels, the picker, and the intention the next morning', async
     await click(app, '.ens-lvl-card[data-key="intencion-noche"]');
     const buttons = await app.driver.findElements(By.css('.ens-ex-btn'));
     chosen = (await buttons[2].findElement(By.css('.ens-ex-text')).getText()).trim();
-    await buttons[2].click();
+    await click(app, '.ens-ex-btn:nth-of-type(3)');
     const alert = await app.driver.wait(until.alertIsPresent(), 10000);
     assert.equal(await alert.getText(), 'Intención guardada para esta noche: ' + chosen);
     await alert.accept();
