@@ -15,6 +15,8 @@ packages=(
   # and the certificate tool for the test's own HTTPS server.
   gstreamer1.0-plugins-good openssl
   nodejs npm
+  # The teachings and the intention banner draw their icons as emoji.
+  fonts-noto-color-emoji
   # Desktop integration: icons rendered at build time, the package's library
   # dependencies, the validators, and the accessibility tree the installed
   # application is checked through.

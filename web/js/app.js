@@ -50,7 +50,7 @@ function htmlToText(html) {
       }
     }
   })(parsed.content);
-  return out.join('').replace(/\s+/g, ' ').trim();
+  return out.join('').replace(/[ \t\n\r\f]+/g, ' ').trim();
 }
 
 function uid() {
