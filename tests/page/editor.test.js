@@ -351,6 +351,21 @@ describe('the palettes', () => {
     assert.deepEqual(p.pressed('sym-palette'), ['Escalera']);
   });
 
+  test('a chosen symbol leads to its meaning, the personal one first', async () => {
+    assert.equal(p.el('sym-dict').innerHTML, '');
+    p.run("reference.push({ termino: 'Agua', texto: 'Mi agua.' })");
+    p.click(p.buttons('sym-palette').find((b) => b.textContent === 'agua'));
+    const link = p.el('sym-dict').querySelector('button');
+    assert.equal(link.getAttribute('aria-label'), 'Abrir «agua» en el diccionario');
+    p.click(link);
+    const modal = p.doc.getElementById('dict-modal');
+    assert.equal(modal.hidden, false);
+    const sections = Array.from(modal.querySelectorAll('.dm-sec p'), (x) => x.textContent);
+    assert.equal(sections[0], 'Mi agua.');
+    assert.equal(sections.length, 2, 'the base entry follows');
+    assert.deepEqual(p.run('draftSyms'), ['agua'], 'the draft is untouched');
+  });
+
   test('a symbol with a note carries the star', () => {
     p.run("symbols[0].evoc = 'lo que fluye'; renderPalette()");
     assert.ok(p.buttons('sym-palette')[0].querySelector('.star'));

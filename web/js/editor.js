@@ -130,6 +130,7 @@ function _editorShellHTML() {
       '<button type="button" aria-label="Añadir personaje" onclick="addPersonFromInput()">+</button></div>') +
     _sectionHTML('Símbolos · Faros', '· Marca los que aparecen',
       '<div id="sym-palette" class="palette" role="group" aria-label="Símbolos"></div>' +
+      '<div id="sym-dict" class="sym-dict"></div>' +
       '<div class="addsym"><input id="f-sym" type="text" placeholder="Nuevo símbolo…" autocomplete="off" aria-label="Nuevo símbolo">' +
       '<button type="button" aria-label="Añadir símbolo" onclick="addSymFromInput()">+</button></div>') +
     '<div class="editor-actions meta-actions-narrow">' +
@@ -367,7 +368,25 @@ function _renderPaletteOf(p) {
   }).join('');
 }
 
-function renderPalette() { _renderPaletteOf(_PALETTES.sym); }
+function renderPalette() {
+  _renderPaletteOf(_PALETTES.sym);
+  _renderSymMeanings();
+}
+
+// The chosen symbols lead to their meanings: the user's own first, then the
+// dictionary's, in a small dialog that leaves the draft untouched.
+function _renderSymMeanings() {
+  var box = document.getElementById('sym-dict');
+  if (!box) return;
+  if (!draftSyms.length || typeof openDictEntry !== 'function') {
+    box.innerHTML = '';
+    return;
+  }
+  box.innerHTML = '<span class="sym-dict-label">Significados:</span>' + draftSyms.map(function (n) {
+    return '<button type="button" class="sym-dict-link" aria-label="' + esc('Abrir «' + n + '» en el diccionario') + '"' +
+      ' onclick="openDictEntry(\'' + js(n) + '\')">' + esc(n) + '</button>';
+  }).join('');
+}
 function renderPersonPalette() { _renderPaletteOf(_PALETTES.person); }
 
 function _toggleIn(list, name) {
@@ -476,9 +495,14 @@ function _field(id) {
 function _bodyMarkup() {
   var body = _field('f-body');
   if (!body) return '';
-  var holder = document.createElement('div');
-  _cleanChildren(body, holder);
-  return holder.innerHTML.trim();
+  var live = document.createElement('div');
+  _cleanChildren(body, live);
+  // Editing can nest blocks in ways the parser never builds (a list inside a
+  // paragraph); one inert parse gives the form the body will have when it is
+  // opened again.
+  var normal = document.createElement('div');
+  normal.appendChild(sanitizeBody(live.innerHTML));
+  return normal.innerHTML.trim();
 }
 
 function _bodyHasText(html) {
