@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "bridge/downloads.h"
+#include "bridge/host_bridge.h"
 #include "config.h"
 #include "main_window.h"
 #include "packed_assets.h"
@@ -51,10 +53,13 @@ int run_application(const RunOptions& options) {
   g_autofree gchar* journal_path =
       g_build_filename(app_data_dir().c_str(), "journal.sqlite3", nullptr);
   storage_bridge_install(content_manager, journal_path);
+  bridge::host_bridge_install(content_manager, options.save_chooser_shown);
+  bridge::save_downloads_to_download_folder(context);
 
   auto window = std::make_unique<MainWindow>(context, content_manager, options.automation,
                                              [] { gtk_main_quit(); });
   if (!window->ok()) return fail_start("no se pudo crear la vista web");
+  bridge::host_bridge_attach(window->view(), window->gtk_window());
   if (options.automation)
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started_cb),
                      window.get());

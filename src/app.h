@@ -1,10 +1,16 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
+#include <functional>
+
 namespace velune {
 
 struct RunOptions {
-  // Only the automation build sets this: it lets WebDriver drive the window.
+  // Only the automation build sets these: WebDriver may drive the window, and
+  // the tests answer the save dialog.
   bool automation = false;
+  std::function<void(GtkFileChooser*)> save_chooser_shown;
 };
 
 // Builds the application, opens the main window and runs until it closes.

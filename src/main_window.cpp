@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "bridge/script_dialogs.h"
 #include "config.h"
 #include "navigation_policy.h"
 #include "packed_assets.h"
@@ -43,8 +44,13 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(navigation);
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      if (is_app_address(webkit_uri_request_get_uri(request)))
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (is_app_address(uri))
         webkit_policy_decision_use(decision);
+      // A file the page itself offers (a backup without the native dialog)
+      // is only ever saved, never shown in place of the journal.
+      else if (is_app_blob_address(uri))
+        webkit_policy_decision_download(decision);
       else
         webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -103,6 +109,7 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(zoom_level_cb), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
+  bridge::connect_script_dialogs(view_, window);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, entry_address());
