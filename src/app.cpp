@@ -48,7 +48,7 @@ int run_application(const RunOptions& options) {
   if (assets.entries().empty() || !assets.find("/index.html"))
     return fail_start("la tabla de documentos empaquetados está vacía");
 
-  g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation);
+  g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation, options.network_proxy);
   g_autoptr(WebKitUserContentManager) content_manager = webkit_user_content_manager_new();
   g_autofree gchar* journal_path =
       g_build_filename(app_data_dir().c_str(), "journal.sqlite3", nullptr);

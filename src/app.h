@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 
 namespace velune {
 
@@ -11,6 +12,7 @@ struct RunOptions {
   // the tests answer the save dialog.
   bool automation = false;
   std::function<void(GtkFileChooser*)> save_chooser_shown;
+  std::string network_proxy;
 };
 
 // Builds the application, opens the main window and runs until it closes.

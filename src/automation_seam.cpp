@@ -60,9 +60,15 @@ gboolean poll_cb(gpointer data) {
     gtk_file_chooser_set_current_name(s->chooser, name);
     s->steps.pop_front();
     // The button, not gtk_dialog_response(), so the dialog's own checks
-    // (the replace question) run as they do for a user.
+    // (the replace question) run as they do for a user. It is pressed from
+    // a source of its own: the replace question runs a nested main loop, in
+    // which this polling source must keep running to answer it.
     GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_ACCEPT);
-    if (button) gtk_button_clicked(GTK_BUTTON(button));
+    if (button)
+      g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer b) -> gboolean {
+        gtk_button_clicked(GTK_BUTTON(b));
+        return G_SOURCE_REMOVE;
+      }, g_object_ref(button), g_object_unref);
     return G_SOURCE_CONTINUE;
   }
   if (step.rfind("replace ", 0) == 0) {

@@ -94,10 +94,12 @@ function childNamed(pid, name) {
   });
 }
 
-async function launchApp({ dirs = freshDirs() } = {}) {
+// `env` adds variables for the application (the automation build's test
+// seams read some).
+async function launchApp({ dirs = freshDirs(), env = {} } = {}) {
   const port = await freePort();
   const driverProcess = spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], {
-    env: appEnv(dirs),
+    env: appEnv(dirs, env),
     stdio: 'ignore',
   });
   const server = `http://127.0.0.1:${port}`;
