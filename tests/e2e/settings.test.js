@@ -187,6 +187,33 @@ test('settings, backups and the bridge in one session', async (t) => {
       assert.equal(await app.page('return document.activeElement.id;'), 'dict-file');
     });
 
+    await t.test('a keyboard alone reaches every control of the screen and opens its sections', async () => {
+      await app.page(`document.querySelectorAll('#ajustes details').forEach((d) => { d.open = false; });
+        document.querySelector('[data-screen="ajustes"]').focus(); return 1;`);
+      const focused = () => app.page(`const el = document.activeElement;
+        return { inside: !!el.closest('#ajustes'), name: (el.getAttribute('aria-label') || el.textContent || el.getAttribute('placeholder') || '').trim().replace(/\\s+/g, ' '), tag: el.tagName };`);
+      const walk = [];
+      let opened = null;
+      for (let i = 0; i < 120; i++) {
+        await app.driver.actions().sendKeys(Key.TAB).perform();
+        const el = await focused();
+        if (!el.inside) continue;
+        walk.push(el.name);
+        if (el.name === 'Tus símbolos' && opened === null) {
+          await app.driver.actions().sendKeys(Key.ENTER).perform();
+          await app.driver.actions().sendKeys(Key.TAB).perform();
+          opened = (await focused()).name;
+          walk.push(opened);
+        }
+        if (walk.filter((n) => n === 'ver →').length === 2) break;
+      }
+      for (const name of ['Oscuro', 'Claro', 'Pequeño', 'Mediano', 'Grande', 'Principal· activo', 'Nombre del nuevo perfil', 'Crear',
+        'Descargar copia Exportar .json', 'Restaurar copia (importar .json)', 'Tus símbolos', 'Nuevo símbolo', 'Añadir', 'Tus personajes',
+        'Notas de tus símbolos (CSV)', 'Eliminar todo', 'ver →'])
+        assert.ok(walk.includes(name), `${name} is not reached: ${walk.join(' | ')}`);
+      assert.equal(opened, 'Borrar agua', 'Enter opens the section and Tab enters it');
+    });
+
     await t.test('a backup imported through the chooser fills the profile without a question', async () => {
       await chooseFile(app, 'restore-file', backupFile(ctx, 'inicio.json', FIXTURE));
       await waitFor(() => app.page(`return dreams.length === 1 && document.getElementById('hoy').classList.contains('active');`), { what: 'the import' });
@@ -388,11 +415,12 @@ test('settings, backups and the bridge in one session', async (t) => {
       const hostile = payloads.slice(0, 120);
       const profile = '<img src=x onerror=alert(1)>"\'';
       const file = { profile, dreams: [], symbols: hostile.map((name) => ({ name, evoc: '', source: 'custom' })) };
+      await openSettings(app);
       await chooseFile(app, 'restore-file', backupFile(ctx, 'hostil.json', file));
       const q = await dialog(app);
       assert.match(q.text, /^Este archivo es del perfil "<img src=x onerror=alert\(1\)>"'"\./);
       await q.box.accept();
-      await waitFor(() => app.page('return activeProfile === args[0];', profile), { what: 'the hostile profile' });
+      await waitFor(() => app.page(`return activeProfile === args[0] && document.getElementById('hoy').classList.contains('active');`, profile), { what: 'the hostile profile' });
       await openSettings(app);
       await openSection(app, 'Tus símbolos');
       const shown = await app.page(`return {
