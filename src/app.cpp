@@ -8,6 +8,7 @@
 
 #include "bridge/downloads.h"
 #include "bridge/host_bridge.h"
+#include "bridge/script_dialogs.h"
 #include "config.h"
 #include "main_window.h"
 #include "packed_assets.h"
@@ -60,11 +61,14 @@ int run_application(const RunOptions& options) {
                                              [] { gtk_main_quit(); });
   if (!window->ok()) return fail_start("no se pudo crear la vista web");
   bridge::host_bridge_attach(window->view(), window->gtk_window());
+  bridge::connect_script_dialogs(window->view(), window->gtk_window(),
+                                 options.automation && !options.native_dialogs);
   if (options.automation)
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started_cb),
                      window.get());
 
   window->show();
+  if (options.window_shown) options.window_shown(window->gtk_window());
   gtk_main();
   window.reset();
   // Every write the page was promised is on disk before the process ends.

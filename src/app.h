@@ -13,6 +13,10 @@ struct RunOptions {
   bool automation = false;
   std::function<void(GtkFileChooser*)> save_chooser_shown;
   std::string network_proxy;
+  // Native alert and confirm even under automation, and a hook run once the
+  // window is shown (the tests answer those dialogs from it).
+  bool native_dialogs = false;
+  std::function<void(GtkWindow*)> window_shown;
 };
 
 // Builds the application, opens the main window and runs until it closes.

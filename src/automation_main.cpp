@@ -1,7 +1,8 @@
-// The same application with WebDriver automation allowed, a save dialog the
-// tests can answer and, when VELUNE_TEST_PROXY is set, every network request
-// sent through the tests' recording proxy. The release binary never enables
-// any of these.
+// The same application with WebDriver automation allowed, for the end-to-end
+// tests, with their seams: a save dialog (and, when VELUNE_TEST_NATIVE_DIALOGS
+// is set, native alert and confirm) the tests can answer, and, when
+// VELUNE_TEST_PROXY is set, every network request sent through the tests'
+// recording proxy. The release binary never enables any of these.
 #include <glib.h>
 
 #include "app.h"
@@ -11,5 +12,7 @@ int main() {
   const char* proxy = g_getenv("VELUNE_TEST_PROXY");
   return velune::run_application({.automation = true,
                                   .save_chooser_shown = velune::answer_save_chooser_from_test,
-                                  .network_proxy = proxy ? proxy : ""});
+                                  .network_proxy = proxy ? proxy : "",
+                                  .native_dialogs = g_getenv("VELUNE_TEST_NATIVE_DIALOGS") != nullptr,
+                                  .window_shown = velune::answer_message_dialogs_from_test});
 }

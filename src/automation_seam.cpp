@@ -87,7 +87,75 @@ gboolean poll_cb(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+struct MessageWatch {
+  GtkWindow* window;
+  std::string dir;
+  std::deque<GtkWidget*> open;  // oldest first
+  std::deque<std::string> answers;
+};
+
+void append_to(const std::string& dir, const char* file, const std::string& line) {
+  g_autofree gchar* path = g_build_filename(dir.c_str(), file, nullptr);
+  FILE* f = g_fopen(path, "a");
+  if (!f) return;
+  fprintf(f, "%s\n", line.c_str());
+  fclose(f);
+}
+
+std::string message_text(GtkWidget* dialog) {
+  g_autofree gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  return text ? text : "";
+}
+
+gboolean watch_messages_cb(gpointer data) {
+  auto* w = static_cast<MessageWatch*>(data);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next) {
+    GtkWidget* widget = GTK_WIDGET(l->data);
+    if (!GTK_IS_MESSAGE_DIALOG(widget) || !gtk_widget_get_visible(widget) ||
+        gtk_window_get_transient_for(GTK_WINDOW(widget)) != w->window)
+      continue;
+    if (g_object_get_data(G_OBJECT(widget), "velune-test-seen")) continue;
+    g_object_set_data(G_OBJECT(widget), "velune-test-seen", GINT_TO_POINTER(1));
+    GtkMessageType type = GTK_MESSAGE_OTHER;
+    g_object_get(widget, "message-type", &type, nullptr);
+    append_to(w->dir, "dialogs.log",
+              std::string("shown\t") + (type == GTK_MESSAGE_QUESTION ? "confirm" : "alert") + "\t" +
+                  message_text(widget));
+    w->open.push_back(GTK_WIDGET(g_object_ref(widget)));
+  }
+  g_list_free(windows);
+
+  g_autofree gchar* path = g_build_filename(w->dir.c_str(), "dialogs.answer", nullptr);
+  gchar* text = nullptr;
+  if (g_file_get_contents(path, &text, nullptr, nullptr)) {
+    g_unlink(path);
+    g_auto(GStrv) lines = g_strsplit(text, "\n", -1);
+    g_free(text);
+    for (char** line = lines; *line; ++line)
+      if (**line) w->answers.emplace_back(*line);
+  }
+  while (!w->answers.empty() && !w->open.empty()) {
+    GtkWidget* dialog = w->open.front();
+    w->open.pop_front();
+    const std::string answer = w->answers.front();
+    w->answers.pop_front();
+    append_to(w->dir, "dialogs.log", "answered\t" + message_text(dialog));
+    gtk_dialog_response(GTK_DIALOG(dialog), answer == "ok" ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    g_object_unref(dialog);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
+
+void answer_message_dialogs_from_test(GtkWindow* window) {
+  const char* dir = g_getenv("VELUNE_TEST_DIALOG_DIR");
+  if (!dir || !*dir) return;
+  // Lives as long as the process: the window it watches is the only one.
+  g_timeout_add(kPollMs, watch_messages_cb, new MessageWatch{window, dir, {}, {}});
+}
 
 void answer_save_chooser_from_test(GtkFileChooser* chooser) {
   const char* dir = g_getenv("VELUNE_TEST_DIALOG_DIR");

@@ -15,4 +15,11 @@ namespace velune {
 //   cancel                close the dialog without a choice
 void answer_save_chooser_from_test(GtkFileChooser* chooser);
 
+// When VELUNE_TEST_DIALOG_DIR is set, watches the message dialogs shown over
+// `window` (the page's alert and confirm): each one is logged to dialogs.log
+// as "shown<TAB>alert|confirm<TAB>text" once it appears, and dialogs.answer
+// holds one "ok" or "cancel" per line, each answering the oldest dialog still
+// open (logged as "answered<TAB>text").
+void answer_message_dialogs_from_test(GtkWindow* window);
+
 }  // namespace velune

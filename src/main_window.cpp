@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include "bridge/script_dialogs.h"
 #include "config.h"
 #include "navigation_policy.h"
 #include "packed_assets.h"
@@ -118,7 +117,6 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(zoom_level_cb), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
-  bridge::connect_script_dialogs(view_, window);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, entry_address());

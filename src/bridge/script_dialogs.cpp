@@ -20,8 +20,7 @@ void confirm_response_cb(GtkDialog* dialog, gint response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-gboolean script_dialog_cb(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer parent) {
-  if (webkit_web_view_is_controlled_by_automation(view)) return FALSE;
+gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer parent) {
   auto* window = static_cast<GtkWindow*>(parent);
   const char* text = webkit_script_dialog_get_message(dialog);
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
@@ -47,7 +46,8 @@ gboolean script_dialog_cb(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 
 }  // namespace
 
-void connect_script_dialogs(WebKitWebView* view, GtkWindow* parent) {
+void connect_script_dialogs(WebKitWebView* view, GtkWindow* parent, bool leave_to_webdriver) {
+  if (leave_to_webdriver) return;
   g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog_cb), parent);
 }
 

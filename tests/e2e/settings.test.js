@@ -490,7 +490,8 @@ test('settings, backups and the bridge in one session', async (t) => {
       q = await dialog(app);
       assert.equal(q.text, 'Todos tus datos han sido eliminados de este dispositivo.');
       await q.box.accept();
-      await loaded(app);
+      // The page reloads: a query caught by the unload is asked again.
+      await waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0 && !!window.storage;').catch(() => false), { what: 'the reloaded page' });
       assert.deepEqual(await app.page(`return [await storage.get('dj_draft'), await storage.get('dj_Viajes_dreams'), activeProfile];`), [null, null, 'default']);
     });
   } finally {
@@ -551,5 +552,53 @@ test('an import killed while it is being written leaves the profile whole: befor
   } finally {
     await app.quit();
     fs.rmSync(big, { force: true });
+  }
+});
+
+test('alert and confirm are the desktop\'s own dialogs', async () => {
+  const dirs = freshDirs();
+  const dialogs = path.join(dirs.root, 'dialogs');
+  fs.mkdirSync(dialogs);
+  const log = () => {
+    const file = path.join(dialogs, 'dialogs.log');
+    return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split('\n').filter(Boolean) : [];
+  };
+  const answer = (reply) => fs.writeFileSync(path.join(dialogs, 'dialogs.answer'), reply + '\n');
+  const app = await launchApp({ dirs, env: { VELUNE_TEST_DIALOG_DIR: dialogs, VELUNE_TEST_NATIVE_DIALOGS: '1' } });
+  try {
+    await loaded(app);
+    // alert shows its message and does not hold the page.
+    assert.equal(await app.page(`alert('Copia lista.'); return 'después';`), 'después');
+    await waitFor(() => log().includes('shown\talert\tCopia lista.'), { what: 'the alert' });
+    answer('ok');
+    await waitFor(() => log().includes('answered\tCopia lista.'), { what: 'the alert to close' });
+
+    // confirm holds the page until it is answered, both ways. It is asked a
+    // moment after the call that starts it, so WebDriver has its reply first.
+    for (const [reply, expected] of [['ok', true], ['cancel', false]]) {
+      const question = `¿Seguimos? (${reply})`;
+      await app.page(`window.__answer = 'pendiente'; setTimeout(() => { window.__answer = confirm(args[0]); }, 300); return 1;`, question);
+      await waitFor(() => log().includes(`shown\tconfirm\t${question}`), { what: question });
+      answer(reply);
+      await waitFor(() => log().includes(`answered\t${question}`), { what: `the answer to ${question}` });
+      // The engine may still count the dialog as open for a moment after the
+      // answer; a refused query is asked again.
+      await waitFor(() => app.page('return window.__answer === args[0];', expected).catch(() => false), { what: `the answer to ${question}` });
+    }
+
+    // An alert followed at once by a reload is still there to be read.
+    await app.page(`window.__antes = true; setTimeout(() => { alert('Todos tus datos han sido eliminados de este dispositivo.'); location.reload(); }, 300); return 1;`);
+    await waitFor(() => log().includes('shown\talert\tTodos tus datos han sido eliminados de este dispositivo.'), { what: 'the farewell' });
+    await waitFor(async () => {
+      try {
+        return await app.page('return window.__antes === undefined && typeof symbols !== "undefined" && symbols.length > 0;');
+      } catch {
+        return false;
+      }
+    }, { what: 'the reload' });
+    answer('ok');
+    await waitFor(() => log().includes('answered\tTodos tus datos han sido eliminados de este dispositivo.'), { what: 'the farewell to close' });
+  } finally {
+    await app.quit();
   }
 });
