@@ -17,6 +17,9 @@ packages=(
   # application is checked through.
   librsvg2-bin dpkg-dev desktop-file-utils appstream
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 x11-utils
+  # The update service: HTTPS, the manifest, signatures; its tests make
+  # signatures, a certificate authority and small packages at run time.
+  libsoup-3.0-dev libjson-glib-dev libsodium-dev minisign openssl
 )
 
 missing=()
