@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "bridge/downloads.h"
+#include "bridge/host_bridge.h"
+#include "bridge/script_dialogs.h"
 #include "config.h"
 #include "main_window.h"
 #include "packed_assets.h"
@@ -46,7 +49,7 @@ int run_application(const RunOptions& options) {
   if (assets.entries().empty() || !assets.find("/index.html"))
     return fail_start("la tabla de documentos empaquetados está vacía");
 
-  g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation);
+  g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation, options.network_proxy);
   if (options.trusted_certificate && options.trusted_certificate_host) {
     g_autoptr(GError) error = nullptr;
     g_autoptr(GTlsCertificate) certificate =
@@ -59,15 +62,21 @@ int run_application(const RunOptions& options) {
   g_autofree gchar* journal_path =
       g_build_filename(app_data_dir().c_str(), "journal.sqlite3", nullptr);
   storage_bridge_install(content_manager, journal_path);
+  bridge::host_bridge_install(content_manager, options.save_chooser_shown);
+  bridge::save_downloads_to_download_folder(context);
 
   auto window = std::make_unique<MainWindow>(context, content_manager, options.automation,
                                              [] { gtk_main_quit(); });
   if (!window->ok()) return fail_start("no se pudo crear la vista web");
+  bridge::host_bridge_attach(window->view(), window->gtk_window());
+  bridge::connect_script_dialogs(window->view(), window->gtk_window(),
+                                 options.automation && !options.native_dialogs);
   if (options.automation)
     g_signal_connect(context, "automation-started", G_CALLBACK(automation_started_cb),
                      window.get());
 
   window->show();
+  if (options.window_shown) options.window_shown(window->gtk_window());
   gtk_main();
   window.reset();
   // Every write the page was promised is on disk before the process ends.

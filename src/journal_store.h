@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,6 +54,8 @@ class JournalStore {
   StoreResult set(std::string_view key, std::string_view value);
   StoreResult remove(std::string_view key);
   StoreResult clear();
+  // Writes every pair in one transaction: all of them are stored, or none.
+  StoreResult set_many(const std::vector<std::pair<std::string, std::string>>& entries);
 
   // Test hooks: read a pragma of this connection (name of lowercase letters
   // and underscores only), and cap the file size to simulate a full disk.

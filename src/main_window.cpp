@@ -43,8 +43,13 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(navigation);
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      if (is_app_address(webkit_uri_request_get_uri(request)))
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (is_app_address(uri))
         webkit_policy_decision_use(decision);
+      // A file the page itself offers (a backup without the native dialog)
+      // is only ever saved, never shown in place of the journal.
+      else if (is_app_blob_address(uri))
+        webkit_policy_decision_download(decision);
       else
         webkit_policy_decision_ignore(decision);
       return TRUE;

@@ -20,6 +20,7 @@ class MainWindow {
 
   bool ok() const { return view_ != nullptr; }
   WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   void show();
   void request_close();
 

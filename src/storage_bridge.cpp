@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "store_worker.h"
 
@@ -65,6 +66,13 @@ constexpr const char* kPageScript = R"JS((function () {
     clear: async function () {
       expectDone(await send({ op: 'clear' }));
       return { cleared: true };
+    },
+    // Several keys in one transaction: on disk, all of them change or none.
+    setMany: async function (entries) {
+      var pairs = [];
+      for (var i = 0; i < entries.length; i++) pairs.push([text(entries[i][0]), text(entries[i][1])]);
+      expectDone(await send({ op: 'setMany', entries: pairs }));
+      return { count: pairs.length };
     }
   };
   Object.defineProperty(window, 'storage', {
@@ -124,6 +132,7 @@ struct Request {
   StoreWorker::Kind kind;
   std::string key;
   std::string value;
+  std::vector<std::pair<std::string, std::string>> entries;
 };
 
 // Reads a string property without going through a C string, so texts of any
@@ -151,27 +160,30 @@ std::optional<Request> parse_request(JSCValue* message, std::string& error) {
     StoreWorker::Kind kind;
     bool key;
     bool value;
+    bool entries = false;
   };
-  static constexpr std::array<Shape, 4> kShapes{{
+  static constexpr std::array<Shape, 5> kShapes{{
       {"get", StoreWorker::Kind::Get, true, false},
       {"set", StoreWorker::Kind::Set, true, true},
       {"delete", StoreWorker::Kind::Remove, true, false},
       {"clear", StoreWorker::Kind::Clear, false, false},
+      {"setMany", StoreWorker::Kind::SetMany, false, false, true},
   }};
   const Shape* shape = nullptr;
   for (const Shape& candidate : kShapes) {
     if (op && *op == candidate.op) shape = &candidate;
   }
   if (!shape) {
-    error = "Petición al diario rechazada: «op» debe ser get, set, delete o clear";
+    error = "Petición al diario rechazada: «op» debe ser get, set, delete, clear o setMany";
     return std::nullopt;
   }
 
   g_auto(GStrv) names = jsc_value_object_enumerate_properties(message);
   for (char** name = names; name && *name; ++name) {
     const std::string_view field = *name;
-    const bool allowed =
-        field == "op" || (field == "key" && shape->key) || (field == "value" && shape->value);
+    const bool allowed = field == "op" || (field == "key" && shape->key) ||
+                         (field == "value" && shape->value) ||
+                         (field == "entries" && shape->entries);
     if (!allowed) {
       error = "Petición al diario rechazada: campo inesperado «" + std::string(field) + "» para " +
               std::string(shape->op);
@@ -179,7 +191,31 @@ std::optional<Request> parse_request(JSCValue* message, std::string& error) {
     }
   }
 
-  Request request{shape->kind, {}, {}};
+  Request request{shape->kind, {}, {}, {}};
+  if (shape->entries) {
+    g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "entries");
+    const char* bad = "Petición al diario rechazada: «entries» debe ser una lista de pares de textos";
+    if (!list || !jsc_value_is_array(list)) {
+      error = bad;
+      return std::nullopt;
+    }
+    g_autoptr(JSCValue) length = jsc_value_object_get_property(list, "length");
+    const int count = jsc_value_to_int32(length);
+    for (int i = 0; i < count; ++i) {
+      g_autoptr(JSCValue) pair = jsc_value_object_get_property_at_index(list, guint(i));
+      if (!pair || !jsc_value_is_array(pair)) {
+        error = bad;
+        return std::nullopt;
+      }
+      std::optional<std::string> key = string_property(pair, "0");
+      std::optional<std::string> value = string_property(pair, "1");
+      if (!key || !value) {
+        error = bad;
+        return std::nullopt;
+      }
+      request.entries.emplace_back(std::move(*key), std::move(*value));
+    }
+  }
   if (shape->key) {
     std::optional<std::string> key = string_property(message, "key");
     if (!key) {
@@ -254,6 +290,9 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       break;
     case StoreWorker::Kind::Clear:
       store->clear(std::move(done));
+      break;
+    case StoreWorker::Kind::SetMany:
+      store->set_many(std::move(request->entries), std::move(done));
       break;
   }
   return TRUE;

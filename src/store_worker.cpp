@@ -19,6 +19,7 @@ struct Operation {
   StoreWorker::Kind kind;
   std::string key;
   std::string value;
+  std::vector<std::pair<std::string, std::string>> entries;
 };
 
 StoreResult run_operation(JournalStore& store, const Operation& op) {
@@ -31,6 +32,8 @@ StoreResult run_operation(JournalStore& store, const Operation& op) {
       return store.remove(op.key);
     case StoreWorker::Kind::Clear:
       return store.clear();
+    case StoreWorker::Kind::SetMany:
+      return store.set_many(op.entries);
   }
   return StoreResult::failed(kClosedMessage);
 }
@@ -169,7 +172,13 @@ void StoreWorker::remove(std::string key, Callback done) {
 
 void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, std::move(done)); }
 
-void StoreWorker::enqueue(Kind kind, std::string key, std::string value, Callback done) {
+void StoreWorker::set_many(std::vector<std::pair<std::string, std::string>> entries,
+                           Callback done) {
+  enqueue(Kind::SetMany, {}, {}, std::move(done), std::move(entries));
+}
+
+void StoreWorker::enqueue(Kind kind, std::string key, std::string value, Callback done,
+                          std::vector<std::pair<std::string, std::string>> entries) {
   shared_->waiting.push_back(std::move(done));
   if (shared_->closed) {
     shared_->post(StoreResult::failed(kClosedMessage));
@@ -177,7 +186,8 @@ void StoreWorker::enqueue(Kind kind, std::string key, std::string value, Callbac
   }
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->pending.push_back(Operation{kind, std::move(key), std::move(value)});
+    shared_->pending.push_back(
+        Operation{kind, std::move(key), std::move(value), std::move(entries)});
   }
   shared_->wake.notify_one();
 }

@@ -4,7 +4,6 @@
 // through the small readers below: a wrong-typed field is drawn as if absent
 // and never breaks a list.
 
-function _isRecord(d) { return d !== null && typeof d === 'object' && !Array.isArray(d); }
 function _recText(v) { return typeof v === 'string' ? v : ''; }
 function _numOf(v) { return typeof v === 'number' && isFinite(v) ? v : 0; }
 function _namesOf(v) {

@@ -104,6 +104,13 @@ function _profileDisplayName(name, forTopbar) {
   return name;
 }
 
+// Choosing the profile already active changes nothing: no reload, no
+// detached editor, no trip to the Today screen.
+function chooseProfile(name) {
+  if (name === activeProfile) return Promise.resolve();
+  return switchProfile(name);
+}
+
 async function renderProfilesUI() {
   var box = document.getElementById('profiles-ui');
   if (box) {
@@ -111,18 +118,18 @@ async function renderProfilesUI() {
     var n = dreams.length;
     var html = '<div class="profile-chips">' + list.map(function (name) {
       var on = name === activeProfile;
-      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" onclick="switchProfile(\'' + js(name) + '\')">' +
+      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" aria-pressed="' + (on ? 'true' : 'false') + '" onclick="chooseProfile(\'' + js(name) + '\')">' +
         '<span class="pc-dot"></span>' + esc(_profileDisplayName(name)) +
         (on ? '<span class="pc-act">· activo</span>' : '') + '</button>';
     }).join('') + '</div>' +
-      '<div class="addsym"><input id="new-profile-input" type="text" placeholder="Nombre del nuevo perfil…" ' +
+      '<div class="addsym"><input id="new-profile-input" type="text" placeholder="Nombre del nuevo perfil…" aria-label="Nombre del nuevo perfil" ' +
       'onkeydown="if(event.key===\'Enter\')createProfile(this.value)">' +
       '<button type="button" onclick="createProfile(document.getElementById(\'new-profile-input\').value)">Crear</button></div>';
     if (activeProfile !== 'default') {
       html += '<button type="button" class="btn danger profile-del" onclick="deleteProfile(\'' + js(activeProfile) + '\')">Borrar perfil «' + esc(activeProfile) + '»</button>';
     }
     html += '<p class="profile-line">Perfil activo: <b>' + esc(_profileDisplayName(activeProfile)) + '</b> · ' +
-      n + ' ' + (n === 1 ? 'sueño' : 'sueños') + '</p>';
+      _countWord(n, 'sueño', 'sueños') + '</p>';
     box.innerHTML = html;
   }
   renderTopbarProfile();
