@@ -102,15 +102,15 @@ function _editorShellHTML() {
     '<div class="card editor-card">' +
     '<div class="hoy-editor-subfields">' +
     '<div class="field"><label for="f-title">Título del sueño</label>' +
-    '<input id="f-title" type="text" placeholder="Un nombre para recordarlo…" autocomplete="off"></div>' +
-    '<div class="field"><label for="f-date">Noche</label><input id="f-date" type="date"></div>' +
+    '<input id="f-title" type="text" placeholder="Un nombre para recordarlo…" autocomplete="off" aria-label="Título del sueño"></div>' +
+    '<div class="field"><label for="f-date">Noche</label><input id="f-date" type="date" aria-label="Noche"></div>' +
     '</div>' +
     '<div class="editor-body-grid">' +
     '<div class="editor-text-col">' +
     '<div class="field-label" id="f-body-label">El sueño</div>' +
     '<div id="fmt-bar" class="fmt-bar" role="toolbar" aria-label="Formato del texto">' + _fmtBarHTML() + '</div>' +
     '<div id="f-body" class="f-body is-empty" contenteditable="true" role="textbox" aria-multiline="true"' +
-    ' aria-labelledby="f-body-label" spellcheck="true"' +
+    ' aria-label="El sueño" spellcheck="true"' +
     ' data-placeholder="Lo que recuerdas, en desorden si hace falta. Las imágenes, no la lógica…"></div>' +
     '<p id="editor-status" class="editor-status" role="status" aria-live="polite"></p>' +
     '<div id="editor-actions-main" class="editor-actions editor-actions-main">' +
