@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "store_request.h"
 #include "store_worker.h"
 
 namespace {
@@ -56,6 +57,29 @@ constexpr const char* kPageScript = R"JS((function () {
       value = text(value);
       expectDone(await send({ op: 'set', key: key, value: value }));
       return { key: key, value: value };
+    },
+    // A list kept as rows: the whole text and the row ids in order (null
+    // for a key stored as one plain text).
+    getList: async function (key) {
+      key = text(key);
+      var answer = await send({ op: 'getList', key: key });
+      if (answer === null) return null;
+      if (!answer || typeof answer.value !== 'string' ||
+          (answer.rows !== null && typeof answer.rows !== 'string'))
+        throw new Error('El diario devolvió un valor no válido');
+      var rows = answer.rows === null ? null : answer.rows === '' ? [] : answer.rows.split(',');
+      return { key: key, value: answer.value, rows: rows };
+    },
+    // Writes the records that changed, as [row, JSON text] pairs, and the
+    // complete order of rows when it changed.
+    setList: async function (key, put, order) {
+      key = text(key);
+      var pairs = [];
+      for (var i = 0; i < put.length; i++) pairs.push([text(put[i][0]), text(put[i][1])]);
+      var message = { op: 'setList', key: key, put: pairs };
+      if (order !== null && order !== undefined) message.order = Array.prototype.join.call(order, ',');
+      expectDone(await send(message));
+      return { key: key };
     },
     delete: async function (key) {
       key = text(key);
@@ -120,85 +144,6 @@ class PendingReply {
   std::unique_ptr<JSCContext, ObjectUnref> context_;
 };
 
-struct Request {
-  StoreWorker::Kind kind;
-  std::string key;
-  std::string value;
-};
-
-// Reads a string property without going through a C string, so texts of any
-// size and with any character (NUL included) arrive whole.
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  g_autoptr(JSCValue) property = jsc_value_object_get_property(object, name);
-  if (!property || !jsc_value_is_string(property)) return std::nullopt;
-  g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(property);
-  if (!bytes) return std::nullopt;
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  return std::string(data ? data : "", size);
-}
-
-// Accepts only {op: "get"|"delete", key}, {op: "set", key, value} and
-// {op: "clear"} with string fields; `error` tells what was wrong otherwise.
-std::optional<Request> parse_request(JSCValue* message, std::string& error) {
-  if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) {
-    error = "Petición al diario rechazada: se esperaba un objeto";
-    return std::nullopt;
-  }
-  const std::optional<std::string> op = string_property(message, "op");
-  struct Shape {
-    std::string_view op;
-    StoreWorker::Kind kind;
-    bool key;
-    bool value;
-  };
-  static constexpr std::array<Shape, 4> kShapes{{
-      {"get", StoreWorker::Kind::Get, true, false},
-      {"set", StoreWorker::Kind::Set, true, true},
-      {"delete", StoreWorker::Kind::Remove, true, false},
-      {"clear", StoreWorker::Kind::Clear, false, false},
-  }};
-  const Shape* shape = nullptr;
-  for (const Shape& candidate : kShapes) {
-    if (op && *op == candidate.op) shape = &candidate;
-  }
-  if (!shape) {
-    error = "Petición al diario rechazada: «op» debe ser get, set, delete o clear";
-    return std::nullopt;
-  }
-
-  g_auto(GStrv) names = jsc_value_object_enumerate_properties(message);
-  for (char** name = names; name && *name; ++name) {
-    const std::string_view field = *name;
-    const bool allowed =
-        field == "op" || (field == "key" && shape->key) || (field == "value" && shape->value);
-    if (!allowed) {
-      error = "Petición al diario rechazada: campo inesperado «" + std::string(field) + "» para " +
-              std::string(shape->op);
-      return std::nullopt;
-    }
-  }
-
-  Request request{shape->kind, {}, {}};
-  if (shape->key) {
-    std::optional<std::string> key = string_property(message, "key");
-    if (!key) {
-      error = "Petición al diario rechazada: «key» debe ser un texto";
-      return std::nullopt;
-    }
-    request.key = std::move(*key);
-  }
-  if (shape->value) {
-    std::optional<std::string> value = string_property(message, "value");
-    if (!value) {
-      error = "Petición al diario rechazada: «value» debe ser un texto";
-      return std::nullopt;
-    }
-    request.value = std::move(*value);
-  }
-  return request;
-}
-
 JSCValue* new_string_value(JSCContext* context, std::string text) {
   // The reply takes the text without another copy of a possibly large value.
   auto* owned = new std::string(std::move(text));
@@ -215,7 +160,7 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
 
   std::string error;
-  std::optional<Request> request = parse_request(message, error);
+  std::optional<StoreRequest> request = parse_store_request(message, error);
   if (!request) {
     g_warning("veluneStorage: %s", error.c_str());
     pending->fail(error);
@@ -233,21 +178,37 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       pending->fail(result.error());
       return;
     }
+    JSCContext* context = pending->context();
     g_autoptr(JSCValue) value = nullptr;
-    if (kind != StoreWorker::Kind::Get)
-      value = jsc_value_new_boolean(pending->context(), TRUE);
-    else if (std::optional<std::string> text = result.take_value())
-      value = new_string_value(pending->context(), std::move(*text));
-    else
-      value = jsc_value_new_null(pending->context());
+    if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList) {
+      value = jsc_value_new_boolean(context, TRUE);
+    } else if (!result.value()) {
+      value = jsc_value_new_null(context);
+    } else if (kind == StoreWorker::Kind::Get) {
+      value = new_string_value(context, *result.take_value());
+    } else {
+      // {value, rows}: rows is null for a key stored as one plain text.
+      value = jsc_value_new_object(context, nullptr, nullptr);
+      g_autoptr(JSCValue) rows = result.rows() ? new_string_value(context, *result.rows())
+                                               : jsc_value_new_null(context);
+      g_autoptr(JSCValue) text = new_string_value(context, *result.take_value());
+      jsc_value_object_set_property(value, "value", text);
+      jsc_value_object_set_property(value, "rows", rows);
+    }
     pending->answer(value);
   };
   switch (kind) {
     case StoreWorker::Kind::Get:
       store->get(std::move(request->key), std::move(done));
       break;
+    case StoreWorker::Kind::GetList:
+      store->get_list(std::move(request->key), std::move(done));
+      break;
     case StoreWorker::Kind::Set:
       store->set(std::move(request->key), std::move(request->value), std::move(done));
+      break;
+    case StoreWorker::Kind::SetList:
+      store->set_list(std::move(request->key), std::move(request->patch), std::move(done));
       break;
     case StoreWorker::Kind::Remove:
       store->remove(std::move(request->key), std::move(done));

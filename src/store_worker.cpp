@@ -19,14 +19,19 @@ struct Operation {
   StoreWorker::Kind kind;
   std::string key;
   std::string value;
+  ListPatch patch;
 };
 
 StoreResult run_operation(JournalStore& store, const Operation& op) {
   switch (op.kind) {
     case StoreWorker::Kind::Get:
       return store.get(op.key);
+    case StoreWorker::Kind::GetList:
+      return store.get_list(op.key);
     case StoreWorker::Kind::Set:
       return store.set(op.key, op.value);
+    case StoreWorker::Kind::SetList:
+      return store.set_list(op.key, op.patch);
     case StoreWorker::Kind::Remove:
       return store.remove(op.key);
     case StoreWorker::Kind::Clear:
@@ -156,20 +161,29 @@ StoreWorker::StoreWorker(std::string database_path)
 StoreWorker::~StoreWorker() { shutdown(); }
 
 void StoreWorker::get(std::string key, Callback done) {
-  enqueue(Kind::Get, std::move(key), {}, std::move(done));
+  enqueue(Kind::Get, std::move(key), {}, {}, std::move(done));
+}
+
+void StoreWorker::get_list(std::string key, Callback done) {
+  enqueue(Kind::GetList, std::move(key), {}, {}, std::move(done));
 }
 
 void StoreWorker::set(std::string key, std::string value, Callback done) {
-  enqueue(Kind::Set, std::move(key), std::move(value), std::move(done));
+  enqueue(Kind::Set, std::move(key), std::move(value), {}, std::move(done));
+}
+
+void StoreWorker::set_list(std::string key, ListPatch patch, Callback done) {
+  enqueue(Kind::SetList, std::move(key), {}, std::move(patch), std::move(done));
 }
 
 void StoreWorker::remove(std::string key, Callback done) {
-  enqueue(Kind::Remove, std::move(key), {}, std::move(done));
+  enqueue(Kind::Remove, std::move(key), {}, {}, std::move(done));
 }
 
-void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, std::move(done)); }
+void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, {}, std::move(done)); }
 
-void StoreWorker::enqueue(Kind kind, std::string key, std::string value, Callback done) {
+void StoreWorker::enqueue(Kind kind, std::string key, std::string value, ListPatch patch,
+                          Callback done) {
   shared_->waiting.push_back(std::move(done));
   if (shared_->closed) {
     shared_->post(StoreResult::failed(kClosedMessage));
@@ -177,7 +191,8 @@ void StoreWorker::enqueue(Kind kind, std::string key, std::string value, Callbac
   }
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->pending.push_back(Operation{kind, std::move(key), std::move(value)});
+    shared_->pending.push_back(
+        Operation{kind, std::move(key), std::move(value), std::move(patch)});
   }
   shared_->wake.notify_one();
 }
