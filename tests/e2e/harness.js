@@ -29,8 +29,17 @@ function freshDirs() {
   return dirs;
 }
 
+// No session bus unless a test brings its own: the application's name on a
+// shared bus would make launches with different data directories one
+// program.
 function appEnv(dirs, extra = {}) {
-  return { ...process.env, XDG_DATA_HOME: dirs.data, XDG_CACHE_HOME: dirs.cache, ...extra };
+  return {
+    ...process.env,
+    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    ...extra,
+  };
 }
 
 function freePort() {
@@ -94,10 +103,10 @@ function childNamed(pid, name) {
   });
 }
 
-async function launchApp({ dirs = freshDirs() } = {}) {
+async function launchApp({ dirs = freshDirs(), env = {} } = {}) {
   const port = await freePort();
   const driverProcess = spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], {
-    env: appEnv(dirs),
+    env: appEnv(dirs, env),
     stdio: 'ignore',
   });
   const server = `http://127.0.0.1:${port}`;
@@ -189,4 +198,6 @@ module.exports = {
   appEnv,
   launchApp,
   waitFor,
+  alive,
+  childNamed,
 };
