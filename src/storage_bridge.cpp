@@ -74,9 +74,13 @@ constexpr const char* kPageScript = R"JS((function () {
     // complete order of rows when it changed.
     setList: async function (key, put, order) {
       key = text(key);
-      var pairs = [];
-      for (var i = 0; i < put.length; i++) pairs.push([text(put[i][0]), text(put[i][1])]);
-      var message = { op: 'setList', key: key, put: pairs };
+      // JSON text never holds an unescaped line feed, so it can join them.
+      var rows = [], texts = [];
+      for (var i = 0; i < put.length; i++) {
+        rows.push(String(put[i][0]));
+        texts.push(String(put[i][1]));
+      }
+      var message = { op: 'setList', key: key, put: text(rows.join(',')), texts: text(texts.join('\n')) };
       if (order !== null && order !== undefined) message.order = Array.prototype.join.call(order, ',');
       expectDone(await send(message));
       return { key: key };

@@ -58,38 +58,44 @@ bool text_field(JSCValue* object, const char* name, std::string& out, std::strin
   return false;
 }
 
-bool parse_put(JSCValue* put, ListPatch& patch, std::string& error) {
-  if (!put || !jsc_value_is_array(put)) {
-    error = std::string(kRefused) + "«put» debe ser una lista de pares [fila, texto]";
+// Splits "a,b,c" into row ids; an empty text is an empty list.
+bool split_rows(const std::string& text, std::vector<std::string>& ids) {
+  size_t start = 0;
+  while (!text.empty() && start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    std::string id = text.substr(start, end - start);
+    if (!is_valid_row_id(id)) return false;
+    ids.push_back(std::move(id));
+    start = end + 1;
+  }
+  return true;
+}
+
+// The records arrive as two texts, their row ids joined by "," and their
+// JSON texts joined by a line feed, which JSON text never holds unescaped:
+// two conversions per message instead of several per record.
+bool parse_put(JSCValue* message, ListPatch& patch, std::string& error) {
+  std::string ids_text, texts;
+  if (!text_field(message, "put", ids_text, error) || !text_field(message, "texts", texts, error))
+    return false;
+  std::vector<std::string> ids;
+  if (!split_rows(ids_text, ids)) {
+    error = std::string(kRefused) + "«put» contiene una fila no válida";
     return false;
   }
-  g_autoptr(JSCValue) length_value = jsc_value_object_get_property(put, "length");
-  const int length = jsc_value_to_int32(length_value);
-  patch.put.reserve(static_cast<size_t>(length > 0 ? length : 0));
-  for (int i = 0; i < length; ++i) {
-    g_autoptr(JSCValue) pair = jsc_value_object_get_property_at_index(put, i);
-    g_autoptr(JSCValue) pair_length =
-        pair && jsc_value_is_array(pair) ? jsc_value_object_get_property(pair, "length") : nullptr;
-    if (!pair_length || jsc_value_to_int32(pair_length) != 2) {
-      error = std::string(kRefused) + "cada elemento de «put» debe ser un par [fila, texto]";
-      return false;
-    }
-    g_autoptr(JSCValue) id_value = jsc_value_object_get_property_at_index(pair, 0);
-    g_autoptr(JSCValue) text_value = jsc_value_object_get_property_at_index(pair, 1);
-    std::string id, text;
-    if (read_text(id_value, id) != TextError::None || !is_valid_row_id(id)) {
-      error = std::string(kRefused) +
-              "la fila de un elemento de «put» debe tener de 1 a 16 letras a-z o cifras";
-      return false;
-    }
-    const TextError text_error = read_text(text_value, text);
-    if (text_error != TextError::None) {
-      error = std::string(kRefused) + (text_error == TextError::LoneSurrogate
-                                           ? "un texto de «put» contiene un carácter no válido"
-                                           : "cada texto de «put» debe ser un texto de hasta 64 MB");
-      return false;
-    }
-    patch.put.emplace_back(std::move(id), std::move(text));
+  patch.put.reserve(ids.size());
+  size_t start = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const size_t end = i + 1 == ids.size() ? texts.size() : texts.find('\n', start);
+    if (end == std::string::npos) break;
+    patch.put.emplace_back(std::move(ids[i]), texts.substr(start, end - start));
+    start = end + 1;
+  }
+  if (patch.put.size() != ids.size() || (ids.empty() && !texts.empty()) ||
+      (!ids.empty() && start != texts.size() + 1)) {
+    error = std::string(kRefused) + "«texts» debe tener un texto por cada fila de «put»";
+    return false;
   }
   return true;
 }
@@ -98,22 +104,14 @@ bool parse_order(JSCValue* message, ListPatch& patch, std::string& error) {
   g_autoptr(JSCValue) order = jsc_value_object_get_property(message, "order");
   if (!order || jsc_value_is_undefined(order) || jsc_value_is_null(order)) return true;
   std::string text;
+  std::vector<std::string> ids;
   if (read_text(order, text) != TextError::None) {
     error = std::string(kRefused) + "«order» debe ser un texto de filas separadas por comas";
     return false;
   }
-  std::vector<std::string> ids;
-  size_t start = 0;
-  while (!text.empty() && start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    std::string id = text.substr(start, end - start);
-    if (!is_valid_row_id(id)) {
-      error = std::string(kRefused) + "«order» contiene una fila no válida";
-      return false;
-    }
-    ids.push_back(std::move(id));
-    start = end + 1;
+  if (!split_rows(text, ids)) {
+    error = std::string(kRefused) + "«order» contiene una fila no válida";
+    return false;
   }
   patch.order = std::move(ids);
   return true;
@@ -157,7 +155,7 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     const std::string_view field = *name;
     const bool allowed = field == "op" || (field == "key" && shape->key) ||
                          (field == "value" && shape->value) ||
-                         ((field == "put" || field == "order") && shape->list);
+                         ((field == "put" || field == "texts" || field == "order") && shape->list);
     if (!allowed) {
       error = std::string(kRefused) + "campo inesperado «" + std::string(field) + "» para " +
               std::string(shape->op);
@@ -169,8 +167,7 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   if (shape->key && !text_field(message, "key", request.key, error)) return std::nullopt;
   if (shape->value && !text_field(message, "value", request.value, error)) return std::nullopt;
   if (shape->list) {
-    g_autoptr(JSCValue) put = jsc_value_object_get_property(message, "put");
-    if (!parse_put(put, request.patch, error)) return std::nullopt;
+    if (!parse_put(message, request.patch, error)) return std::nullopt;
     if (!parse_order(message, request.patch, error)) return std::nullopt;
   }
   return request;

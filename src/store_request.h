@@ -23,7 +23,8 @@ inline constexpr size_t kMaxStoreText = 64u * 1024 * 1024;
 // Accepts exactly these shapes, with texts for keys and values:
 //   {op: "get" | "getList" | "delete", key}
 //   {op: "set", key, value}
-//   {op: "setList", key, put: [[row, text], ...], order?: "row,row,..." | null}
+//   {op: "setList", key, put: "row,row,...", texts: "text\ntext...",
+//    order?: "row,row,..." | null}
 //   {op: "clear"}
 // Anything else is refused and `error` says, in Spanish, what was wrong. The
 // message comes from the untrusted web process: nothing in it is assumed.

@@ -16,10 +16,13 @@ const COUNT = Number(process.argv[2] || 20000);
 const REPEATS = Number(process.argv[3] || 7);
 const GENERATOR = fs.readFileSync(path.join(__dirname, 'dreams.js'), 'utf8');
 
-const loaded = (app) =>
-  waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
+// A whole save of a large journal can outlast WebDriver's 30-second default.
+const loaded = async (app) => {
+  await app.driver.manage().setTimeouts({ script: 600000 });
+  return waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
     what: 'the active profile to load', timeout: 120000, interval: 200,
   });
+};
 
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);

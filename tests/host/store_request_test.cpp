@@ -53,19 +53,22 @@ TEST_F(StoreRequestTest, MalformedMessagesAreRefusedWithAReason) {
        "«value» contiene un carácter no válido"},
       {"lone low surrogate ending the key", "({op: 'get', key: 'k\\uDC00'})",
        "«key» contiene un carácter no válido"},
-      {"put not a list", "({op: 'setList', key: 'k', put: 'x'})", "«put» debe ser una lista"},
-      {"put item not a pair", "({op: 'setList', key: 'k', put: [['0']]})", "un par [fila, texto]"},
-      {"row id in capitals", "({op: 'setList', key: 'k', put: [['A', '1']]})",
-       "la fila de un elemento"},
-      {"row id too long", "({op: 'setList', key: 'k', put: [['0123456789abcdefg', '1']]})",
-       "la fila de un elemento"},
-      {"record text not a text", "({op: 'setList', key: 'k', put: [['0', 1]]})",
-       "cada texto de «put»"},
-      {"lone surrogate in a record", "({op: 'setList', key: 'k', put: [['0', '\"\\uD83D\"']]})",
-       "un texto de «put» contiene un carácter no válido"},
-      {"order a list", "({op: 'setList', key: 'k', put: [], order: ['0']})",
+      {"put not a text", "({op: 'setList', key: 'k', put: ['0'], texts: '1'})",
+       "«put» debe ser un texto"},
+      {"texts missing", "({op: 'setList', key: 'k', put: '0'})", "«texts» debe ser un texto"},
+      {"row id in capitals", "({op: 'setList', key: 'k', put: 'A', texts: '1'})",
+       "«put» contiene una fila no válida"},
+      {"row id too long", "({op: 'setList', key: 'k', put: '0123456789abcdefg', texts: '1'})",
+       "«put» contiene una fila no válida"},
+      {"fewer texts than rows", "({op: 'setList', key: 'k', put: '0,1,2', texts: '1\\n2'})",
+       "un texto por cada fila"},
+      {"texts without rows", "({op: 'setList', key: 'k', put: '', texts: '1'})",
+       "un texto por cada fila"},
+      {"lone surrogate in a record", "({op: 'setList', key: 'k', put: '0', texts: '\"\\uD83D\"'})",
+       "«texts» contiene un carácter no válido"},
+      {"order a list", "({op: 'setList', key: 'k', put: '', texts: '', order: ['0']})",
        "«order» debe ser un texto"},
-      {"order with an empty row", "({op: 'setList', key: 'k', put: [], order: '0,,1'})",
+      {"order with an empty row", "({op: 'setList', key: 'k', put: '', texts: '', order: '0,,1'})",
        "«order» contiene una fila no válida"},
   };
   for (const auto& c : cases) {
@@ -86,7 +89,7 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
   EXPECT_EQ(set->value, std::string("a\0b — 🌙", 12));
 
   auto list = parse(
-      "({op: 'setList', key: 'dj_default_dreams', put: [['0', '{\"t\":\"é\"}'], ['z1', 'null']], "
+      "({op: 'setList', key: 'dj_default_dreams', put: '0,z1', texts: '{\"t\":\"é\"}\\nnull', "
       "order: '0,z1'})",
       error);
   ASSERT_TRUE(list) << error;
@@ -95,13 +98,13 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
   EXPECT_EQ(list->patch.put[0], std::make_pair(std::string("0"), std::string("{\"t\":\"é\"}")));
   EXPECT_EQ(list->patch.order, (std::vector<std::string>{"0", "z1"}));
 
-  for (const char* source : {"({op: 'setList', key: 'k', put: []})",
-                             "({op: 'setList', key: 'k', put: [], order: null})"}) {
+  for (const char* source : {"({op: 'setList', key: 'k', put: '', texts: ''})",
+                             "({op: 'setList', key: 'k', put: '', texts: '', order: null})"}) {
     auto changed_only = parse(source, error);
     ASSERT_TRUE(changed_only) << error;
     EXPECT_FALSE(changed_only->patch.order.has_value()) << source;
   }
-  auto emptied = parse("({op: 'setList', key: 'k', put: [], order: ''})", error);
+  auto emptied = parse("({op: 'setList', key: 'k', put: '', texts: '', order: ''})", error);
   ASSERT_TRUE(emptied) << error;
   EXPECT_EQ(emptied->patch.order, std::vector<std::string>{});
 
