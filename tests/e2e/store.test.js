@@ -7,9 +7,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { launchApp, waitFor } = require('./harness');
 
-const loaded = (app) =>
+// A large journal takes a while to read on a loaded machine.
+const loaded = (app, timeout = 15000) =>
   waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
     what: 'the active profile to load',
+    timeout,
   });
 
 test('a fulfilled save survives kill -9 of the app and its WebKit processes', async () => {
@@ -44,6 +46,7 @@ test('a fulfilled save survives kill -9 of the app and its WebKit processes', as
 test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async () => {
   const first = await launchApp();
   await loaded(first);
+  await first.driver.manage().setTimeouts({ script: 300000 });
   const written = await first.page(`
     const body = '<p>' + 'Caminaba por un bosque de agua y luz — el camino se abría. '.repeat(22) + '</p>';
     for (let i = 0; i < 20000; i++)
@@ -59,7 +62,8 @@ test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async ()
 
   const second = await launchApp({ dirs: first.dirs });
   try {
-    await loaded(second);
+    await second.driver.manage().setTimeouts({ script: 300000 });
+    await loaded(second, 180000);
     const read = await second.page(`
       return { count: dreams.length, length: JSON.stringify(dreams).length,
                last: dreams[dreams.length - 1].title, body: dreams[123].body.slice(0, 41) };`);

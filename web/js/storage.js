@@ -170,7 +170,8 @@ function _jsonCopy(v) {
     c = _jsonCopy(v[keys[i]]);
     if (c === _NOT_PLAIN) return _NOT_PLAIN;
     // defineProperty keeps a member named "__proto__" an ordinary member.
-    Object.defineProperty(obj, keys[i], { value: c, enumerable: true, writable: true, configurable: true });
+    if (keys[i] === '__proto__') Object.defineProperty(obj, keys[i], { value: c, enumerable: true, writable: true, configurable: true });
+    else obj[keys[i]] = c;
   }
   return obj;
 }
