@@ -1,5 +1,6 @@
 #include "storage_bridge.h"
 
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr const char* kChannel = "veluneStorage";
+constexpr size_t kLargeReply = 8u * 1024 * 1024;
 
 // Defines window.storage before any page script runs. The channel's
 // postMessage is captured here so later page code cannot swap it, keys and
@@ -183,6 +185,7 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       return;
     }
     JSCContext* context = pending->context();
+    const size_t size = result.value() ? result.value()->size() : 0;
     g_autoptr(JSCValue) value = nullptr;
     if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList) {
       value = jsc_value_new_boolean(context, TRUE);
@@ -200,6 +203,8 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       jsc_value_object_set_property(value, "rows", rows);
     }
     pending->answer(value);
+    // The page now holds its own copy of a large list; give back ours.
+    if (size > kLargeReply) malloc_trim(0);
   };
   switch (kind) {
     case StoreWorker::Kind::Get:

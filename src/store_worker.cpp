@@ -1,6 +1,7 @@
 #include "store_worker.h"
 
 #include <glib.h>
+#include <malloc.h>
 
 #include <condition_variable>
 #include <deque>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char* kClosedMessage = "El diario ya está cerrado: la operación no se realizó";
+constexpr size_t kLargeOperation = 8u * 1024 * 1024;
 constexpr const char* kNoMemoryMessage =
     "No se pudo completar la operación del diario: no queda memoria libre";
 
@@ -93,7 +95,11 @@ void StoreWorker::Shared::run_thread() {
     } catch (const std::bad_alloc&) {
       result.emplace(StoreResult::failed(kNoMemoryMessage));
     }
+    const bool large = op->value.size() + op->patch.put.size() * 2048 > kLargeOperation;
     op.reset();
+    // A whole journal passes through here now and then; hand the memory of
+    // its copies back to the system rather than keep it for the next one.
+    if (large) malloc_trim(0);
     post(std::move(*result));
   }
 }

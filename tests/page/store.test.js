@@ -518,6 +518,8 @@ describe('saving lists as rows', () => {
         ['a "__proto__" member', `Object.defineProperty(dreams[4], '__proto__', { value: 1, enumerable: true });`, 1, false],
         ['the same object twice', `dreams.push(dreams[5]);`, 1, true],
         ['nothing at all', ``, 0, false],
+        ['a plain value among the records', `dreams.push('suelto', 7);`, 2, true],
+        ['nothing again', ``, 0, false],
         ['the whole list replaced by copies', `dreams = dreams.map((d) => JSON.parse(JSON.stringify(d)));`, 0, false],
       ];
       for (const [what, change, puts, ordered] of steps) {

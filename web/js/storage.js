@@ -257,6 +257,9 @@ function _listPatch(key, list) {
         e = same ? at : null;
       }
       if (e && used.has(e)) e = null;
+    } else if (state.entries[i] && state.entries[i].record === record && !used.has(state.entries[i])) {
+      // A list of plain values keeps its rows by position.
+      e = state.entries[i];
     }
     if (e) {
       used.add(e);
