@@ -12,6 +12,11 @@ packages=(
   libx11-dev libgtest-dev
   webkit2gtk-driver xvfb xauth fonts-dejavu-core dbus-daemon
   nodejs npm
+  # Desktop integration: icons rendered at build time, the package's library
+  # dependencies, the validators, and the accessibility tree the installed
+  # application is checked through.
+  librsvg2-bin dpkg-dev desktop-file-utils appstream
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 x11-utils
 )
 
 missing=()

@@ -7,8 +7,10 @@ namespace velune::config {
 
 inline constexpr char kAppId[] = "com.tessaluna.velune";
 inline constexpr char kProductName[] = "Velune";
-inline constexpr char kVersion[] = "1.0.3";
-inline constexpr int kVersionMajor = 1, kVersionMinor = 0, kVersionPatch = 3;
+// The version comes from the project's version in CMakeLists.txt.
+inline constexpr char kVersion[] = VELUNE_VERSION;
+inline constexpr int kVersionMajor = VELUNE_VERSION_MAJOR, kVersionMinor = VELUNE_VERSION_MINOR,
+                     kVersionPatch = VELUNE_VERSION_PATCH;
 
 // The page's origin. WebKit keys the page's storage by origin, so these never
 // change from one release to the next.

@@ -130,6 +130,11 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
                        bool controlled_by_automation, std::function<void()> on_closed)
     : on_closed_(std::move(on_closed)) {
   const auto& record = config::kMainWindow;
+  // The window's class (X11) and application id (Wayland) are what a desktop
+  // matches against the installed launcher and icon; both are read when the
+  // window is realised.
+  g_set_prgname(config::kAppId);
+  gdk_set_program_class(config::kAppId);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, record.title);
@@ -140,6 +145,10 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   hints.min_height = record.min_height;
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  // The themed name first: setting it drops any icon pixels, while the
+  // embedded pixels (the same art) keep the window's icon where the
+  // application is not installed in the icon theme.
+  gtk_window_set_icon_name(window, config::kAppId);
   set_window_icon(window);
 
   g_autoptr(WebKitSettings) settings = create_settings();

@@ -1,0 +1,71 @@
+'use strict';
+// The dictionary file shipped with the page: valid JSON, the agreed terms in
+// their order, and texts fit to be read (no blanks, no line breaks, sensible
+// lengths, no sentence reused from another entry).
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { WEB } = require('./helpers');
+
+const TERMS = [
+  'Abuelos', 'Aeropuerto', 'Adicción', 'Adoptar', 'Actor', 'Adornos', 'Agua', 'Águila', 'Alegría',
+  'Alimentos', 'Altar', 'Amor', 'Amputación', 'Ancla', 'Anillo', 'Animales', 'Año nuevo', 'Apocalípsis',
+  'Arco Íris', 'Arena', 'Arrepentimiento', 'Armas', 'Armadura', 'Armario', 'Ascensor', 'Aseo', 'Avión',
+  'Avispa', 'Balcón', 'Barco', 'Baño', 'Basura', 'Bebé', 'Biblioteca', 'Bosque', 'Buitre', 'Caballo',
+  'Cabello', 'Cable', 'Caer', 'Cadaver / muerto (distinto de difunto)', 'Caja', 'Calculadora', 'Calendario',
+  'Camellos', 'Camino', 'Cáncer', 'Canibalismo', 'Canoa', 'Casa', 'Castración', 'Cárcel', 'Carta', 'Ceguera',
+  'Cementerio', 'Centauro', 'Chicle', 'Ciencia', 'Cocodrilo', 'Color', 'Contrato', 'Copa', 'Corazón',
+  'Cuarzo', 'Cuervo', 'Cueva', 'Cuchillo', 'Dado', 'Danza', 'Dedos', 'Deformidades', 'Desmayo', 'Desnudo',
+  'Dientes', 'Difunto', 'Dinero', 'Dolor', 'Dormir', 'Droga', 'Dormitorio', 'Embarazo', 'Electricidad',
+  'Elefante', 'Elevarse', 'Escaleras', 'Escuela', 'Espalda', 'Espejo', 'Estatua', 'Este', 'Estrellas',
+  'Enfermedad', 'Entierro', 'Examen', 'Excavar', 'Fama / Famosos', 'Familia', 'Fantasma', 'Faro', 'Fecha',
+  'Foca', 'Firma', 'Fotografía', 'Frio', 'Fruta', 'Fuego', 'Fuente', 'Fuegos artificiales', 'Gafas',
+  'Garaje', 'Garganta', 'Gatos', 'Género', 'Goteras / Humedades', 'Guantes', 'Hermano', 'Herida', 'Hielo',
+  'Hormigas', 'Hospital', 'Huevo', 'Ideas', 'Iglesia', 'Infidelidad', 'Inmigrantes / extranjeros',
+  'Insectos', 'Invisible', 'Isla', 'Jardín', 'Jaula', 'Joroba', 'Juego', 'Justicia', 'Madre', 'Maquillaje',
+  'Manos', 'Manzana', 'Mar', 'Marea', 'Mariposa', 'Matrimonio', 'Médico / Medicina', 'Mentira', 'Miel',
+  'Monstruo', 'Morder / Mordisco', 'Muerte', 'Muñeca', 'Musicá', 'Nariz', 'Necesidades', 'Nombre', 'Norte',
+  'Noticia', 'Novio / Novia / Pareja', 'Nube', 'Nudo', 'Números', 'Oca', 'Oeste', 'Ojos', 'Olor',
+  'Orilla de mar', 'Oro', 'Oscuridad', 'Rabia', 'Radio', 'Realeza', 'Recuerdos', 'Río', 'Rosa', 'Tacones',
+  'Tatuaje', 'Tejado', 'Teléfono', 'Terremoto', 'Tiempo', 'Tierra', 'Tormenta', 'Tornillo / tuerca', 'Tren',
+  'Tridente / Tenedor', 'Tsunami', 'Unicornio', 'Uniforme', 'Uñas', 'Uvas', 'Vaca', 'Vehículo', 'Velero',
+  'Vista', 'Volar', 'Volcán', 'Zapatos', 'Zoo'
+];
+
+const entries = JSON.parse(fs.readFileSync(path.join(WEB, 'content/diccionario.json'), 'utf8'));
+
+test('the file holds exactly the agreed terms, in order, each with only a term and a text', () => {
+  assert.ok(Array.isArray(entries));
+  assert.deepEqual(entries.map((e) => e.termino), TERMS);
+  for (const e of entries) assert.deepEqual(Object.keys(e), ['termino', 'texto'], e.termino);
+  const lower = new Set(TERMS.map((t) => t.toLowerCase()));
+  assert.equal(lower.size, TERMS.length, 'terms are distinct ignoring case');
+});
+
+test('every text is trimmed, on one line, and of a readable length', () => {
+  for (const { termino, texto } of entries) {
+    assert.equal(typeof texto, 'string', termino);
+    assert.equal(texto, texto.trim(), termino);
+    assert.doesNotMatch(texto, /[\r\n\u2028\u2029]/, termino);
+    assert.ok(texto.length >= 24 && texto.length <= 2100, `${termino}: ${texto.length} characters`);
+  }
+  const middle = entries.filter((e) => e.texto.length >= 400 && e.texto.length <= 1200).length;
+  assert.ok(middle > entries.length / 2, `most texts run from 400 to 1,200 characters (${middle})`);
+});
+
+test('no sentence appears in two entries', () => {
+  const seen = new Map();
+  const repeated = [];
+  for (const { termino, texto } of entries) {
+    for (const sentence of texto.split(/(?<=[.!?…])\s+/)) {
+      const key = sentence.trim().toLowerCase();
+      if (key.length < 12) continue;
+      const first = seen.get(key);
+      if (first !== undefined && first !== termino) repeated.push(`${first} / ${termino}: ${sentence}`);
+      else seen.set(key, termino);
+    }
+  }
+  assert.deepEqual(repeated, []);
+});
