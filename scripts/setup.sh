@@ -11,12 +11,20 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsqlite3-dev libgdk-pixbuf-2.0-dev
   libx11-dev libgtest-dev
   webkit2gtk-driver xvfb xauth fonts-dejavu-core dbus-daemon
+  # The sound screen: WAV and mp3 demuxers and decoders for the media element,
+  # and the certificate tool for the test's own HTTPS server.
+  gstreamer1.0-plugins-good openssl
   nodejs npm
+  # The teachings and the intention banner draw their icons as emoji.
+  fonts-noto-color-emoji
   # Desktop integration: icons rendered at build time, the package's library
   # dependencies, the validators, and the accessibility tree the installed
   # application is checked through.
   librsvg2-bin dpkg-dev desktop-file-utils appstream
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 x11-utils
+  # The update service: HTTPS, the manifest, signatures; its tests make
+  # signatures, a certificate authority and small packages at run time.
+  libsoup-3.0-dev libjson-glib-dev libsodium-dev minisign openssl
 )
 
 missing=()

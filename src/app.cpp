@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "bridge/downloads.h"
+#include "bridge/host_bridge.h"
+#include "bridge/script_dialogs.h"
 #include "config.h"
 #include "instance_lock.h"
 #include "main_window.h"
@@ -73,10 +76,26 @@ void startup_cb(GApplication* application, gpointer data) {
     return;
   }
 
-  shell->context = create_web_context(shell->assets, shell->options.automation);
+  const RunOptions& options = shell->options;
+  shell->context =
+      create_web_context(shell->assets, options.automation, options.network_proxy);
+  if (options.trusted_certificate && options.trusted_certificate_host) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GTlsCertificate) certificate =
+        g_tls_certificate_new_from_file(options.trusted_certificate, &error);
+    if (!certificate) {
+      shell->status = fail_start(error->message);
+      g_application_quit(application);
+      return;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(shell->context, certificate,
+                                                      options.trusted_certificate_host);
+  }
   shell->content_manager = webkit_user_content_manager_new();
   g_autofree gchar* journal_path = g_build_filename(data_dir.c_str(), "journal.sqlite3", nullptr);
   storage_bridge_install(shell->content_manager, journal_path);
+  bridge::host_bridge_install(shell->content_manager, options.save_chooser_shown);
+  bridge::save_downloads_to_download_folder(shell->context);
 
   shell->window = std::make_unique<MainWindow>(shell->context, shell->content_manager,
                                                shell->options.automation,
@@ -87,11 +106,15 @@ void startup_cb(GApplication* application, gpointer data) {
     g_application_quit(application);
     return;
   }
-  if (shell->options.automation)
+  bridge::host_bridge_attach(shell->window->view(), shell->window->gtk_window());
+  bridge::connect_script_dialogs(shell->window->view(), shell->window->gtk_window(),
+                                 options.automation && !options.native_dialogs);
+  if (options.automation)
     g_signal_connect(shell->context, "automation-started", G_CALLBACK(automation_started_cb),
                      shell->window.get());
-  gtk_application_add_window(shell->app, shell->window->window());
+  gtk_application_add_window(shell->app, shell->window->gtk_window());
   shell->window->show();
+  if (options.window_shown) options.window_shown(shell->window->gtk_window());
 }
 
 // The first start activates itself; every later start reaches it through

@@ -104,16 +104,31 @@ std::string media_type_for(std::string_view key, std::string_view body) {
   if (suffix == "js") return "text/javascript";
   if (suffix == "json") return "application/json";
   if (suffix == "png") return "image/png";
+  if (suffix == "css") return "text/css";
+  if (suffix == "woff2") return "font/woff2";
+  if (suffix == "txt") return "text/plain; charset=utf-8";
   return "application/octet-stream";
+}
+
+bool has_file_suffix(std::string_view path) {
+  const std::string_view last = path.substr(path.rfind('/') + 1);
+  const auto dot = last.rfind('.');
+  return dot != std::string_view::npos && dot + 1 < last.size();
 }
 
 AssetResponse answer_asset_request(const AssetTable& table, std::string_view uri) {
   const std::string path = asset_path_of(uri);
   const std::string candidate = path.empty() ? "index.html" : path.substr(path[0] == '/' ? 1 : 0);
   const AssetEntry* entry = nullptr;
+  if (has_file_suffix(candidate)) {
+    // A request for a file gets that file or nothing: answering a missing
+    // script or document with the entry page would hide the fault.
+    entry = table.find("/" + candidate);
+    if (!entry) return {404, "text/plain", "not found: " + std::string(uri), ""};
+  }
   for (const std::string& key : {"/" + candidate, "/" + candidate + ".html",
                                  "/" + candidate + "/index.html", std::string("/index.html")}) {
-    if ((entry = table.find(key))) break;
+    if (entry || (entry = table.find(key))) break;
   }
   if (!entry) return {500, "text/plain", "no document answers " + std::string(uri), ""};
 

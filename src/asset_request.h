@@ -27,6 +27,11 @@ std::string percent_decode(std::string_view text);
 // Media type from the content's signature, then from the key's suffix.
 std::string media_type_for(std::string_view key, std::string_view body);
 
+// True when the last segment of the path has a file suffix ("app.js").
+bool has_file_suffix(std::string_view path);
+
+// An address with a file suffix answers that file or 404; any other address
+// answers the document it names or, failing that, the entry document.
 AssetResponse answer_asset_request(const AssetTable& table, std::string_view uri);
 
 }  // namespace velune

@@ -415,6 +415,38 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
   return StoreResult::done();
 }
 
+StoreResult JournalStore::set_many(
+    const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (!db_) return StoreResult::failed(open_error_);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  for (const auto& [key, value] : entries) {
+    // A plain text replaces a list kept as rows under the same key.
+    rc = drop_list(key);
+    if (rc != SQLITE_OK) {
+      StoreResult failed = failure(kSaveAction, rc);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return failed;
+    }
+    StatementUse use(set_stmt_);
+    rc = bind_text(set_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(set_stmt_, 2, value);
+    if (rc == SQLITE_OK) rc = sqlite3_step(set_stmt_);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+      StoreResult failed = failure(kSaveAction, rc);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return failed;
+    }
+  }
+  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    StoreResult failed = failure(kSaveAction, rc);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failed;
+  }
+  return StoreResult::done();
+}
+
 StoreResult JournalStore::remove(std::string_view key) {
   if (!db_) return StoreResult::failed(open_error_);
   int rc = exec("BEGIN IMMEDIATE");

@@ -80,6 +80,8 @@ class JournalStore {
   StoreResult set_list(std::string_view key, const ListPatch& patch);
   StoreResult remove(std::string_view key);
   StoreResult clear();
+  // Writes every pair in one transaction: all of them are stored, or none.
+  StoreResult set_many(const std::vector<std::pair<std::string, std::string>>& entries);
 
   // Test hooks: read a pragma of this connection (name of lowercase letters
   // and underscores only), and cap the file size to simulate a full disk.

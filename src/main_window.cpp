@@ -93,8 +93,13 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(navigation);
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      if (is_app_address(webkit_uri_request_get_uri(request)))
+      const char* uri = webkit_uri_request_get_uri(request);
+      if (is_app_address(uri))
         webkit_policy_decision_use(decision);
+      // A file the page itself offers (a backup without the native dialog)
+      // is only ever saved, never shown in place of the journal.
+      else if (is_app_blob_address(uri))
+        webkit_policy_decision_download(decision);
       else
         webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -152,9 +157,15 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   set_window_icon(window);
 
   g_autoptr(WebKitSettings) settings = create_settings();
+  // The sound screen fetches a track before it calls play(), which takes the
+  // call out of the click that asked for it; the default policy would then
+  // refuse to start the sound the user just pressed for.
+  g_autoptr(WebKitWebsitePolicies) policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_manager,
-      "settings", settings, "is-controlled-by-automation", controlled_by_automation, nullptr));
+      "settings", settings, "website-policies", policies, "is-controlled-by-automation",
+      controlled_by_automation, nullptr));
   if (!view_) return;
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), nullptr);

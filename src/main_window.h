@@ -20,7 +20,7 @@ class MainWindow {
 
   bool ok() const { return view_ != nullptr; }
   WebKitWebView* view() const { return view_; }
-  GtkWindow* window() const { return GTK_WINDOW(window_); }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   void show();
   // Brings the window to the front, as a second start of the program does.
   void present();

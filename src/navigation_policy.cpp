@@ -14,6 +14,15 @@ bool is_app_address(std::string_view uri) {
   return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
 }
 
+bool is_app_blob_address(std::string_view uri) {
+  constexpr std::string_view kBlob = "blob:";
+  if (uri.substr(0, kBlob.size()) != kBlob) return false;
+  const std::string_view inner = uri.substr(kBlob.size());
+  const std::string_view origin = config::kOrigin;
+  return inner.size() > origin.size() + 1 && inner.substr(0, origin.size()) == origin &&
+         inner[origin.size()] == '/';
+}
+
 const char* entry_address() {
   static const std::string address =
       std::string(config::kOrigin) + "/" + config::kMainWindow.entry_document;

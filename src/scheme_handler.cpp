@@ -2,14 +2,32 @@
 
 #include "asset_request.h"
 #include "config.h"
+#include "sound/binaural_tone.h"
 
 namespace velune {
 
 namespace {
 
+// The default sound tracks are not packed: the host makes each one when the
+// page asks for it.
+AssetResponse answer_request(const AssetTable& table, std::string_view uri) {
+  if (const auto* tone = sound::tone_for_path(asset_path_of(uri)))
+    return {200, sound::kToneMediaType, sound::render_tone_wav(*tone), std::string(tone->file_name)};
+  return answer_asset_request(table, uri);
+}
+// The page talks to nobody: scripts, styles, fonts, images and connections
+// come from the application only. Inline handlers and styles stay, as the
+// page is built with them. Media may come from https (the user's own track
+// links) and blob: (sounds made on the device).
+constexpr char kContentSecurityPolicy[] =
+    "default-src 'none'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+    "font-src 'self'; img-src 'self' data: blob:; connect-src 'self'; "
+    "media-src 'self' https: blob:; worker-src 'self'; manifest-src 'self'; frame-src 'self'; "
+    "child-src 'self'; object-src 'none'; form-action 'none'; base-uri 'self'";
+
 void app_scheme_request_cb(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto& table = *static_cast<const AssetTable*>(user_data);
-  AssetResponse answer = answer_asset_request(table, webkit_uri_scheme_request_get_uri(request));
+  AssetResponse answer = answer_request(table, webkit_uri_scheme_request_get_uri(request));
 
   const gsize length = answer.body.size();
   auto* body = new std::string(std::move(answer.body));
@@ -25,6 +43,7 @@ void app_scheme_request_cb(WebKitURISchemeRequest* request, gpointer user_data) 
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", answer.media_type.c_str());
   soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  soup_message_headers_replace(headers, "Content-Security-Policy", kContentSecurityPolicy);
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
 }

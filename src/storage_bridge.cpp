@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "store_request.h"
 #include "store_worker.h"
@@ -95,6 +96,13 @@ constexpr const char* kPageScript = R"JS((function () {
     clear: async function () {
       expectDone(await send({ op: 'clear' }));
       return { cleared: true };
+    },
+    // Several keys in one transaction: on disk, all of them change or none.
+    setMany: async function (entries) {
+      var pairs = [];
+      for (var i = 0; i < entries.length; i++) pairs.push([text(entries[i][0]), text(entries[i][1])]);
+      expectDone(await send({ op: 'setMany', entries: pairs }));
+      return { count: pairs.length };
     }
   };
   Object.defineProperty(window, 'storage', {
@@ -224,6 +232,9 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       break;
     case StoreWorker::Kind::Clear:
       store->clear(std::move(done));
+      break;
+    case StoreWorker::Kind::SetMany:
+      store->set_many(std::move(request->entries), std::move(done));
       break;
   }
   return TRUE;

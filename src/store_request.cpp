@@ -128,15 +128,16 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   struct Shape {
     std::string_view op;
     StoreWorker::Kind kind;
-    bool key, value, list;
+    bool key, value, list, entries;
   };
-  static constexpr std::array<Shape, 6> kShapes{{
-      {"get", StoreWorker::Kind::Get, true, false, false},
-      {"getList", StoreWorker::Kind::GetList, true, false, false},
-      {"set", StoreWorker::Kind::Set, true, true, false},
-      {"setList", StoreWorker::Kind::SetList, true, false, true},
-      {"delete", StoreWorker::Kind::Remove, true, false, false},
-      {"clear", StoreWorker::Kind::Clear, false, false, false},
+  static constexpr std::array<Shape, 7> kShapes{{
+      {"get", StoreWorker::Kind::Get, true, false, false, false},
+      {"getList", StoreWorker::Kind::GetList, true, false, false, false},
+      {"set", StoreWorker::Kind::Set, true, true, false, false},
+      {"setList", StoreWorker::Kind::SetList, true, false, true, false},
+      {"setMany", StoreWorker::Kind::SetMany, false, false, false, true},
+      {"delete", StoreWorker::Kind::Remove, true, false, false, false},
+      {"clear", StoreWorker::Kind::Clear, false, false, false, false},
   }};
   std::string op;
   g_autoptr(JSCValue) op_value = jsc_value_object_get_property(message, "op");
@@ -146,7 +147,8 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     if (op_is_text && op == candidate.op) shape = &candidate;
   }
   if (!shape) {
-    error = std::string(kRefused) + "«op» debe ser get, getList, set, setList, delete o clear";
+    error = std::string(kRefused) +
+            "«op» debe ser get, getList, set, setList, setMany, delete o clear";
     return std::nullopt;
   }
 
@@ -155,7 +157,8 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     const std::string_view field = *name;
     const bool allowed = field == "op" || (field == "key" && shape->key) ||
                          (field == "value" && shape->value) ||
-                         ((field == "put" || field == "texts" || field == "order") && shape->list);
+                         ((field == "put" || field == "texts" || field == "order") && shape->list) ||
+                         (field == "entries" && shape->entries);
     if (!allowed) {
       error = std::string(kRefused) + "campo inesperado «" + std::string(field) + "» para " +
               std::string(shape->op);
@@ -163,9 +166,35 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     }
   }
 
-  StoreRequest request{shape->kind, {}, {}, {}};
+  StoreRequest request{shape->kind, {}, {}, {}, {}};
   if (shape->key && !text_field(message, "key", request.key, error)) return std::nullopt;
   if (shape->value && !text_field(message, "value", request.value, error)) return std::nullopt;
+  if (shape->entries) {
+    g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "entries");
+    const std::string bad = std::string(kRefused) + "«entries» debe ser una lista de pares de textos";
+    if (!list || !jsc_value_is_array(list)) {
+      error = bad;
+      return std::nullopt;
+    }
+    g_autoptr(JSCValue) length = jsc_value_object_get_property(list, "length");
+    const int count = jsc_value_to_int32(length);
+    for (int i = 0; i < count; ++i) {
+      g_autoptr(JSCValue) pair = jsc_value_object_get_property_at_index(list, guint(i));
+      if (!pair || !jsc_value_is_array(pair)) {
+        error = bad;
+        return std::nullopt;
+      }
+      g_autoptr(JSCValue) key_value = jsc_value_object_get_property_at_index(pair, 0);
+      g_autoptr(JSCValue) text_value = jsc_value_object_get_property_at_index(pair, 1);
+      std::string key, value;
+      if (read_text(key_value, key) != TextError::None ||
+          read_text(text_value, value) != TextError::None) {
+        error = bad;
+        return std::nullopt;
+      }
+      request.entries.emplace_back(std::move(key), std::move(value));
+    }
+  }
   if (shape->list) {
     if (!parse_put(message, request.patch, error)) return std::nullopt;
     if (!parse_order(message, request.patch, error)) return std::nullopt;

@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "journal_store.h"
 #include "store_worker.h"
@@ -15,6 +17,7 @@ struct StoreRequest {
   std::string key;
   std::string value;
   ListPatch patch;
+  std::vector<std::pair<std::string, std::string>> entries;
 };
 
 // The largest text one message may carry in a single field, in UTF-8 bytes.
@@ -25,6 +28,7 @@ inline constexpr size_t kMaxStoreText = 64u * 1024 * 1024;
 //   {op: "set", key, value}
 //   {op: "setList", key, put: "row,row,...", texts: "text\ntext...",
 //    order?: "row,row,..." | null}
+//   {op: "setMany", entries: [[key, value], ...]}
 //   {op: "clear"}
 // Anything else is refused and `error` says, in Spanish, what was wrong. The
 // message comes from the untrusted web process: nothing in it is assumed.

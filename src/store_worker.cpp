@@ -22,6 +22,7 @@ struct Operation {
   std::string key;
   std::string value;
   ListPatch patch;
+  std::vector<std::pair<std::string, std::string>> entries;
 };
 
 StoreResult run_operation(JournalStore& store, const Operation& op) {
@@ -38,6 +39,8 @@ StoreResult run_operation(JournalStore& store, const Operation& op) {
       return store.remove(op.key);
     case StoreWorker::Kind::Clear:
       return store.clear();
+    case StoreWorker::Kind::SetMany:
+      return store.set_many(op.entries);
   }
   return StoreResult::failed(kClosedMessage);
 }
@@ -188,8 +191,13 @@ void StoreWorker::remove(std::string key, Callback done) {
 
 void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, {}, std::move(done)); }
 
+void StoreWorker::set_many(std::vector<std::pair<std::string, std::string>> entries,
+                           Callback done) {
+  enqueue(Kind::SetMany, {}, {}, {}, std::move(done), std::move(entries));
+}
+
 void StoreWorker::enqueue(Kind kind, std::string key, std::string value, ListPatch patch,
-                          Callback done) {
+                          Callback done, std::vector<std::pair<std::string, std::string>> entries) {
   shared_->waiting.push_back(std::move(done));
   if (shared_->closed) {
     shared_->post(StoreResult::failed(kClosedMessage));
@@ -198,7 +206,7 @@ void StoreWorker::enqueue(Kind kind, std::string key, std::string value, ListPat
   {
     std::lock_guard lock(shared_->mutex);
     shared_->pending.push_back(
-        Operation{kind, std::move(key), std::move(value), std::move(patch)});
+        Operation{kind, std::move(key), std::move(value), std::move(patch), std::move(entries)});
   }
   shared_->wake.notify_one();
 }

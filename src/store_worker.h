@@ -32,17 +32,20 @@ class StoreWorker {
   void set_list(std::string key, ListPatch patch, Callback done);
   void remove(std::string key, Callback done);
   void clear(Callback done);
+  // All the pairs in one transaction.
+  void set_many(std::vector<std::pair<std::string, std::string>> entries, Callback done);
 
   // Runs every queued operation, stops the thread, then runs the callbacks
   // still waiting, on the calling thread before returning. Operations
   // queued afterwards fail with a text saying the journal is closed.
   void shutdown();
 
-  enum class Kind { Get, GetList, Set, SetList, Remove, Clear };
+  enum class Kind { Get, GetList, Set, SetList, Remove, Clear, SetMany };
   struct Shared;
 
  private:
-  void enqueue(Kind kind, std::string key, std::string value, ListPatch patch, Callback done);
+  void enqueue(Kind kind, std::string key, std::string value, ListPatch patch, Callback done,
+               std::vector<std::pair<std::string, std::string>> entries = {});
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;

@@ -20,10 +20,18 @@ std::string ensure_dir(const char* base) {
 std::string app_data_dir() { return ensure_dir(g_get_user_data_dir()); }
 std::string app_cache_dir() { return ensure_dir(g_get_user_cache_dir()); }
 
-WebKitWebContext* create_web_context(const AssetTable& table, bool automation) {
+WebKitWebContext* create_web_context(const AssetTable& table, bool automation,
+                                     const std::string& test_proxy) {
   const std::string data = app_data_dir(), cache = app_cache_dir();
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  if (!test_proxy.empty()) {
+    const char* none[] = {nullptr};
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(test_proxy.c_str(), none);
+    webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                           proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
 
   // Must be set before the first web process exists.

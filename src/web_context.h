@@ -15,6 +15,9 @@ std::string app_cache_dir();
 
 // The application's own context over its own website data manager (never
 // WebKit's defaults), serving the packed page. `table` must outlive it.
-WebKitWebContext* create_web_context(const AssetTable& table, bool automation);
+// `test_proxy`, set only by the automation build, sends every network
+// request through that proxy so a test can see each one.
+WebKitWebContext* create_web_context(const AssetTable& table, bool automation,
+                                     const std::string& test_proxy = {});
 
 }  // namespace velune

@@ -36,6 +36,13 @@ const std::vector<std::string> kKeys = {
     "/js/diario.js", "/js/sidebar.js",       "/js/diccionario.js",
     "/js/audios.js", "/js/ensenanzas.js",    "/js/nubaria.js",
     "/js/app.js",    "/js/ensenanzas-ui.js",
+    // The three type families, served locally so opening the journal asks
+    // nothing of anyone.
+    "/fonts/OFL.txt",
+    "/fonts/cormorant-garamond-500.woff2", "/fonts/cormorant-garamond-600.woff2",
+    "/fonts/cormorant-garamond-500-italic.woff2",
+    "/fonts/spectral-400.woff2", "/fonts/spectral-500.woff2", "/fonts/spectral-400-italic.woff2",
+    "/fonts/inter-400.woff2", "/fonts/inter-500.woff2", "/fonts/inter-600.woff2",
 };
 
 constexpr int kIconSize = 512;

@@ -141,8 +141,9 @@ test('browse, search, make a meaning your own, and find it after a restart', asy
     assert.deepEqual(check.missing.filter((s) => s !== 'agua'), []);
     // Positive control: the same payloads set raw do run; only then is the quiet count meaningful.
     const quiet = await app.page(`return window.__ran;`);
-    await app.page(`const box = document.createElement('div'); document.body.appendChild(box);
-      for (const s of args[0]) { try { const d = document.createElement('div'); d.innerHTML = s; box.appendChild(d); } catch (e) {} }`, payloads);
+    // Raw payloads clobber document properties by name (<img name=createElement>).
+    await app.page(`const make = document.createElement.bind(document); const box = make('div'); document.body.appendChild(box);
+      for (const s of args[0]) { try { const d = make('div'); d.innerHTML = s; box.appendChild(d); } catch (e) {} }`, payloads);
     await waitFor(() => app.page(`return window.__ran > 0;`), { what: 'the raw control payloads to run' });
     assert.equal(quiet, 0);
   } finally {

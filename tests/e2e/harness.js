@@ -103,6 +103,8 @@ function childNamed(pid, name) {
   });
 }
 
+// `env` adds variables for the application (the automation build's test
+// seams and a test's trusted certificate are read from there).
 async function launchApp({ dirs = freshDirs(), env = {} } = {}) {
   const port = await freePort();
   const driverProcess = spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], {

@@ -37,7 +37,10 @@ test('addresses fetched from the page resolve to the packed documents', async ()
       ['/privacidad', 200, 'text/html', legal],
       ['/content/diccionario.json?x=1#y', 200, 'application/json', null],
       ['/js/app%2Ejs', 200, 'text/javascript', null],
-      ['/nada.json', 200, 'text/html', entry],
+      ['/nada.json', 404, 'text/plain', null],
+      ['/js/nada.js', 404, 'text/plain', null],
+      ['/estilo.css', 404, 'text/plain', null],
+      ['/fonts/inter-400.woff2', 200, 'font/woff2', null],
       ['/js/', 200, 'text/html', entry],
       [`${ORIGIN}//`, 200, 'text/html', entry],
       ['/js/%ff', 200, 'text/html', entry],
@@ -58,11 +61,12 @@ test('addresses fetched from the page resolve to the packed documents', async ()
     assert.ok(Array.isArray(dictionary));
     const script = await app.page(`return await (await fetch('/js/app%2Ejs')).text();`);
     assert.equal(script, await app.page(`return await (await fetch('/js/app.js')).text();`));
-    // A document that is not JSON fails only when parsed.
-    const parse = await app.page(
-      `try { await (await fetch('/nada.json')).json(); return 'parsed'; } catch (e) { return e.name; }`,
-    );
-    assert.equal(parse, 'SyntaxError');
+    // Every document carries the policy that keeps the page from talking to
+    // anyone but the application.
+    const policy = await app.page(`return (await fetch('/')).headers.get('content-security-policy');`);
+    assert.match(policy, /default-src 'none'/);
+    assert.match(policy, /connect-src 'self'/);
+    assert.match(policy, /media-src 'self' https: blob:/);
   } finally {
     await app.quit();
   }

@@ -70,14 +70,10 @@ TEST(AnswerAssetRequest, ResolvesAddressesToDocuments) {
       {"velune://localhost/js/app%2Ejs", "/js/app.js", "text/javascript"},
       {"velune://localhost/js%2Fapp.js", "/js/app.js", "text/javascript"},
       {"velune://localhost/js/app.js?v=%zz", "/js/app.js", "text/javascript"},
-      {"velune://localhost/nada.json", "/index.html", "text/html"},
       {"velune://localhost/js/", "/index.html", "text/html"},
       {"velune://localhost//", "/index.html", "text/html"},
-      {"velune://localhost//js/app.js", "/index.html", "text/html"},
-      {"velune://localhost/js/../js/app.js", "/index.html", "text/html"},
       {"velune://localhost/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html"},
       {"velune://localhost/%ff%fe", "/index.html", "text/html"},
-      {"velune://localhost/js/app.js%", "/index.html", "text/html"},
       {"velune://localhost/icon-512.png", "/icon-512.png", "image/png"},
       {"velune://localhost/notes.txt", "/notes.txt", "image/png"},
       {"velune://localhost/plain.bin", "/plain.bin", "application/octet-stream"},
@@ -88,6 +84,30 @@ TEST(AnswerAssetRequest, ResolvesAddressesToDocuments) {
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.key, c.served_key);
     EXPECT_EQ(response.media_type, c.media_type);
+  }
+}
+
+// A missing script, style sheet, image or document is missing: answering it
+// with the entry page would hide the fault (a legal document that fails to
+// load must say so).
+TEST(AnswerAssetRequest, AMissingFileAnswers404) {
+  const FakeTable table;
+  for (const char* address : {
+           "velune://localhost/nada.json",
+           "velune://localhost/js/nada.js",
+           "velune://localhost/estilo.css",
+           "velune://localhost/falta.png",
+           "velune://localhost/condiciones.html",
+           "velune://localhost//js/app.js",
+           "velune://localhost/js/../js/app.js",
+           "velune://localhost/js/app.js%",
+           "velune://localhost/sw.js",
+       }) {
+    SCOPED_TRACE(address);
+    const AssetResponse response = answer_asset_request(table, address);
+    EXPECT_EQ(response.status, 404);
+    EXPECT_EQ(response.key, "");
+    EXPECT_EQ(response.media_type, "text/plain");
   }
 }
 

@@ -17,7 +17,12 @@ TEST(PackedAssets, HoldsExactlyThePageDocuments) {
       "/js/data.js",   "/js/storage.js",      "/js/editor.js",
       "/js/diario.js", "/js/sidebar.js",      "/js/diccionario.js",
       "/js/audios.js", "/js/ensenanzas.js",   "/js/nubaria.js",
-      "/js/app.js",    "/js/ensenanzas-ui.js"};
+      "/js/app.js",    "/js/ensenanzas-ui.js",
+      "/fonts/OFL.txt",
+      "/fonts/cormorant-garamond-500.woff2", "/fonts/cormorant-garamond-600.woff2",
+      "/fonts/cormorant-garamond-500-italic.woff2",
+      "/fonts/spectral-400.woff2", "/fonts/spectral-500.woff2", "/fonts/spectral-400-italic.woff2",
+      "/fonts/inter-400.woff2", "/fonts/inter-500.woff2", "/fonts/inter-600.woff2"};
   std::set<std::string> keys;
   for (const auto& entry : assets.entries()) keys.insert(std::string(entry.key));
   EXPECT_EQ(keys, expected);

@@ -142,7 +142,8 @@ describe('frame in use', () => {
         timers[0].fn();
         assert.deepEqual(calls, ['ensenanzas', 'sidebar', 'ensenanzas']);
         win.go('diario');
-        assert.equal(timers.length, 1, 'only the teachings screen waits');
+        // The diary schedules its beacons panel with zero delay; only the teachings screen waits.
+        assert.deepEqual(timers.filter((t) => t.ms > 0).map((t) => t.ms), [80], 'only the teachings screen waits');
       } finally {
         win.setTimeout = realSetTimeout;
         win.renderEnsenanzasSidebar = realSide;
@@ -332,9 +333,11 @@ describe('packed files', () => {
     };
     walk(WEB);
     const allowed = new Set(['index.html', 'privacidad.html', 'condiciones.html', 'icon-512.png', 'nudo192.png',
-      'content/diccionario.json', ...MODULES.map((m) => `js/${m}.js`)]);
+      'content/diccionario.json', ...MODULES.map((m) => `js/${m}.js`), 'fonts/OFL.txt',
+      ...['cormorant-garamond-500', 'cormorant-garamond-600', 'cormorant-garamond-500-italic', 'spectral-400',
+        'spectral-500', 'spectral-400-italic', 'inter-400', 'inter-500', 'inter-600'].map((f) => `fonts/${f}.woff2`)]);
     assert.deepEqual(found.filter((f) => !allowed.has(f)), []);
-    for (const f of allowed) if (!f.endsWith('.png')) assert.ok(found.includes(f), f);
+    for (const f of allowed) if (!/\.(png|woff2)$/.test(f)) assert.ok(found.includes(f), f);
   });
 
   test('the modules load as plain scripts, in order, after the markup', () => {

@@ -126,16 +126,20 @@ describe('uid', () => {
 });
 
 describe('todayISO', () => {
-  // [instant, time zone, expected UTC date, local date at that instant]
+  // The user's calendar day, in the evening and at month and year ends, on
+  // both sides of Greenwich: [instant, time zone, expected local date].
   const cases = [
-    ['2024-01-14T23:30:00Z', 'Europe/Madrid', '2024-01-14', 15],
-    ['2024-07-01T22:30:00Z', 'Europe/Madrid', '2024-07-01', 2],
-    ['2024-03-10T04:30:00Z', 'America/New_York', '2024-03-10', 9],
-    ['2024-12-31T23:59:59Z', 'Pacific/Kiritimati', '2024-12-31', 1],
-    ['2025-06-15T12:00:00Z', 'UTC', '2025-06-15', 15]
+    ['2025-06-01T02:00:00Z', 'America/Mexico_City', '2025-05-31'],
+    ['2024-01-14T23:30:00Z', 'Europe/Madrid', '2024-01-15'],
+    ['2024-07-01T22:30:00Z', 'Europe/Madrid', '2024-07-02'],
+    ['2024-03-01T04:30:00Z', 'America/New_York', '2024-02-29'],
+    ['2025-01-01T02:30:00Z', 'America/Argentina/Buenos_Aires', '2024-12-31'],
+    ['2024-12-31T23:59:59Z', 'Pacific/Kiritimati', '2025-01-01'],
+    ['2025-06-15T12:00:00Z', 'UTC', '2025-06-15']
   ];
-  for (const [instant, tz, expected, localDay] of cases) {
+  for (const [instant, tz, expected] of cases) {
     test(`${instant} in ${tz} is ${expected}`, () => {
+      if (tz !== 'UTC') assert.notEqual(expected, instant.slice(0, 10), 'the case lies where the UTC date differs');
       const RealDate = win.Date;
       const fixed = new RealDate(instant).getTime();
       win.Date = class extends RealDate {
@@ -144,7 +148,6 @@ describe('todayISO', () => {
       };
       try {
         inZone(tz, () => {
-          assert.equal(new win.Date().getDate(), localDay, 'the local day shows the case is meaningful');
           assert.equal(win.todayISO(), expected);
         });
       } finally {
@@ -192,6 +195,22 @@ describe('sortedDreams', () => {
       order: ['f47ac10b-58cc-4372-a567-0e02b2c3d479', '9c5b94b1-35ad-49bb-b118-8e8fc24abf80', '1b4e28ba-2fa1-11d2-883f-0016d3cca427']
     },
     {
+      name: 'one night: the dream written last first, then by descending id',
+      dreams: [
+        { id: 'b', date: '2024-05-01', created: 100 },
+        { id: 'a', date: '2024-05-01', created: 300 },
+        { id: 'c', date: '2024-05-01', created: 200 },
+        { id: 'd', date: '2024-05-01', created: 200 },
+        { id: 'e', date: '2024-05-02', created: 1 }
+      ],
+      order: ['e', 'a', 'd', 'c', 'b']
+    },
+    {
+      name: 'records without date, created or id sort last and never throw',
+      dreams: [{ id: 'x' }, null, { id: 'y', date: '2024-05-01', created: 'ayer' }, { date: 7, id: 3 }, { id: 'z', date: '2024-05-01', created: 5 }],
+      order: ['z', 'y', 'x', 3, null]
+    },
+    {
       name: 'across months and years',
       dreams: [{ id: 'x', date: '2023-12-31' }, { id: 'y', date: '2024-01-01' }, { id: 'z', date: '2024-10-01' }, { id: 'w', date: '2024-09-30' }],
       order: ['z', 'w', 'y', 'x']
@@ -201,9 +220,9 @@ describe('sortedDreams', () => {
     test(c.name, () => {
       win.dreams = c.dreams.slice();
       const sorted = win.sortedDreams();
-      assert.deepEqual(sorted.map((d) => d.id), c.order);
+      assert.deepEqual(sorted.map((d) => d && d.id), c.order);
       assert.notEqual(sorted, win.dreams, 'a new list');
-      assert.deepEqual(win.dreams.map((d) => d.id), c.dreams.map((d) => d.id), 'the journal keeps its order');
+      assert.deepEqual(win.dreams.map((d) => d && d.id), c.dreams.map((d) => d && d.id), 'the journal keeps its order');
     });
   }
 });

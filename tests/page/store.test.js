@@ -327,7 +327,9 @@ describe('deleting a profile', () => {
 });
 
 describe('wiping all data', () => {
-  const WARNING = '⚠️ ¡ATENCIÓN! Estás a punto de borrar TODOS tus sueños, símbolos y configuraciones de este dispositivo. Esta acción es permanente y no se puede deshacer.';
+  // The warning also names what goes beyond the journal itself.
+  const WARNING = '⚠️ ¡ATENCIÓN! Estás a punto de borrar TODOS tus sueños, símbolos y configuraciones de este dispositivo. Esta acción es permanente y no se puede deshacer.' +
+    '\n\nTambién se borrarán el sueño que tengas a medio escribir y las copias que Velune guarda para deshacer cambios.';
   const TYPE_IT = 'Para confirmar la destrucción absoluta de los datos, escribe la palabra BORRAR (en mayúsculas):';
   const DONE = 'Todos tus datos han sido eliminados de este dispositivo.';
   const CANCELLED = 'Acción cancelada. La palabra de confirmación no coincide.';
@@ -336,7 +338,8 @@ describe('wiping all data', () => {
     dj_active_profile: 'default',
     dj_default_dreams: '[{"id":"a"}]',
     dj_Viajes_dreams: '[{"id":"b"}]',
-    dj_Viajes_cfg: '{}'
+    dj_Viajes_cfg: '{}',
+    dj_draft: '{"title":"a medio escribir"}'
   });
   const local = { appTheme: 'light', appUiScale: 'lg', velune_intencion_2024_05_01: '{"x":1}' };
 

@@ -29,6 +29,30 @@ function js(s) {
     .replace(/"/g, '&quot;');
 }
 
+// The visible text of stored markup. The markup is parsed inertly (a
+// template's contents run no script and load nothing), blocks and line
+// breaks become single spaces, and nothing of it is ever inserted anywhere.
+var _TEXT_BREAKS = /^(P|DIV|BR|LI|UL|OL|H[1-6]|BLOCKQUOTE|TR|TD|TH|TABLE|SECTION|ARTICLE|HEADER|FOOTER|PRE|HR|DD|DT|DL)$/;
+function htmlToText(html) {
+  if (html === undefined || html === null || html === '') return '';
+  var parsed = document.createElement('template');
+  parsed.innerHTML = String(html);
+  var out = [];
+  (function walk(node) {
+    for (var n = node.firstChild; n; n = n.nextSibling) {
+      if (n.nodeType === 3) {
+        out.push(n.data);
+      } else if (n.nodeType === 1) {
+        var brk = _TEXT_BREAKS.test(String(n.localName || '').toUpperCase());
+        if (brk) out.push(' ');
+        walk(n.localName === 'template' ? n.content : n);
+        if (brk) out.push(' ');
+      }
+    }
+  })(parsed.content);
+  return out.join('').replace(/[ \t\n\r\f]+/g, ' ').trim();
+}
+
 function uid() {
   try {
     if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
@@ -36,10 +60,12 @@ function uid() {
   return 'id' + Date.now() + Math.random().toString(16).slice(2);
 }
 
-// The UTC date on purpose: every stored date was made this way, so "today"
-// must match them even shortly after local midnight.
+// The user's own calendar day: a dream written at 20:00 in Mexico City on
+// 31 May belongs to 31 May, although the UTC date is already 1 June.
 function todayISO() {
-  return new Date().toISOString().slice(0, 10);
+  var d = new Date();
+  var pad = function (n, w) { return String(n).padStart(w, '0'); };
+  return pad(d.getFullYear(), 4) + '-' + pad(d.getMonth() + 1, 2) + '-' + pad(d.getDate(), 2);
 }
 
 function fmtDate(iso) {
@@ -52,11 +78,24 @@ function fmtDate(iso) {
   return d.toLocaleDateString('es-ES', { weekday: 'long', day: 'numeric', month: 'long' });
 }
 
+// Newest night first; within one night the dream written last comes first
+// (random identifiers alone would scatter one night's dreams), then by
+// identifier so the order never depends on the sort's whims. Records read
+// from elsewhere may lack any of these fields: they sort as empty or 0.
+function _dreamOrder(a, b) {
+  var da = a && typeof a.date === 'string' ? a.date : '';
+  var db = b && typeof b.date === 'string' ? b.date : '';
+  if (da !== db) return da < db ? 1 : -1;
+  var ca = a && typeof a.created === 'number' && isFinite(a.created) ? a.created : 0;
+  var cb = b && typeof b.created === 'number' && isFinite(b.created) ? b.created : 0;
+  if (ca !== cb) return cb - ca;
+  var ia = a && a.id != null ? String(a.id) : '';
+  var ib = b && b.id != null ? String(b.id) : '';
+  return ia === ib ? 0 : ia < ib ? 1 : -1;
+}
+
 function sortedDreams() {
-  function sortKey(d) {
-    return String(d && d.date != null ? d.date : '') + String(d && d.id != null ? d.id : '');
-  }
-  return dreams.slice().sort(function (a, b) { return sortKey(b).localeCompare(sortKey(a)); });
+  return dreams.slice().sort(_dreamOrder);
 }
 
 function t5(k) {
@@ -139,5 +178,6 @@ function go(id) {
     });
   }
   renderHoy();
+  await restoreDraft();
   renderSidebar();
 })();

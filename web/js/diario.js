@@ -1,27 +1,195 @@
-// Today screen and the diary list.
+// Today screen, the dream card, and the diary list with its search and filters.
+//
+// Records may come from backups made elsewhere, so every field is read
+// through the small readers below: a wrong-typed field is drawn as if absent
+// and never breaks a list.
+
+function _recText(v) { return typeof v === 'string' ? v : ''; }
+function _numOf(v) { return typeof v === 'number' && isFinite(v) ? v : 0; }
+function _namesOf(v) {
+  return Array.isArray(v) ? v.filter(function (n) { return typeof n === 'string' && n.trim() !== ''; }) : [];
+}
+function _isoOf(v) { return typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v) ? v : ''; }
+
+// Lower case without accents, so "rio" finds "río" and "sueno" finds "sueño".
+function _searchFold(s) {
+  return String(s).toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+}
+
+// ---- Caches -------------------------------------------------------------------
+//
+// A search keystroke in a large journal must not re-parse every body or
+// rebuild every card. Each record keeps its card markup and its search text
+// until one of the fields they are made from changes (a list counts as
+// changed when it is replaced or its length changes).
+
+var _CARD_FIELDS = ['id', 'date', 'title', 'body', 'syms', 'personajes', 'tipo5', 'polo',
+  'astral', 'karmico', 'luminoso', 'recurrente', 'lucidez', 'claridad', 'impacto',
+  'sueno', 'vision', 'vidapasada', 'mensaje', 'experiencia'];
+var _SEARCH_FIELDS = ['title', 'body', 'syms', 'personajes'];
+var _cardCache = new WeakMap();
+var _searchCache = new WeakMap();
+var _dateLabels = new Map();
+
+function _cached(cache, fields, d) {
+  var e = cache.get(d);
+  if (e) {
+    var fresh = true;
+    for (var i = 0; i < fields.length; i++) {
+      var v = d[fields[i]];
+      if (v !== e.src[i] || (Array.isArray(v) && v.length !== e.len[i])) { fresh = false; break; }
+    }
+    if (fresh) return e;
+  }
+  e = { src: [], len: [] };
+  for (var j = 0; j < fields.length; j++) {
+    var w = d[fields[j]];
+    e.src.push(w);
+    e.len.push(Array.isArray(w) ? w.length : 0);
+  }
+  cache.set(d, e);
+  return e;
+}
+
+function _searchEntry(d) {
+  var e = _cached(_searchCache, _SEARCH_FIELDS, d);
+  if (e.text === undefined) {
+    e.bodyText = htmlToText(_recText(d.body));
+    e.text = _searchFold(_recText(d.title) + ' ' + e.bodyText + ' ' +
+      _namesOf(d.syms).join(' ') + ' ' + _namesOf(d.personajes).join(' '));
+  }
+  return e;
+}
+
+function _searchText(d) { return _searchEntry(d).text; }
+
+// The journal in display order, sorted again only when a record was added,
+// removed, replaced or moved to another night.
+var _order = { src: null, keys: [], sorted: [] };
+
+function _sortedJournal() {
+  var o = _order;
+  var same = o.src === dreams && o.keys.length === dreams.length * 3;
+  for (var i = 0; same && i < dreams.length; i++) {
+    var d = dreams[i];
+    if (o.keys[3 * i] !== d ||
+        (d && (o.keys[3 * i + 1] !== d.date || o.keys[3 * i + 2] !== d.created))) same = false;
+  }
+  if (!same) {
+    var keys = [];
+    dreams.forEach(function (d) { keys.push(d, d && d.date, d && d.created); });
+    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(_isRecord) };
+  }
+  return o.sorted;
+}
+
+// Search texts of a freshly loaded or changed journal are made in small
+// slices while the user does something else, so the first keystroke finds
+// them ready.
+var _warmRun = 0;
+function _warmSearch() {
+  var run = ++_warmRun;
+  var list = dreams;
+  var i = 0;
+  (function slice() {
+    if (run !== _warmRun || list !== dreams) return;
+    var end = Math.min(list.length, i + 300);
+    for (; i < end; i++) if (_isRecord(list[i])) _searchEntry(list[i]);
+    if (i < list.length) setTimeout(slice, 0);
+  })();
+}
+
+function _dateLabel(iso) {
+  var s = _dateLabels.get(iso);
+  if (s === undefined) {
+    s = String(fmtDate(iso));
+    _dateLabels.set(iso, s);
+  }
+  return s;
+}
+
+// ---- Today ------------------------------------------------------------------
 
 function renderHoy() {
+  renderEditor();
   var h = new Date().getHours();
   var greeting = document.getElementById('hoy-greeting');
   if (greeting) {
     greeting.textContent = h < 11 ? 'Al despertar' : h < 19 ? 'Lo que quedó de la noche' : 'Antes de volver a dormir';
   }
   var list = document.getElementById('hoy-list');
-  if (!list) return;
-  var all = sortedDreams();
-  var today = todayISO();
-  var shown = all.filter(function (d) { return d.date === today; });
-  if (!shown.length) shown = all.slice(0, 3);
-  list.innerHTML = shown.length
-    ? shown.map(entryHTML).join('')
-    : emptyHTML('Aún no hay sueños aquí. El primero espera al otro lado del umbral.');
+  if (list) {
+    var all = _sortedJournal();
+    var today = todayISO();
+    var shown = all.filter(function (d) { return d.date === today; });
+    if (!shown.length) shown = all.slice(0, 3);
+    list.innerHTML = shown.length
+      ? shown.map(entryHTML).join('')
+      : emptyHTML('Aún no hay sueños aquí. El primero espera al otro lado del umbral.');
+  }
+  _forgetSearch();
+  _warmSearch();
+}
+
+// ---- The dream card ---------------------------------------------------------
+
+function oniricoBadgesHTML(d) {
+  var set = TIPOS_ONIRICOS.filter(function (t) { return d[t.key] === true; });
+  if (!set.length) set = [TIPOS_ONIRICOS[0]];
+  return '<span class="e-onirico-badges">' + set.map(function (t) {
+    return '<span class="e-onirico" role="img" aria-label="' + esc(t.label) + '" title="' + esc(t.label) +
+      '" style="color:' + t.fg + ';filter:drop-shadow(0 0 5px ' + t.fg + ') drop-shadow(0 0 2px ' + t.fg + ')">' +
+      t.icon + '</span>';
+  }).join('') + '</span>';
+}
+
+function _chipsHTML(d) {
+  var chips = [];
+  var t = typeof d.tipo5 === 'string' ? t5(d.tipo5) : null;
+  if (t) {
+    chips.push('<span class="chip c-' + t.key + '">' + esc(t.name) +
+      (d.polo === 'bloqueo' ? ' · bloqueo' : d.polo === 'pura' ? ' · pura' : '') + '</span>');
+  }
+  if (d.astral === true) chips.push('<span class="chip astral">viaje astral</span>');
+  if (d.karmico === true) chips.push('<span class="chip karmic">kármico</span>');
+  if (d.luminoso === true) chips.push('<span class="chip lumin">luminoso</span>');
+  if (d.recurrente === true) chips.push('<span class="chip tag">recurrente</span>');
+  var luc = _numOf(d.lucidez);
+  if (luc >= 1 && LUC[luc]) chips.push('<span class="chip lucid">lucidez ' + esc(LUC[luc].toLowerCase()) + '</span>');
+  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">nítido</span>');
+  var imp = _numOf(d.impacto);
+  if (imp >= 2 && IMP[imp]) chips.push('<span class="chip impact">' + esc(IMP[imp].toLowerCase()) + '</span>');
+  _namesOf(d.personajes).slice(0, 2).forEach(function (p) {
+    chips.push('<span class="chip person">' + esc(p) + '</span>');
+  });
+  // The card's own button covers the card; symbol chips sit above it and
+  // open the symbol's dictionary entry instead.
+  var dict = typeof openDictEntry === 'function';
+  _namesOf(d.syms).slice(0, 3).forEach(function (s) {
+    chips.push(dict
+      ? '<button type="button" class="chip sym" aria-label="' + esc(s + ': ver en el diccionario') +
+        '" onclick="openDictEntry(\'' + js(s) + '\')">' + esc(s) + '</button>'
+      : '<span class="chip sym">' + esc(s) + '</span>');
+  });
+  return chips.length ? '<div class="e-meta">' + chips.join('') + '</div>' : '';
 }
 
 function entryHTML(d) {
-  return '<div class="card entry">' +
-    '<div class="e-date">' + esc(fmtDate(d.date)) + '</div>' +
-    '<div class="e-title">' + (d.title ? esc(d.title) : 'Sin título') + '</div>' +
-    '</div>';
+  if (!_isRecord(d)) return '';
+  var e = _cached(_cardCache, _CARD_FIELDS, d);
+  if (e.html !== undefined) return e.html;
+  var iso = _isoOf(d.date);
+  var title = _recText(d.title).trim();
+  var excerpt = _searchEntry(d).bodyText;
+  var id = typeof d.id === 'string' ? d.id : '';
+  e.html = '<div class="card entry">' +
+    '<button type="button" class="e-open"' + (id ? ' onclick="openEditor(\'' + js(id) + '\')"' : ' disabled') + '>' +
+    '<span class="e-date"><span class="e-day">' + (iso ? esc(_dateLabel(iso)) : '') + '</span>' +
+    oniricoBadgesHTML(d) + '</span>' +
+    '<span class="e-title">' + (title ? esc(title) : 'Sin título') + '</span>' +
+    (excerpt ? '<span class="e-excerpt">' + esc(excerpt) + '</span>' : '') +
+    '</button>' + _chipsHTML(d) + '</div>';
+  return e.html;
 }
 
 function emptyHTML(msg) {
@@ -30,48 +198,203 @@ function emptyHTML(msg) {
     '<p>' + esc(msg) + '</p></div>';
 }
 
+// ---- The diary list -----------------------------------------------------------
+
 function setDiaryMode(mode) {
   diaryMode = mode;
   var view = document.getElementById('diary-list-view');
   if (view) view.hidden = false;
+  renderDiarioScreen();
+}
+
+function renderDiarioScreen() {
+  _forgetSearch();
   renderDiario();
 }
 
+function _nameEq(a, b) { return a.toLowerCase() === b.toLowerCase(); }
+
+// The test order follows the filter record's fields.
 function _passesFilter(d) {
-  var lower = function (v) { return String(v).toLowerCase(); };
-  if (filter.sym && !(d.syms || []).some(function (s) { return lower(s) === lower(filter.sym); })) return false;
-  if (filter.person && !(d.personajes || []).some(function (p) { return lower(p) === lower(filter.person); })) return false;
-  if (filter.tipo5 && d.tipo5 !== filter.tipo5) return false;
-  if (filter.day && d.date !== filter.day) return false;
-  if (filter.bloqueados && d.polo !== 'bloqueo') return false;
-  if (filter.lucidos && !((d.lucidez || 0) >= 2)) return false;
-  if (filter.karmicos && !d.karmico) return false;
-  if (filter.luminosos && !d.luminoso) return false;
-  if (filter.intensos && !((d.impacto || 0) >= 2)) return false;
-  if (filter.astral && !d.astral) return false;
-  if (filter.recurrentes && !d.recurrente) return false;
-  if (filter.pesadillas && !d.pesadilla) return false;
+  var f = filter;
+  if (f.sym && !_namesOf(d.syms).some(function (s) { return _nameEq(s, String(f.sym)); })) return false;
+  if (f.person && !_namesOf(d.personajes).some(function (p) { return _nameEq(p, String(f.person)); })) return false;
+  if (f.tipo5 && d.tipo5 !== f.tipo5) return false;
+  if (f.day && d.date !== f.day) return false;
+  if (f.bloqueados && d.polo !== 'bloqueo') return false;
+  if (f.lucidos && !(_numOf(d.lucidez) >= 2)) return false;
+  if (f.karmicos && d.karmico !== true) return false;
+  if (f.luminosos && d.luminoso !== true) return false;
+  if (f.intensos && !(_numOf(d.impacto) >= 2)) return false;
+  if (f.astral && d.astral !== true) return false;
+  if (f.recurrentes && d.recurrente !== true) return false;
+  if (f.pesadillas && d.pesadilla !== true) return false;
   return true;
 }
 
-function renderDiario() {
-  var list = document.getElementById('diario-list');
-  if (!list) return;
+function _searchQuery() {
   var input = document.getElementById('search');
-  var q = input ? input.value.toLowerCase().trim() : '';
-  var found = sortedDreams().filter(_passesFilter).filter(function (d) {
-    if (!q) return true;
-    var text = [d.title || '', d.body || '', (d.syms || []).join(' '), (d.personajes || []).join(' ')].join(' ').toLowerCase();
-    return text.indexOf(q) !== -1;
-  });
-  var filtered = q || Object.keys(filter).some(function (k) { return filter[k]; });
-  list.innerHTML = found.length
-    ? found.map(entryHTML).join('')
-    : emptyHTML(filtered ? 'Ningún sueño con esos filtros todavía.' : 'El diario está en blanco. Empieza por una noche.');
+  return input ? _searchFold(input.value.trim()) : '';
 }
 
+// The dreams the diary shows for the current search and filter record.
+// Typing further into the search only narrows the previous matches, so each
+// keystroke after the first looks at fewer dreams; any other drawing starts
+// from the whole journal again (see _forgetSearch).
+var _lastSearch = null;
+
+function _forgetSearch() { _lastSearch = null; }
+
+function diaryMatches() {
+  var q = _searchQuery();
+  var sig = JSON.stringify(filter);
+  var from = _sortedJournal();
+  var last = _lastSearch;
+  if (last && last.order === _order && last.sig === sig && q.indexOf(last.q) === 0) from = last.found;
+  var found = from.filter(function (d) {
+    return _passesFilter(d) && (!q || _searchText(d).indexOf(q) !== -1);
+  });
+  _lastSearch = { q: q, sig: sig, order: _order, found: found };
+  return found;
+}
+
+// Every match belongs to the list, but a journal of thousands would take
+// seconds to lay out at each keystroke. The list draws the first screenfuls
+// and adds more as the user scrolls towards them; the space of the cards not
+// yet drawn is held by a spacer, so the scroll bar shows the whole length.
+var _DIARY_FIRST = 40;
+var _DIARY_MORE = 60;
+var _diary = { found: [], shown: 0 };
+
+function renderDiario() {
+  renderFilters();
+  var list = document.getElementById('diario-list');
+  if (!list) return;
+  var found = diaryMatches();
+  _diary = { found: found, shown: 0 };
+  if (!found.length) {
+    var narrowed = _searchQuery() !== '' || Object.keys(filter).some(function (k) { return filter[k]; });
+    list.innerHTML = emptyHTML(narrowed ? 'Ningún sueño con esos filtros todavía.' : 'El diario está en blanco. Empieza por una noche.');
+  } else {
+    _diary.shown = Math.min(found.length, _DIARY_FIRST);
+    list.innerHTML = found.slice(0, _diary.shown).map(entryHTML).join('') +
+      '<div class="diary-rest" aria-hidden="true"></div>';
+    _sizeDiaryRest(list);
+    _diaryFill();
+  }
+  setTimeout(function () { if (typeof renderDiarioFaros === 'function') renderDiarioFaros(); }, 0);
+}
+
+function _sizeDiaryRest(list) {
+  var rest = list.querySelector('.diary-rest');
+  if (!rest) return;
+  var left = _diary.found.length - _diary.shown;
+  if (left <= 0) { rest.remove(); return; }
+  var cards = list.children.length - 1;
+  var first = list.firstElementChild;
+  var drawn = first ? rest.offsetTop - first.offsetTop : 0;
+  var perRow = cards > 1 ? drawn / Math.ceil(cards / 2) : 150;
+  rest.style.height = Math.round(Math.ceil(left / 2) * (perRow || 150)) + 'px';
+}
+
+// Draws more cards until those drawn reach past the bottom of the view.
+function _diaryFill() {
+  var list = document.getElementById('diario-list');
+  var screen = document.getElementById('diario');
+  if (!list || !screen || !screen.classList.contains('active')) return;
+  var rest = list.querySelector('.diary-rest');
+  while (rest && _diary.shown < _diary.found.length) {
+    var top = rest.getBoundingClientRect().top;
+    if (top > window.innerHeight + 800) break;
+    var next = Math.min(_diary.found.length, _diary.shown + _DIARY_MORE);
+    rest.insertAdjacentHTML('beforebegin', _diary.found.slice(_diary.shown, next).map(entryHTML).join(''));
+    _diary.shown = next;
+    _sizeDiaryRest(list);
+    rest = list.querySelector('.diary-rest');
+  }
+}
+
+var _fillPending = false;
+document.addEventListener('scroll', function () {
+  if (_fillPending || _diary.shown >= _diary.found.length) return;
+  _fillPending = true;
+  requestAnimationFrame(function () { _fillPending = false; _diaryFill(); });
+}, true);
+window.addEventListener('resize', function () { if (_diary.shown < _diary.found.length) _diaryFill(); });
+
+// ---- Filter row and the symbol note ------------------------------------------
+
+var _FLAG_CHIPS = [
+  ['Bloqueados', 'bloqueados'], ['Lúcidos', 'lucidos'], ['Kármicos', 'karmicos'],
+  ['Luminosos', 'luminosos'], ['Viaje astral', 'astral'], ['Recurrentes', 'recurrentes'],
+  ['Intensos', 'intensos']
+];
+
+function _activeChip(cls, style, label, clear) {
+  return '<span class="fchip act' + cls + '"' + style + '>' + esc(label) +
+    '<button type="button" aria-label="' + esc('Quitar ' + label) + '" title="Quitar" onclick="' + clear + '">✕</button></span>';
+}
+
+function renderFilters() {
+  var row = document.getElementById('filters');
+  if (row) {
+    var html = '';
+    if (filter.sym) html += _activeChip(' s', '', 'faro: ' + filter.sym, "clearFilter('sym')");
+    if (filter.person) html += _activeChip(' p', '', String(filter.person), "clearFilter('person')");
+    var t = filter.tipo5 ? t5(filter.tipo5) : null;
+    if (t) {
+      html += _activeChip(' e', ' style="background:var(' + t.cvar + '-bg);border-color:var(' + t.cvar +
+        '-bd);color:var(' + t.cvar + ')"', t.name, "clearFilter('tipo5')");
+    } else if (filter.tipo5) {
+      html += _activeChip('', '', String(filter.tipo5), "clearFilter('tipo5')");
+    }
+    if (filter.day) html += _activeChip(' d', '', String(fmtDate(String(filter.day))), "clearFilter('day')");
+    // The nightmare flag has no toggle of its own; a chip shows why the list
+    // is narrowed and lets the user undo it.
+    if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', "clearFilter('pesadillas')");
+    html += _FLAG_CHIPS.map(function (c) {
+      return '<button type="button" class="fchip" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') +
+        '" onclick="toggleFilter(\'' + c[1] + '\')">' + c[0] + '</button>';
+    }).join('');
+    row.innerHTML = html;
+  }
+  var banner = document.getElementById('evoc-banner');
+  if (banner) banner.innerHTML = filter.sym ? _evocBannerHTML(String(filter.sym)) : '';
+}
+
+function _evocBannerHTML(sym) {
+  var entry = findSym(sym);
+  var note = entry && typeof entry.evoc === 'string' ? entry.evoc.trim() : '';
+  var html = '<div class="evoc-banner">' +
+    (note
+      ? '<span class="evoc-label">' + esc(sym) + ' · una dirección</span><p class="evoc-note">' + esc(note) + '</p>'
+      : '<span class="evoc-label">' + esc(sym) + '</span><p class="evoc-none">Sin nota. Quizá este faro aún no necesita palabras.</p>');
+  var want = sym.toLowerCase();
+  var ref = (Array.isArray(reference) ? reference : []).find(function (r) {
+    return _isRecord(r) && typeof r.termino === 'string' && r.termino.toLowerCase() === want;
+  });
+  if (ref && typeof openDictEntry === 'function') {
+    html += '<button type="button" class="evoc-dict" onclick="openDictEntry(\'' + js(ref.termino) + '\')">Ver en el diccionario completo →</button>';
+  }
+  return html + '</div>';
+}
+
+function toggleFilter(flag) {
+  filter[flag] = !filter[flag];
+  renderDiario();
+}
+
+function clearFilter(field) {
+  filter[field] = _VALUE_FILTERS.indexOf(field) !== -1 ? null : false;
+  renderDiario();
+}
+
+// ---- Opening the list by a value ---------------------------------------------
+
+var _VALUE_FILTERS = ['sym', 'person', 'tipo5', 'day'];
+
 function _openListBy(field, value) {
-  ['sym', 'person', 'tipo5', 'day'].forEach(function (k) { filter[k] = null; });
+  _VALUE_FILTERS.forEach(function (k) { filter[k] = null; });
   filter[field] = value;
   var input = document.getElementById('search');
   if (input) input.value = '';

@@ -133,13 +133,18 @@ function dictEntryHTML(e) {
 // merged (alphabetical) one.
 function _dictMatches(list, query) {
   var q = _fold(query);
-  var inTerm = [];
-  var inText = [];
+  // The term itself first, then terms that begin with the query, then terms
+  // that hold it, then texts that mention it.
+  var ranks = [[], [], [], []];
   list.forEach(function (e) {
-    if (_fold(e.termino).indexOf(q) !== -1) inTerm.push(e);
-    else if (_fold(e.texto).indexOf(q) !== -1) inText.push(e);
+    var term = _fold(e.termino);
+    var at = term.indexOf(q);
+    if (term === q) ranks[0].push(e);
+    else if (at === 0) ranks[1].push(e);
+    else if (at !== -1) ranks[2].push(e);
+    else if (_fold(e.texto).indexOf(q) !== -1) ranks[3].push(e);
   });
-  return inTerm.concat(inText).slice(0, 30);
+  return ranks[0].concat(ranks[1], ranks[2], ranks[3]).slice(0, 30);
 }
 
 function _dictGroups(list) {

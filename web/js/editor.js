@@ -1,12 +1,1225 @@
-// Dream editor and palettes, and the settings screen's journal controls.
+// The dream editor and its two palettes.
+//
+// The editor lives at the top of the Today screen and holds one draft at a
+// time: either a fresh dream or a copy of a stored one. Nothing of the draft
+// reaches the journal until it is saved, but the draft itself is kept in the
+// native store a moment after each change, so a crash or a closed window
+// never costs the dream being written.
+
+var draftTipo5Mix = [];
+
+// ---- Stored markup --------------------------------------------------------
+//
+// A body comes back from storage and from backup files made elsewhere, so it
+// is untrusted markup. It is parsed inertly (a template's contents never run
+// scripts or load anything) and rebuilt node by node from an allow-list that
+// matches what the format commands produce. Nothing is re-serialised and
+// parsed again on the way in.
+
+var _BODY_KEEP = {
+  B: 1, STRONG: 1, I: 1, EM: 1, U: 1, S: 1, STRIKE: 1, DEL: 1,
+  FONT: 1, H1: 1, H2: 1, P: 1, BR: 1, DIV: 1, UL: 1, OL: 1, LI: 1, BLOCKQUOTE: 1
+};
+// Elements dropped together with everything inside them.
+var _BODY_DROP = {
+  SCRIPT: 1, STYLE: 1, IFRAME: 1, FRAME: 1, FRAMESET: 1, OBJECT: 1, EMBED: 1, APPLET: 1,
+  SVG: 1, MATH: 1, TEMPLATE: 1, FORM: 1, INPUT: 1, TEXTAREA: 1, SELECT: 1, BUTTON: 1,
+  OPTION: 1, NOSCRIPT: 1, NOEMBED: 1, NOFRAMES: 1, XMP: 1, PLAINTEXT: 1, LINK: 1,
+  META: 1, BASE: 1, TITLE: 1, HEAD: 1, AUDIO: 1, VIDEO: 1, SOURCE: 1, TRACK: 1,
+  CANVAS: 1, IMG: 1, PICTURE: 1, MAP: 1, AREA: 1, PORTAL: 1, DIALOG: 1
+};
+
+function _cleanChildren(from, into) {
+  for (var n = from.firstChild; n; n = n.nextSibling) {
+    if (n.nodeType === 3) {
+      into.appendChild(document.createTextNode(n.data));
+      continue;
+    }
+    if (n.nodeType !== 1) continue;
+    var tag = String(n.localName || '').toUpperCase();
+    if (n.namespaceURI !== 'http://www.w3.org/1999/xhtml' || _BODY_DROP[tag]) continue;
+    if (!_BODY_KEEP[tag]) {
+      _cleanChildren(n, into);
+      continue;
+    }
+    var el = document.createElement(tag.toLowerCase());
+    if (tag === 'FONT') {
+      var size = n.getAttribute('size');
+      if (size && /^[1-7]$/.test(size)) el.setAttribute('size', size);
+    }
+    _cleanChildren(n, el);
+    into.appendChild(el);
+  }
+}
+
+// Gives a document fragment holding only allowed, attribute-free nodes.
+function sanitizeBody(html) {
+  var parsed = document.createElement('template');
+  parsed.innerHTML = html === undefined || html === null ? '' : String(html);
+  var out = document.createDocumentFragment();
+  _cleanChildren(parsed.content, out);
+  return out;
+}
+
+// ---- Drawing --------------------------------------------------------------
+
+var _FMT_BUTTONS = [
+  { label: '<b>B</b>', title: 'Negrita', cmd: 'bold' },
+  { label: '<i>I</i>', title: 'Cursiva', cmd: 'italic' },
+  { label: '<s>S</s>', title: 'Tachado', cmd: 'strikeThrough' },
+  { label: '<u>U</u>', title: 'Subrayado', cmd: 'underline' },
+  null,
+  { label: 'H1', title: 'Título 1', cmd: 'formatBlock', value: 'h1' },
+  { label: 'H2', title: 'Título 2', cmd: 'formatBlock', value: 'h2' },
+  { label: '¶', title: 'Párrafo normal', cmd: 'formatBlock', value: 'p' },
+  null,
+  { label: '•', title: 'Lista', cmd: 'insertUnorderedList' },
+  { label: '1.', title: 'Lista numerada', cmd: 'insertOrderedList' },
+  null
+];
+
+function _fmtBarHTML() {
+  var html = _FMT_BUTTONS.map(function (b) {
+    if (!b) return '<span class="fmt-sep" aria-hidden="true"></span>';
+    // Pressing a button must not take the selection out of the body.
+    return '<button type="button" class="fmt-btn" title="' + b.title + '" aria-label="' + b.title + '"' +
+      ' onmousedown="event.preventDefault()"' +
+      ' onclick="execCmd(\'' + b.cmd + '\'' + (b.value ? ', \'' + b.value + '\'' : '') + ')">' + b.label + '</button>';
+  }).join('');
+  html += '<select class="fmt-size" aria-label="Tamaño del texto" onchange="execCmd(\'fontSize\', this.value); this.value = \'\'">' +
+    '<option value="">Tamaño</option><option value="2">Pequeño</option><option value="3">Normal</option><option value="4">Grande</option></select>';
+  html += '<button type="button" class="fmt-btn" title="Quitar formato" aria-label="Quitar formato" onmousedown="event.preventDefault()" onclick="execCmd(\'removeFormat\')">✕</button>';
+  return html;
+}
+
+function _sectionHTML(label, hint, inner) {
+  return '<div class="meta-sec"><div class="meta-label">' + label +
+    (hint ? ' <span class="hint">' + hint + '</span>' : '') + '</div>' + inner + '</div>';
+}
+
+function _editorShellHTML() {
+  return '<div id="intencion-banner-slot"></div>' +
+    '<div class="card editor-card">' +
+    '<div class="hoy-editor-subfields">' +
+    '<div class="field"><label for="f-title">Título del sueño</label>' +
+    '<input id="f-title" type="text" placeholder="Un nombre para recordarlo…" autocomplete="off"></div>' +
+    '<div class="field"><label for="f-date">Noche</label><input id="f-date" type="date"></div>' +
+    '</div>' +
+    '<div class="editor-body-grid">' +
+    '<div class="editor-text-col">' +
+    '<div class="field-label" id="f-body-label">El sueño</div>' +
+    '<div id="fmt-bar" class="fmt-bar" role="toolbar" aria-label="Formato del texto">' + _fmtBarHTML() + '</div>' +
+    '<div id="f-body" class="f-body is-empty" contenteditable="true" role="textbox" aria-multiline="true"' +
+    ' aria-labelledby="f-body-label" spellcheck="true"' +
+    ' data-placeholder="Lo que recuerdas, en desorden si hace falta. Las imágenes, no la lógica…"></div>' +
+    '<p id="editor-status" class="editor-status" role="status" aria-live="polite"></p>' +
+    '<div id="editor-actions-main" class="editor-actions editor-actions-main">' +
+    '<button type="button" id="save-btn-main" class="save-btn btn primary" onclick="saveEntry()">Guardar sueño</button>' +
+    '<button type="button" id="del-btn" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
+    '</div>' +
+    '</div>' +
+    '<div class="editor-meta-col">' +
+    _sectionHTML('Tipo de experiencia', '· Qué clase de experiencia fue', '<div id="onirico-row" class="pick-row"></div>') +
+    _sectionHTML('Los cinco elementos', '', '<div id="t5-row" class="pick-row"></div><div id="t5-polo" class="t5-polo"></div><div id="t5-info"></div>') +
+    _sectionHTML('Naturaleza del sueño', '', '<div id="nat-row" class="pick-row"></div>') +
+    _sectionHTML('Claridad', '· ¿Qué tipo de experiencia fue?', '<div id="clar-row" class="pick-row" role="group" aria-label="Claridad"></div>') +
+    _sectionHTML('Impacto', '· ¿Cuánto te sacudió?', '<div id="imp-row" class="pick-row" role="group" aria-label="Impacto"></div>') +
+    _sectionHTML('Personajes', '· Quién aparecía',
+      '<div id="person-palette" class="palette" role="group" aria-label="Personajes"></div>' +
+      '<div class="addsym"><input id="f-person" type="text" placeholder="Otro personaje…" autocomplete="off" aria-label="Otro personaje">' +
+      '<button type="button" aria-label="Añadir personaje" onclick="addPersonFromInput()">+</button></div>') +
+    _sectionHTML('Símbolos · Faros', '· Marca los que aparecen',
+      '<div id="sym-palette" class="palette" role="group" aria-label="Símbolos"></div>' +
+      '<div id="sym-dict" class="sym-dict"></div>' +
+      '<div class="addsym"><input id="f-sym" type="text" placeholder="Nuevo símbolo…" autocomplete="off" aria-label="Nuevo símbolo">' +
+      '<button type="button" aria-label="Añadir símbolo" onclick="addSymFromInput()">+</button></div>') +
+    '<div class="editor-actions meta-actions-narrow">' +
+    '<button type="button" id="save-btn-narrow" class="save-btn btn primary" onclick="saveEntry()">Guardar sueño</button>' +
+    '<button type="button" id="del-btn-narrow" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
+    '</div>' +
+    '</div>' +
+    '</div>' +
+    '</div>';
+}
+
+// Draws the whole editor: its markup the first time, its rows every time.
+function renderEditor() {
+  var wrap = document.getElementById('hoy-editor-wrap');
+  if (!wrap) return;
+  if (!document.getElementById('f-body')) {
+    wrap.innerHTML = _editorShellHTML();
+    setupEditorListeners();
+    _applySaveLook();
+    setDelBtn(editing !== null);
+    _takeBaseline();
+  }
+  _refreshBodyPlaceholder();
+  renderSeg();
+  renderTipo5();
+  renderNature();
+  renderOnirico();
+  renderPalette();
+  renderPersonPalette();
+  if (typeof renderIntencionBanner === 'function') renderIntencionBanner();
+}
+
+function _pressed(on) {
+  return ' aria-pressed="' + (on ? 'true' : 'false') + '"';
+}
+
+function renderSeg() {
+  var rows = [
+    { id: 'clar-row', labels: CLAR, value: draftClar, cls: 'aqua', set: 'setClar' },
+    { id: 'imp-row', labels: IMP, value: draftImp, cls: 'rose', set: 'setImp' }
+  ];
+  rows.forEach(function (r) {
+    var el = document.getElementById(r.id);
+    if (!el) return;
+    el.innerHTML = r.labels.map(function (label, i) {
+      return '<button type="button" class="pick ' + r.cls + '"' + _pressed(i === r.value) +
+        ' onclick="' + r.set + '(' + i + ')">' + esc(label) + '</button>';
+    }).join('');
+  });
+}
+
+function _rating(i) {
+  i = Number(i);
+  return i >= 0 && i <= 3 ? Math.floor(i) : 0;
+}
+function setClar(i) { draftClar = _rating(i); renderSeg(); _draftChanged(); }
+function setImp(i) { draftImp = _rating(i); renderSeg(); _draftChanged(); }
+
+function renderTipo5() {
+  var ELEM = {
+    paz: { icon: '◈', color: 'var(--paz)', glow: 'rgba(134,200,212,.35)', bg: 'rgba(134,200,212,.07)' },
+    expansion: { icon: '◉', color: 'var(--exp)', glow: 'rgba(220,180,105,.35)', bg: 'rgba(220,180,105,.07)' },
+    poder: { icon: '♥', color: 'var(--pod)', glow: 'rgba(224,146,143,.35)', bg: 'rgba(224,146,143,.07)' },
+    ira: { icon: '↑', color: 'var(--ira)', glow: 'rgba(143,207,156,.35)', bg: 'rgba(143,207,156,.07)' },
+    luzclara: { icon: '✦', color: 'var(--luz)', glow: 'rgba(230,225,242,.35)', bg: 'rgba(230,225,242,.07)' }
+  };
+  var UNKNOWN = { icon: '○', color: 'var(--bone-dim)', glow: null, bg: null };
+  var look = function (k) { return ELEM[k] || UNKNOWN; };
+
+  var row = document.getElementById('t5-row');
+  if (row) {
+    row.innerHTML = TIPOS5.map(function (t) {
+      var e = look(t.key);
+      var on = draftTipo5Mix.indexOf(t.key) !== -1;
+      var style = on
+        ? 'background:' + (e.bg || 'transparent') + ';border:1px solid ' + e.color + ';color:' + e.color +
+          (e.glow ? ';box-shadow:0 0 10px 1px ' + e.glow + ',inset 0 0 8px ' + e.glow : '')
+        : '';
+      var iconStyle = on && e.glow ? ' style="filter:drop-shadow(0 0 4px ' + e.glow + ')"' : '';
+      return '<button type="button" class="pick t5-btn t5-' + t.key + '"' + _pressed(on) +
+        ' title="' + esc(t.element + ' · chakra ' + t.chakra) + '"' +
+        (style ? ' style="' + style + '"' : '') +
+        ' onclick="setTipo5(\'' + js(t.key) + '\')"><span class="t5-ico" aria-hidden="true"' + iconStyle + '>' + e.icon + '</span>' +
+        esc(t.name) + '</button>';
+    }).join('');
+  }
+
+  var polo = document.getElementById('t5-polo');
+  var info = document.getElementById('t5-info');
+  var mix = draftTipo5Mix.filter(function (k) { return t5(k); });
+  if (!mix.length) {
+    if (polo) polo.innerHTML = '';
+    if (info) info.innerHTML = '';
+    return;
+  }
+  if (mix.length === 1) {
+    var t = t5(mix[0]);
+    var e = ELEM[t.key];
+    var cardColor = e ? e.color : 'var(--ember)';
+    if (polo) {
+      polo.innerHTML =
+        '<button type="button" class="pick aqua"' + _pressed(draftPolo === 'pura') + ' onclick="setPolo(\'pura\')">✦ Cualidad pura</button>' +
+        '<button type="button" class="pick rose"' + _pressed(draftPolo === 'bloqueo') + ' onclick="setPolo(\'bloqueo\')">↔ Bloqueo kármico</button>';
+    }
+    if (info) {
+      var quality = draftPolo === 'bloqueo' ? t.bloqueo : t.pura;
+      var opposite = draftPolo ? '' : t.bloqueo;
+      info.innerHTML = '<div class="t5-info" style="border-left-color:' + cardColor + ';background:' + (e ? e.bg : 'transparent') + '">' +
+        '<div class="t5-info-head" style="color:' + cardColor + '">' + esc((t.element + ' · chakra ' + t.chakra).toUpperCase()) + '</div>' +
+        '<div class="t5-info-q">' + esc(quality) + '</div>' +
+        (opposite ? '<div class="t5-info-opp">↔ ' + esc(opposite) + '</div>' : '') +
+        '<div class="t5-info-prop" style="color:' + cardColor + '">' + esc(t.proposito) + '</div>' +
+        '</div>';
+    }
+    return;
+  }
+  if (polo) {
+    polo.innerHTML = '<p class="t5-mix-note">✦ Mezcla de ' + mix.length + ' elementos — cada sueño puede llevar varias energías a la vez.</p>';
+  }
+  if (info) {
+    info.innerHTML = mix.map(function (k) {
+      var t = t5(k);
+      var e = look(k);
+      return '<div class="t5-info" style="border-left-color:' + (ELEM[k] ? e.color : 'var(--ember)') + ';background:' + (e.bg || 'transparent') + '">' +
+        '<div class="t5-info-head" style="color:' + e.color + '"><b>' + e.icon + ' ' + esc(t.name) + '</b> · ' + esc(t.element) + ' · chakra ' + esc(t.chakra) + '</div>' +
+        '<div class="t5-info-q">' + esc(t.pura) + '</div>' +
+        '<div class="t5-info-opp">↔ ' + esc(t.bloqueo) + '</div>' +
+        '</div>';
+    }).join('');
+  }
+}
+
+function setTipo5(k) {
+  var at = draftTipo5Mix.indexOf(k);
+  if (at !== -1) draftTipo5Mix.splice(at, 1);
+  else if (t5(k)) draftTipo5Mix.push(k);
+  if (draftTipo5Mix.length !== 1) draftPolo = null;
+  draftTipo5 = draftTipo5Mix.length ? draftTipo5Mix[0] : null;
+  renderTipo5();
+  _draftChanged();
+}
+
+function setPolo(p) {
+  if (p !== 'pura' && p !== 'bloqueo') return;
+  draftPolo = draftPolo === p ? null : p;
+  renderTipo5();
+  _draftChanged();
+}
+
+function renderNature() {
+  var row = document.getElementById('nat-row');
+  if (!row) return;
+  row.innerHTML = NATURALEZAS.map(function (n) {
+    return '<button type="button" class="nat-chip' + (n.cls ? ' ' + n.cls : '') + '"' + _pressed(draftNat[n.key]) +
+      ' onclick="toggleNat(\'' + js(n.key) + '\')">' + n.icon + esc(n.label) + '</button>';
+  }).join('');
+}
+
+function toggleNat(k) {
+  draftNat[k] = !draftNat[k];
+  renderNature();
+  _draftChanged();
+}
+
+function renderOnirico() {
+  var row = document.getElementById('onirico-row');
+  if (!row) return;
+  row.innerHTML = TIPOS_ONIRICOS.map(function (t) {
+    var on = !!draftOnirico[t.key];
+    var style = on ? ' style="background:' + t.bg + ';border-color:' + t.bd + ';color:' + t.fg + '"' : '';
+    return '<button type="button" class="nat-chip onirico-chip"' + _pressed(on) + style +
+      ' onclick="toggleOnirico(\'' + js(t.key) + '\')"><span class="onirico-ico" aria-hidden="true">' + t.icon + '</span>' +
+      esc(t.label) + '</button>';
+  }).join('');
+}
+
+function toggleOnirico(k) {
+  draftOnirico[k] = !draftOnirico[k];
+  renderOnirico();
+  _draftChanged();
+}
+
+// ---- Palettes -------------------------------------------------------------
+
+function _lower(s) {
+  return String(s === undefined || s === null ? '' : s).toLowerCase();
+}
+function _indexOfName(list, name) {
+  var want = _lower(name);
+  for (var i = 0; i < list.length; i++) if (_lower(list[i]) === want) return i;
+  return -1;
+}
+
+var _PALETTES = {
+  sym: {
+    box: 'sym-palette', input: 'f-sym', chip: 'symchip', toggle: 'toggleDraftSym',
+    library: function () { return symbols; }, selection: function () { return draftSyms; },
+    find: function (n) { return findSym(n); },
+    star: function (e) { return e && e.evoc; }
+  },
+  person: {
+    box: 'person-palette', input: 'f-person', chip: 'symchip p', toggle: 'toggleDraftPerson',
+    library: function () { return people; }, selection: function () { return draftPeople; },
+    find: function (n) { return findPerson(n); },
+    star: function () { return false; }
+  }
+};
+
+function _renderPaletteOf(p) {
+  var box = document.getElementById(p.box);
+  if (!box) return;
+  var input = document.getElementById(p.input);
+  var q = input ? _lower(input.value).trim() : '';
+  var selected = p.selection();
+  var entries = p.library().filter(function (e) { return e && typeof e === 'object'; }).map(function (e) {
+    return { name: String(e.name === undefined || e.name === null ? '' : e.name), entry: e };
+  });
+  // Names chosen for the dream but missing from the library (an older record,
+  // an entry removed in the settings) still show, so they can be deselected.
+  selected.forEach(function (n) {
+    if (!p.find(n)) entries.push({ name: String(n), entry: null });
+  });
+  var isOn = function (it) { return _indexOfName(selected, it.name) !== -1; };
+  var shown = entries.filter(function (it) {
+    return !q || isOn(it) || _lower(it.name).indexOf(q) !== -1;
+  });
+  var on = shown.filter(isOn);
+  var off = shown.filter(function (it) { return !isOn(it); });
+  box.innerHTML = on.concat(off).map(function (it) {
+    var pressed = isOn(it);
+    var chip = '<button type="button" class="' + p.chip + '"' + _pressed(pressed) +
+      ' onclick="' + p.toggle + '(\'' + js(it.name) + '\')">' + esc(it.name) +
+      (p.star(it.entry) ? '<span class="star" aria-hidden="true">✦</span>' : '') + '</button>';
+    return chip;
+  }).join('');
+}
+
+function renderPalette() {
+  _renderPaletteOf(_PALETTES.sym);
+  _renderSymMeanings();
+}
+
+// The chosen symbols lead to their meanings: the user's own first, then the
+// dictionary's, in a small dialog that leaves the draft untouched.
+function _renderSymMeanings() {
+  var box = document.getElementById('sym-dict');
+  if (!box) return;
+  if (!draftSyms.length || typeof openDictEntry !== 'function') {
+    box.innerHTML = '';
+    return;
+  }
+  box.innerHTML = '<span class="sym-dict-label">Significados:</span>' + draftSyms.map(function (n) {
+    return '<button type="button" class="sym-dict-link" aria-label="' + esc('Abrir «' + n + '» en el diccionario') + '"' +
+      ' onclick="openDictEntry(\'' + js(n) + '\')">' + esc(n) + '</button>';
+  }).join('');
+}
+function renderPersonPalette() { _renderPaletteOf(_PALETTES.person); }
+
+function _toggleIn(list, name) {
+  var at = _indexOfName(list, name);
+  if (at !== -1) list.splice(at, 1);
+  else list.push(String(name));
+}
+
+function toggleDraftSym(n) { _toggleIn(draftSyms, n); renderPalette(); _draftChanged(); }
+function toggleDraftPerson(n) { _toggleIn(draftPeople, n); renderPersonPalette(); _draftChanged(); }
+
+function addSymFromInput() {
+  var input = document.getElementById('f-sym');
+  if (!input) return;
+  var name = input.value.trim();
+  if (!name) return;
+  if (!findSym(name)) {
+    upsertSymbol(name, '', 'custom');
+    saveSymbols();
+  }
+  if (_indexOfName(draftSyms, name) === -1) draftSyms.push(name);
+  input.value = '';
+  renderPalette();
+  _draftChanged();
+}
+
+function addPersonFromInput() {
+  var input = document.getElementById('f-person');
+  if (!input) return;
+  var name = input.value.trim();
+  if (!name) return;
+  if (!findPerson(name)) {
+    people.push({ name: name, source: 'custom' });
+    savePeople();
+  }
+  if (_indexOfName(draftPeople, name) === -1) draftPeople.push(name);
+  input.value = '';
+  renderPersonPalette();
+  _draftChanged();
+}
+
+// ---- Save buttons ---------------------------------------------------------
+
+var _saveLook = 'neutral';
+var _saveLookTimer = null;
+
+function _applySaveLook() {
+  document.querySelectorAll('.save-btn.btn.primary').forEach(function (b) {
+    b.classList.toggle('saved', _saveLook === 'saved');
+    b.classList.toggle('unsaved', _saveLook === 'unsaved');
+    b.textContent = _saveLook === 'saved' ? '✓ Guardado' : 'Guardar sueño';
+  });
+}
+
+function _setSaveLook(look) {
+  if (_saveLookTimer !== null) {
+    clearTimeout(_saveLookTimer);
+    _saveLookTimer = null;
+  }
+  _saveLook = look;
+  _applySaveLook();
+}
+
+function markUnsaved() {
+  _setSaveLook('unsaved');
+}
+
+// The saved look lasts two seconds. Each call owns its own revert: an older
+// one is cancelled first, so it cannot cut a later saved look short.
+function markSaved() {
+  _setSaveLook('saved');
+  _saveLookTimer = setTimeout(function () {
+    _saveLookTimer = null;
+    if (_saveLook === 'saved') {
+      _saveLook = 'neutral';
+      _applySaveLook();
+    }
+  }, 2000);
+}
+
+function setDelBtn(show) {
+  ['del-btn', 'del-btn-narrow'].forEach(function (id) {
+    var b = document.getElementById(id);
+    if (!b) return;
+    b.hidden = !show;
+    b.style.display = show ? 'block' : 'none';
+  });
+}
+
+function _status(text) {
+  var el = document.getElementById('editor-status');
+  if (!el) return;
+  el.textContent = text || '';
+  el.classList.toggle('shown', !!text);
+}
+
+// ---- The draft ------------------------------------------------------------
+
+function _field(id) {
+  return document.getElementById(id);
+}
+
+// The body as it will be stored: the live nodes passed through the same
+// allow-list as stored text, so what is saved, reopened and saved again
+// stays the same (the engine decorates some nodes with inline styles).
+function _bodyMarkup() {
+  var body = _field('f-body');
+  if (!body) return '';
+  var live = document.createElement('div');
+  _cleanChildren(body, live);
+  // Editing can nest blocks in ways the parser never builds (a list inside a
+  // paragraph); one inert parse gives the form the body will have when it is
+  // opened again.
+  var normal = document.createElement('div');
+  normal.appendChild(sanitizeBody(live.innerHTML));
+  return normal.innerHTML.trim();
+}
+
+function _bodyHasText(html) {
+  return htmlToText(html) !== '';
+}
+
+function _refreshBodyPlaceholder() {
+  var body = _field('f-body');
+  if (body) body.classList.toggle('is-empty', !_bodyHasText(body.innerHTML) && !body.querySelector('li'));
+}
+
+function _setBody(html) {
+  var body = _field('f-body');
+  if (!body) return;
+  body.replaceChildren(sanitizeBody(html));
+  _refreshBodyPlaceholder();
+}
+
+// Everything the user can set, as one comparable record.
+function _draftState() {
+  var title = _field('f-title');
+  var date = _field('f-date');
+  var body = _bodyMarkup();
+  return {
+    editing: editing,
+    date: date ? date.value : '',
+    title: title ? title.value : '',
+    body: _bodyHasText(body) ? body : '',
+    syms: draftSyms.slice(),
+    people: draftPeople.slice(),
+    clar: draftClar,
+    imp: draftImp,
+    mix: draftTipo5Mix.slice(),
+    polo: draftPolo,
+    nat: NATURALEZAS.map(function (n) { return !!draftNat[n.key]; }),
+    onirico: TIPOS_ONIRICOS.map(function (t) { return !!draftOnirico[t.key]; })
+  };
+}
+
+var _baseline = null;          // the draft as it was opened or reset
+var _dateBeforeOpen = null;    // the date field before a stored dream was opened
+
+function _takeBaseline() {
+  _baseline = JSON.stringify(_draftState());
+}
+
+// True when the draft differs from what was opened or from a fresh draft.
+// The date alone does not make a fresh draft worth keeping: it is set for the
+// night, often before a word is written.
+function draftIsDirty() {
+  if (!_field('f-body')) return false;
+  if (_baseline === null) _takeBaseline();
+  var now = _draftState();
+  if (now.editing === null) {
+    var base = JSON.parse(_baseline);
+    now.date = base.date;
+  }
+  return JSON.stringify(now) !== _baseline;
+}
+
+function confirmDiscardDraft() {
+  if (!draftIsDirty()) return true;
+  return confirm('Tienes un sueño sin guardar. ¿Descartarlo?');
+}
+
+function _resetDraftValues() {
+  editing = null;
+  draftSyms = [];
+  draftPeople = [];
+  draftClar = 0;
+  draftImp = 0;
+  draftTipo5 = null;
+  draftTipo5Mix = [];
+  draftPolo = null;
+  draftNat = _noFlags(NATURALEZAS);
+  draftOnirico = _noFlags(TIPOS_ONIRICOS);
+}
+
+// Back to a fresh draft. The date keeps its value for the next dream of the
+// same night, unless a stored dream had been opened: then the date the user
+// had before opening it comes back.
+function _resetEditor() {
+  var wasOpened = editing !== null;
+  _resetDraftValues();
+  setDelBtn(false);
+  var title = _field('f-title');
+  if (title) title.value = '';
+  _setBody('');
+  var date = _field('f-date');
+  if (date && wasOpened && _dateBeforeOpen !== null) date.value = _dateBeforeOpen;
+  _dateBeforeOpen = null;
+  renderEditor();
+  _takeBaseline();
+}
+
+// Called when the dream being edited stops belonging to the active journal
+// (a profile switch, a restore, a deletion): the draft stays, but saving it
+// will add a new dream rather than write into another profile's record.
+function detachEditor() {
+  if (editing === null) return;
+  editing = null;
+  setDelBtn(false);
+  _draftChanged();
+}
+
+function _fieldsFromDraft(state) {
+  var rec = {
+    date: state.date || todayISO(),
+    title: state.title.trim(),
+    body: state.body.trim(),
+    syms: state.syms.slice(),
+    personajes: state.people.slice(),
+    claridad: state.clar,
+    impacto: state.imp,
+    tipo5: state.mix.length ? state.mix[0] : null,
+    tipo5mix: state.mix.slice(),
+    polo: state.mix.length === 1 ? state.polo : null
+  };
+  NATURALEZAS.forEach(function (n, i) { rec[n.key] = state.nat[i]; });
+  TIPOS_ONIRICOS.forEach(function (t, i) { rec[t.key] = state.onirico[i]; });
+  return rec;
+}
+
+// ---- Keeping the draft across crashes -------------------------------------
+
+var DRAFT_KEY = 'dj_draft';
+var _draftTimer = null;
+var _draftWrite = Promise.resolve();
+
+function _draftChanged() {
+  if (_draftTimer !== null) clearTimeout(_draftTimer);
+  _draftTimer = setTimeout(function () {
+    _draftTimer = null;
+    keepDraft();
+  }, 300);
+}
+
+// Writes the draft to the store, or removes it when there is nothing to keep.
+function keepDraft() {
+  if (_draftTimer !== null) {
+    clearTimeout(_draftTimer);
+    _draftTimer = null;
+  }
+  if (!_field('f-body')) return _draftWrite;
+  var state = _draftState();
+  var fresh = _baseline !== null && editing === null && JSON.stringify(state) === _baseline;
+  var blank = !state.title.trim() && !state.body && editing === null;
+  var keep = !(fresh || blank) && draftIsDirty();
+  var record = keep ? JSON.stringify({ profile: activeProfile, dateBefore: _dateBeforeOpen, draft: state }) : null;
+  _draftWrite = _draftWrite.then(function () {
+    return Promise.resolve(record === null ? storage.delete(DRAFT_KEY) : storage.set(DRAFT_KEY, record));
+  }).catch(function (e) {
+    if (typeof console !== 'undefined') console.warn('No se pudo guardar el borrador:', e && e.message ? e.message : e);
+  });
+  return _draftWrite;
+}
+
+function _forgetDraft() {
+  if (_draftTimer !== null) {
+    clearTimeout(_draftTimer);
+    _draftTimer = null;
+  }
+  _draftWrite = _draftWrite.then(function () {
+    return Promise.resolve(storage.delete(DRAFT_KEY));
+  }).catch(function () { /* a stale draft is offered once more at most */ });
+  return _draftWrite;
+}
+
+function _asList(v) {
+  return Array.isArray(v) ? v.filter(function (x) { return typeof x === 'string'; }) : [];
+}
+
+// Brings back a draft kept by an earlier run, after the journal has loaded.
+async function restoreDraft() {
+  var record;
+  try {
+    record = await storage.get(DRAFT_KEY);
+  } catch (e) {
+    return false;
+  }
+  if (!record || typeof record.value !== 'string') return false;
+  var kept;
+  try {
+    kept = JSON.parse(record.value);
+  } catch (e) {
+    return false;
+  }
+  var s = kept && typeof kept === 'object' ? kept.draft : null;
+  if (!s || typeof s !== 'object') return false;
+  renderEditor();
+  var sameProfile = kept.profile === activeProfile;
+  var stillThere = sameProfile && typeof s.editing === 'string' &&
+    dreams.some(function (d) { return d && d.id === s.editing; });
+  editing = stillThere ? s.editing : null;
+  _dateBeforeOpen = stillThere && typeof kept.dateBefore === 'string' ? kept.dateBefore : null;
+  draftSyms = _asList(s.syms);
+  draftPeople = _asList(s.people);
+  draftClar = _rating(s.clar);
+  draftImp = _rating(s.imp);
+  draftTipo5Mix = _asList(s.mix).filter(function (k, i, all) { return t5(k) && all.indexOf(k) === i; });
+  draftTipo5 = draftTipo5Mix.length ? draftTipo5Mix[0] : null;
+  draftPolo = draftTipo5Mix.length === 1 && (s.polo === 'pura' || s.polo === 'bloqueo') ? s.polo : null;
+  draftNat = _noFlags(NATURALEZAS);
+  NATURALEZAS.forEach(function (n, i) { draftNat[n.key] = !!(Array.isArray(s.nat) && s.nat[i]); });
+  draftOnirico = _noFlags(TIPOS_ONIRICOS);
+  TIPOS_ONIRICOS.forEach(function (t, i) { draftOnirico[t.key] = !!(Array.isArray(s.onirico) && s.onirico[i]); });
+  var title = _field('f-title');
+  if (title) title.value = typeof s.title === 'string' ? s.title : '';
+  var date = _field('f-date');
+  if (date) date.value = typeof s.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(s.date) ? s.date : '';
+  _setBody(typeof s.body === 'string' ? s.body : '');
+  // The baseline is the record as stored (or a fresh draft), so the restored
+  // text counts as unsaved.
+  if (stillThere) {
+    var d = dreams.find(function (x) { return x && x.id === editing; });
+    _baselineFromRecord(d);
+  } else {
+    var fresh = _draftState();
+    _resetDraftValues();
+    var snap = _draftState();
+    snap.date = fresh.date;
+    snap.title = '';
+    snap.body = '';
+    _baseline = JSON.stringify(snap);
+    _reloadDraftValues(fresh);
+  }
+  setDelBtn(editing !== null);
+  renderEditor();
+  markUnsaved();
+  _status('Se ha recuperado el sueño que estabas escribiendo.');
+  return true;
+}
+
+function _reloadDraftValues(s) {
+  editing = s.editing;
+  draftSyms = s.syms.slice();
+  draftPeople = s.people.slice();
+  draftClar = s.clar;
+  draftImp = s.imp;
+  draftTipo5Mix = s.mix.slice();
+  draftTipo5 = draftTipo5Mix.length ? draftTipo5Mix[0] : null;
+  draftPolo = s.polo;
+  NATURALEZAS.forEach(function (n, i) { draftNat[n.key] = s.nat[i]; });
+  TIPOS_ONIRICOS.forEach(function (t, i) { draftOnirico[t.key] = s.onirico[i]; });
+}
+
+// The comparable state the editor would show right after opening `d`.
+function _baselineFromRecord(d) {
+  var live = _draftState();
+  var base = _stateOfRecord(d);
+  base.editing = live.editing;
+  _baseline = JSON.stringify(base);
+}
+
+function _stateOfRecord(d) {
+  var mix = Array.isArray(d.tipo5mix) ? d.tipo5mix.slice() : (d.tipo5 ? [d.tipo5] : []);
+  var body = typeof d.body === 'string' ? d.body : '';
+  var holder = document.createElement('div');
+  holder.appendChild(sanitizeBody(body));
+  body = holder.innerHTML.trim();
+  return {
+    editing: d.id,
+    date: typeof d.date === 'string' ? d.date : '',
+    title: typeof d.title === 'string' ? d.title : '',
+    body: _bodyHasText(body) ? body : '',
+    syms: _asList(d.syms),
+    people: _asList(d.personajes),
+    clar: _rating(d.claridad),
+    imp: _rating(d.impacto),
+    mix: mix,
+    polo: d.polo === 'pura' || d.polo === 'bloqueo' ? d.polo : null,
+    nat: NATURALEZAS.map(function (n) { return !!d[n.key]; }),
+    onirico: TIPOS_ONIRICOS.map(function (t) { return !!d[t.key]; })
+  };
+}
+
+// ---- Opening, saving, deleting --------------------------------------------
+
+function execCmd(cmd, value) {
+  var body = _field('f-body');
+  if (!body) return;
+  if (document.activeElement !== body && !body.contains(document.getSelection().anchorNode)) body.focus();
+  document.execCommand(cmd, false, value === undefined || value === '' ? null : value);
+  body.focus();
+  _refreshBodyPlaceholder();
+  markUnsaved();
+  _draftChanged();
+}
+
+function openEditor(id) {
+  var d = dreams.find(function (x) { return x && x.id === id; });
+  if (!d) return;
+  renderEditor();
+  if (!confirmDiscardDraft()) return;
+  var date = _field('f-date');
+  if (editing === null) _dateBeforeOpen = date ? date.value : '';
+  var s = _stateOfRecord(d);
+  _reloadDraftValues(s);
+  draftTipo5 = typeof d.tipo5 === 'string' ? d.tipo5 : (s.mix.length ? s.mix[0] : null);
+  draftPolo = typeof d.polo === 'string' ? d.polo : null;
+  setDelBtn(true);
+  if (date) date.value = s.date;
+  var title = _field('f-title');
+  if (title) title.value = s.title;
+  _setBody(typeof d.body === 'string' ? d.body : '');
+  var symIn = _field('f-sym');
+  if (symIn) symIn.value = '';
+  var personIn = _field('f-person');
+  if (personIn) personIn.value = '';
+  _status('');
+  var active = document.querySelector('.screen.active');
+  if (!active || active.id !== 'hoy') go('hoy');
+  else renderEditor();
+  _takeBaseline();
+  markSaved();
+  _draftChanged();
+  var wrap = document.getElementById('hoy-editor-wrap');
+  if (wrap && typeof wrap.scrollIntoView === 'function') wrap.scrollIntoView({ behavior: 'smooth', block: 'start' });
+}
+
+var _busy = null;   // the save or delete in progress, so one click is one dream
+
+function saveEntry() {
+  if (_busy) return _busy;
+  _busy = _save().finally(function () { _busy = null; });
+  return _busy;
+}
+
+async function _save() {
+  if (!_field('f-body')) return false;
+  var state = _draftState();
+  if (!state.title.trim() && !state.body) return false;
+  var fields = _fieldsFromDraft(state);
+
+  var undo;
+  var saved;
+  if (state.editing !== null) {
+    var at = dreams.findIndex(function (x) { return x && x.id === state.editing; });
+    if (at === -1) {
+      _status('Este sueño ya no está en el diario (¿cambiaste de perfil o lo borraste?). Tu texto sigue aquí: guárdalo de nuevo para añadirlo como un sueño nuevo.');
+      detachEditor();
+      return false;
+    }
+    var before = dreams[at];
+    saved = Object.assign({}, before, fields);
+    dreams[at] = saved;
+    undo = function () { var i = dreams.indexOf(saved); if (i !== -1) dreams[i] = before; };
+  } else {
+    saved = Object.assign({ id: uid(), created: Date.now() }, fields);
+    dreams.push(saved);
+    undo = function () { var i = dreams.indexOf(saved); if (i !== -1) dreams.splice(i, 1); };
+  }
+
+  var ok = await saveDreams();
+  if (ok === false) {
+    // The journal on disk does not hold this dream: take it back out of the
+    // list too, and leave every word where the user can save it again.
+    undo();
+    saveDreams();
+    markUnsaved();
+    _status('No se ha guardado el sueño: no se pudo escribir en el diario. Sigue aquí; vuelve a intentarlo.');
+    return false;
+  }
+
+  vibrate([30]);
+  _status('');
+  var now = _draftState();
+  if (JSON.stringify(now) !== JSON.stringify(state)) {
+    // The user kept writing while the save completed: that text stays, as an
+    // edit of the dream just saved.
+    editing = saved.id;
+    if (state.editing === null) _dateBeforeOpen = null;
+    setDelBtn(true);
+    _baselineFromRecord(saved);
+    markUnsaved();
+    _draftChanged();
+  } else {
+    _resetEditor();
+    markSaved();
+    _forgetDraft();
+  }
+  _redrawJournal();
+  return true;
+}
+
+function deleteEntry() {
+  if (_busy) return _busy;
+  _busy = _delete().finally(function () { _busy = null; });
+  return _busy;
+}
+
+async function _delete() {
+  if (editing === null) return false;
+  var at = dreams.findIndex(function (x) { return x && x.id === editing; });
+  if (at === -1) {
+    detachEditor();
+    return false;
+  }
+  var removed = dreams.splice(at, 1)[0];
+  var ok = await saveDreams();
+  if (ok === false) {
+    dreams.splice(Math.min(at, dreams.length), 0, removed);
+    saveDreams();
+    _status('No se ha borrado el sueño: no se pudo escribir en el diario.');
+    return false;
+  }
+  _status('');
+  _resetEditor();
+  _forgetDraft();
+  _redrawJournal();
+  return true;
+}
+
+function _redrawJournal() {
+  if (typeof renderHoy === 'function') renderHoy();
+  if (typeof renderSidebar === 'function') renderSidebar();
+}
+
+// ---- Listeners ------------------------------------------------------------
+
+var _listenersReady = false;
+
+function _insertCleanAtSelection(fragment) {
+  var sel = document.getSelection();
+  if (!sel || !sel.rangeCount) return;
+  var range = sel.getRangeAt(0);
+  range.deleteContents();
+  var last = fragment.lastChild;
+  range.insertNode(fragment);
+  if (last) {
+    range.setStartAfter(last);
+    range.collapse(true);
+    sel.removeAllRanges();
+    sel.addRange(range);
+  }
+}
+
+function _pastedFragment(data) {
+  var html = data.getData('text/html');
+  if (html) return sanitizeBody(html);
+  var text = data.getData('text/plain');
+  var frag = document.createDocumentFragment();
+  String(text || '').split(/\r\n|\r|\n/).forEach(function (line, i) {
+    if (i) frag.appendChild(document.createElement('br'));
+    if (line) frag.appendChild(document.createTextNode(line));
+  });
+  return frag;
+}
+
+function setupEditorListeners() {
+  if (_listenersReady) return;
+  var body = _field('f-body');
+  var title = _field('f-title');
+  if (!body || !title) return;
+  _listenersReady = true;
+  var typed = function () {
+    _refreshBodyPlaceholder();
+    markUnsaved();
+    _draftChanged();
+  };
+  title.addEventListener('input', typed);
+  body.addEventListener('input', typed);
+  _field('f-date').addEventListener('change', _draftChanged);
+  // Rich text from elsewhere goes through the same allow-list as stored text.
+  body.addEventListener('paste', function (ev) {
+    if (!ev.clipboardData) return;
+    ev.preventDefault();
+    _insertCleanAtSelection(_pastedFragment(ev.clipboardData));
+    typed();
+  });
+  body.addEventListener('drop', function (ev) {
+    if (!ev.dataTransfer) return;
+    ev.preventDefault();
+    var sel = document.getSelection();
+    var at = document.caretRangeFromPoint ? document.caretRangeFromPoint(ev.clientX, ev.clientY) : null;
+    if (at && sel) {
+      sel.removeAllRanges();
+      sel.addRange(at);
+    }
+    _insertCleanAtSelection(_pastedFragment(ev.dataTransfer));
+    typed();
+  });
+  [['f-sym', addSymFromInput, renderPalette], ['f-person', addPersonFromInput, renderPersonPalette]].forEach(function (p) {
+    var input = _field(p[0]);
+    if (!input) return;
+    input.addEventListener('input', p[2]);
+    input.addEventListener('keydown', function (ev) {
+      if (ev.key !== 'Enter' || ev.isComposing) return;
+      ev.preventDefault();
+      p[1]();
+    });
+  });
+  // Closing the window must not drop the last keystrokes of a draft.
+  window.addEventListener('pagehide', function () { if (_draftTimer !== null) keepDraft(); });
+}
+
+// Settings screen
+//
+// Libraries, the symbol-notes import, the statistics line and the maker's
+// links. The profile block is drawn by the sidebar module, the backups by the
+// journal store.
 
 function renderStats() {
   var el = document.getElementById('data-stat');
   if (!el) return;
-  el.textContent = dreams.length + ' sueños · ' + symbols.length + ' símbolos · ' + people.length + ' personajes';
+  el.textContent = _countWord(dreams.length, 'sueño', 'sueños') + ' · ' +
+    _countWord(symbols.length, 'símbolo', 'símbolos') + ' · ' +
+    _countWord(people.length, 'personaje', 'personajes');
 }
 
 async function renderAjustes() {
+  renderLib();
+  renderPeopleLib();
   renderStats();
+  renderMakerLinks();
   await renderProfilesUI();
+}
+
+function _libName(entry) {
+  return String(entry && entry.name != null ? entry.name : '');
+}
+
+function _libRows(list, tagOf, remover) {
+  var rows = list.slice().sort(function (a, b) { return _libName(a).localeCompare(_libName(b), 'es'); });
+  if (!rows.length) return '<p class="lib-empty">La lista está vacía.</p>';
+  return rows.map(function (entry) {
+    var name = _libName(entry);
+    return '<div class="libitem"><span><span class="n">' + esc(name) + '</span><span class="src">' + tagOf(entry) + '</span></span>' +
+      '<button type="button" class="rm" aria-label="' + esc('Borrar ' + name) + '" title="Borrar" onclick="' + remover + '(\'' + js(name) + '\')">✕</button></div>';
+  }).join('');
+}
+
+function renderLib() {
+  var box = document.getElementById('lib-list');
+  if (!box) return;
+  box.innerHTML = _libRows(symbols, function (s) {
+    return s.source === 'default' ? 'base' : s.source === 'dict' ? 'nota' : 'tuyo';
+  }, 'removeLib');
+}
+
+function renderPeopleLib() {
+  var box = document.getElementById('people-list');
+  if (!box) return;
+  box.innerHTML = _libRows(people, function (p) { return p.source === 'default' ? 'base' : 'tuyo'; }, 'removePeopleLib');
+}
+
+function _sameLower(a, b) {
+  return String(a).toLowerCase() === String(b).toLowerCase();
+}
+
+function addLibFromInput() {
+  var input = document.getElementById('lib-input');
+  var name = input ? input.value.trim() : '';
+  if (!name) return;
+  if (!findSym(name)) {
+    upsertSymbol(name, '', 'custom');
+    saveSymbols();
+  }
+  input.value = '';
+  renderLib();
+  renderStats();
+}
+
+function removeLib(n) {
+  symbols = symbols.filter(function (s) { return !_sameLower(_libName(s), n); });
+  saveSymbols();
+  renderLib();
+  renderStats();
+}
+
+function addPeopleLib() {
+  var input = document.getElementById('people-input');
+  var name = input ? input.value.trim() : '';
+  if (!name) return;
+  if (!findPerson(name)) {
+    people.push({ name: name, source: 'custom' });
+    savePeople();
+  }
+  input.value = '';
+  renderPeopleLib();
+  renderStats();
+}
+
+function removePeopleLib(n) {
+  people = people.filter(function (p) { return !_sameLower(_libName(p), n); });
+  savePeople();
+  renderPeopleLib();
+  renderStats();
+}
+
+// ---- Symbol notes ------------------------------------------------------------
+
+function parseCSVline(l) {
+  var line = String(l);
+  var comma = line.indexOf(',');
+  if (comma === -1) return null;
+  return [line.slice(0, comma), line.slice(comma + 1)];
+}
+
+function _text(v) {
+  return typeof v === 'string' ? v.trim() : '';
+}
+
+function addDictEntries(pairs) {
+  var n = 0;
+  pairs.forEach(function (pair) {
+    if (!pair) return;
+    var name = _text(pair[0]);
+    var note = _text(pair[1]);
+    if (!name || !note) return;
+    upsertSymbol(name, note, 'dict');
+    n++;
+  });
+  return n;
+}
+
+function _firstText(record, members) {
+  for (var i = 0; i < members.length; i++) {
+    var v = _text(record[members[i]]);
+    if (v) return v;
+  }
+  return '';
+}
+
+// The pairs a notes file holds, or null when it cannot be read. A file that
+// says it is JSON (by its name or its first character) is read as JSON only.
+function _notePairs(text, fileName) {
+  var looksJSON = /\.json$/i.test(fileName || '') || /^\s*[\[{]/.test(text);
+  var parsed;
+  try {
+    parsed = JSON.parse(text);
+  } catch (e) {
+    if (looksJSON) return null;
+    return text.split(/\r?\n/).map(parseCSVline);
+  }
+  if (Array.isArray(parsed)) {
+    return parsed.filter(_isRecord).map(function (r) {
+      return [_firstText(r, ['simbolo', 'name', 'symbol']), _firstText(r, ['evocacion', 'evoc', 'nota', 'significado'])];
+    });
+  }
+  if (_isRecord(parsed)) {
+    return Object.keys(parsed).filter(function (k) { return !_isUnsafeMember(k); })
+      .map(function (k) { return [k, parsed[k]]; });
+  }
+  return [];
+}
+
+function _dictStatus(text) {
+  var el = document.getElementById('dict-stat');
+  if (el) el.textContent = text;
+}
+
+// Applies the pairs, and reports the count only once the library is on disk.
+async function _applyNotes(pairs) {
+  var n = addDictEntries(pairs);
+  var saved = await saveSymbols();
+  renderAjustes();
+  if (saved === false) {
+    _dictStatus('No se pudieron guardar las notas: siguen solo en esta sesión. Inténtalo de nuevo.');
+    return false;
+  }
+  _dictStatus(_countWord(n, 'nota añadida.', 'notas añadidas.'));
+  return true;
+}
+
+async function importDict(ev) {
+  var input = ev && ev.target;
+  var file = input && input.files && input.files[0];
+  try {
+    if (!file) return;
+    var text;
+    try {
+      text = await file.text();
+    } catch (e) {
+      _dictStatus('No se pudo leer el archivo.');
+      return;
+    }
+    var pairs = _notePairs(text, file.name);
+    if (pairs === null) {
+      _dictStatus('No se pudo leer el archivo.');
+      return;
+    }
+    await _applyNotes(pairs);
+  } finally {
+    if (input) input.value = '';
+  }
+}
+
+async function importDictPaste() {
+  var box = document.getElementById('dict-paste');
+  if (!box) return;
+  var pairs = box.value.split(/\r?\n/).map(parseCSVline);
+  if (await _applyNotes(pairs)) box.value = '';
+}
+
+// ---- The maker's links ---------------------------------------------------------
+
+// The addresses come from the build; a link without one is not shown.
+function renderMakerLinks() {
+  var links = window.VELUNE_LINKS || {};
+  var show = function (id, href, text) {
+    var el = document.getElementById(id);
+    if (!el) return false;
+    var ok = typeof href === 'string' && /^https:\/\/\S+$/.test(href);
+    el.hidden = !ok;
+    if (ok) {
+      el.setAttribute('href', href);
+      if (text) el.textContent = text;
+    }
+    return ok;
+  };
+  var web = show('maker-web', links.web, links.webName || String(links.web || '').replace(/^https:\/\//, '').replace(/\/$/, ''));
+  var row = document.getElementById('maker-web-row');
+  if (row) row.hidden = !web;
+  show('school-link', links.school);
+  var card = show('donate-card', links.card);
+  var paypal = show('donate-paypal', links.paypal);
+  var support = document.getElementById('support-card');
+  if (support) support.hidden = !(card || paypal);
 }

@@ -8,20 +8,46 @@ function renderSidebar() {
   renderProfilesUI();
 }
 
+// Counted over the whole journal, whatever the diary's filters. A dream with
+// no oneiric type set carries the "Sueño" badge on its card, so it counts as
+// one here too.
 function renderSidebarContadores() {
   var grid = document.getElementById('pano-grid');
   if (!grid) return;
-  var count = function (flag) { return dreams.filter(function (d) { return d && d[flag]; }).length; };
+  var n = _journalCounts();
   var cells = [
-    ['Noches', dreams.length, 'var(--bone)'],
-    ['Sueños', count('sueno'), 'var(--ember-soft)'],
-    ['Astrales', count('astral'), 'var(--aqua)'],
-    ['Visión', count('vision'), '#a55eea']
+    ['Noches', n.all, 'var(--bone)'],
+    ['Sueños', n.plain, 'var(--ember-soft)'],
+    ['Astrales', n.flag.astral, 'var(--aqua)'],
+    ['Visión', n.flag.vision, '#a55eea']
   ];
   grid.innerHTML = cells.map(function (c) {
     return '<div class="pano-cell" style="color:' + c[2] + '">' +
       '<span class="pano-l">' + c[0] + '</span><span class="pano-n">' + c[1] + '</span></div>';
   }).join('');
+}
+
+// Every count of the summary in one pass over the journal.
+function _journalCounts() {
+  var flags = TIPOS_ONIRICOS.concat(NATURALEZAS).map(function (t) { return t.key; });
+  var n = { all: 0, plain: 0, flag: {}, tipo5: {} };
+  flags.forEach(function (k) { n.flag[k] = 0; });
+  TIPOS5.forEach(function (t) { n.tipo5[t.key] = 0; });
+  for (var i = 0; i < dreams.length; i++) {
+    var d = dreams[i];
+    if (!_isRecord(d)) continue;
+    n.all++;
+    var typed = false;
+    for (var j = 0; j < flags.length; j++) {
+      if (d[flags[j]] === true) {
+        n.flag[flags[j]]++;
+        if (j < TIPOS_ONIRICOS.length) typed = true;
+      }
+    }
+    if (!typed || d.sueno === true) n.plain++;
+    if (typeof d.tipo5 === 'string' && Object.prototype.hasOwnProperty.call(n.tipo5, d.tipo5)) n.tipo5[d.tipo5]++;
+  }
+  return n;
 }
 
 // Paired with NATURALEZAS by position.
@@ -32,8 +58,9 @@ var _SB_NATURE = [
   { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)' }
 ];
 
-function _sbLink(onclick, dot, glow, labelHTML, n, color) {
-  return '<button type="button" class="sb-link" onclick="' + onclick + '">' +
+function _sbLink(onclick, dot, glow, labelHTML, n, color, name) {
+  var count = n === 1 ? '1 sueño' : n + ' sueños';
+  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '" onclick="' + onclick + '">' +
     '<span class="sb-dot" style="background:' + dot + ';box-shadow:0 0 7px 1px ' + glow + '"></span>' +
     '<span class="sb-label">' + labelHTML + '</span>' +
     '<span class="sb-count" style="color:' + color + '">' + (n ? n : '') + '</span></button>';
@@ -42,10 +69,11 @@ function _sbLink(onclick, dot, glow, labelHTML, n, color) {
 function renderSidebarTipos() {
   var box = document.getElementById('sb-tipos');
   if (!box) return;
+  var counts = _journalCounts();
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
-    var n = dreams.filter(function (d) { return d && d[nat.key]; }).length;
-    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot);
+    var n = counts.flag[nat.key];
+    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot, nat.label);
   }).join('');
 }
 
@@ -62,16 +90,25 @@ function sbFilterNature(flag) {
 function renderSidebarElementos() {
   var box = document.getElementById('sb-elementos');
   if (!box) return;
+  var counts = _journalCounts();
   box.innerHTML = TIPOS5.map(function (t) {
-    var n = dreams.filter(function (d) { return d && d.tipo5 === t.key; }).length;
+    var n = counts.tipo5[t.key];
     var label = esc(t.name) + ' <span class="sb-meta">· ' + esc(t.element) + '</span>';
-    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n, 'var(' + t.cvar + ')');
+    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
+      'var(' + t.cvar + ')', t.name + ' · ' + t.element);
   }).join('');
 }
 
 function _profileDisplayName(name, forTopbar) {
   if (name === 'default') return forTopbar ? 'Dadaze' : 'Principal';
   return name;
+}
+
+// Choosing the profile already active changes nothing: no reload, no
+// detached editor, no trip to the Today screen.
+function chooseProfile(name) {
+  if (name === activeProfile) return Promise.resolve();
+  return switchProfile(name);
 }
 
 async function renderProfilesUI() {
@@ -81,18 +118,18 @@ async function renderProfilesUI() {
     var n = dreams.length;
     var html = '<div class="profile-chips">' + list.map(function (name) {
       var on = name === activeProfile;
-      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" onclick="switchProfile(\'' + js(name) + '\')">' +
+      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" aria-pressed="' + (on ? 'true' : 'false') + '" onclick="chooseProfile(\'' + js(name) + '\')">' +
         '<span class="pc-dot"></span>' + esc(_profileDisplayName(name)) +
         (on ? '<span class="pc-act">· activo</span>' : '') + '</button>';
     }).join('') + '</div>' +
-      '<div class="addsym"><input id="new-profile-input" type="text" placeholder="Nombre del nuevo perfil…" ' +
+      '<div class="addsym"><input id="new-profile-input" type="text" placeholder="Nombre del nuevo perfil…" aria-label="Nombre del nuevo perfil" ' +
       'onkeydown="if(event.key===\'Enter\')createProfile(this.value)">' +
       '<button type="button" onclick="createProfile(document.getElementById(\'new-profile-input\').value)">Crear</button></div>';
     if (activeProfile !== 'default') {
       html += '<button type="button" class="btn danger profile-del" onclick="deleteProfile(\'' + js(activeProfile) + '\')">Borrar perfil «' + esc(activeProfile) + '»</button>';
     }
     html += '<p class="profile-line">Perfil activo: <b>' + esc(_profileDisplayName(activeProfile)) + '</b> · ' +
-      n + ' ' + (n === 1 ? 'sueño' : 'sueños') + '</p>';
+      _countWord(n, 'sueño', 'sueños') + '</p>';
     box.innerHTML = html;
   }
   renderTopbarProfile();

@@ -350,11 +350,49 @@ function _writeJournal(key, value) {
   });
 }
 
-function saveDreams() { return _writeJournal(profileKey('dreams'), dreams); }
-function saveSymbols() { return _writeJournal(profileKey('symbols'), symbols); }
-function savePeople() { return _writeJournal(profileKey('people'), people); }
-function saveReference() { return _writeJournal(profileKey('reference'), reference); }
-function saveCfg() { return _writeJournal(profileKey('cfg'), cfg); }
+// While a profile is being switched or imported its lists are only partly
+// loaded; a save asked for then waits, and writes the list as it stands once
+// the profile is whole (and only if that list still belongs to the same key).
+function _saveKind(kind, current) {
+  if (!_profileBusy) return _writeJournal(profileKey(kind), current());
+  var key = profileKey(kind);
+  return _profileChain.then(function () {
+    return key === profileKey(kind) ? _writeJournal(key, current()) : false;
+  });
+}
+
+function saveDreams() { return _saveKind('dreams', function () { return dreams; }); }
+function saveSymbols() { return _saveKind('symbols', function () { return symbols; }); }
+function savePeople() { return _saveKind('people', function () { return people; }); }
+function saveReference() { return _saveKind('reference', function () { return reference; }); }
+function saveCfg() { return _saveKind('cfg', function () { return cfg; }); }
+
+// ---- One profile operation at a time ---------------------------------------
+//
+// Loading, switching, creating, deleting and importing profiles each take
+// several waits. Run side by side, one could fill a profile's lists with
+// another's dreams or save an emptied list, so they run one after another,
+// in the order they were asked for. A load that a later switch superseded
+// (its generation no longer current) drops what it read.
+
+var _profileGen = 0;
+var _profileBusy = 0;
+var _profileChain = Promise.resolve();
+
+function _oneProfileOpAtATime(op) {
+  var run = _profileChain.then(function () {
+    _profileBusy++;
+    return Promise.resolve().then(op).then(function (v) {
+      _profileBusy--;
+      return v;
+    }, function (e) {
+      _profileBusy--;
+      throw e;
+    });
+  });
+  _profileChain = run.then(function () {}, function () {});
+  return run;
+}
 
 // ---- Loading --------------------------------------------------------------
 
@@ -409,43 +447,52 @@ async function _readList(kind) {
 }
 
 async function load() {
+  var gen = _profileGen;
   try {
     var ap = await storage.get('dj_active_profile');
+    if (gen !== _profileGen) return;
     if (ap && typeof ap.value === 'string' && ap.value !== '') activeProfile = ap.value;
   } catch (e) { /* keep the current profile */ }
+  await _loadLists(gen, true);
+}
 
+// Fills the lists of the active profile. `writeSeeds` false leaves the seed
+// lists in memory only (an import writes everything at once afterwards).
+async function _loadLists(gen, writeSeeds) {
   var got = await _readList('dreams');
+  if (gen !== _profileGen) return;
   if (got.list) dreams = got.list;
 
   got = await _readList('symbols');
+  if (gen !== _profileGen) return;
   if (got.list) {
     symbols = got.list;
   } else if (!got.unreadable) {
     symbols = DEFAULT_SYMS.map(function (name) { return { name: name, evoc: '', source: 'default' }; });
-    await saveSymbols();
+    if (writeSeeds) await _writeJournal(profileKey('symbols'), symbols);
   }
 
   got = await _readList('people');
+  if (gen !== _profileGen) return;
   if (got.list) {
     people = got.list;
   } else if (!got.unreadable) {
     people = DEFAULT_PEOPLE.map(function (name) { return { name: name, source: 'default' }; });
-    await savePeople();
+    if (writeSeeds) await _writeJournal(profileKey('people'), people);
   }
 
   got = await _readList('reference');
+  if (gen !== _profileGen) return;
   if (got.list) reference = got.list;
 
   var key = profileKey('cfg');
   var c = await _readJSON(key);
+  if (gen !== _profileGen) return;
   if (c.unreadable) {
     _unreadKeys.add(key);
   } else {
     _unreadKeys.delete(key);
-    if (c.value && typeof c.value === 'object' && !Array.isArray(c.value)) {
-      // A stored "__proto__" member would replace the settings' prototype.
-      Object.keys(c.value).forEach(function (k) { if (k !== '__proto__') cfg[k] = c.value[k]; });
-    }
+    if (_isRecord(c.value)) _mergeCfg(c.value);
   }
 }
 
@@ -472,14 +519,30 @@ async function saveProfileList(list) {
   }
 }
 
-async function switchProfile(name) {
+function switchProfile(name) {
+  return _oneProfileOpAtATime(function () { return _switchNow(name); });
+}
+
+// Leaves the current profile: no track keeps playing and the editor forgets
+// which stored dream it had open (its draft stays).
+function _leaveProfile() {
   if (typeof stopTrack === 'function') stopTrack();
+  detachEditor();
+  _profileGen++;
+}
+
+function _emptyLists(name) {
   activeProfile = name;
   dreams = [];
   symbols = [];
   people = [];
   reference = [];
   cfg = _defaultCfg();
+}
+
+async function _switchNow(name) {
+  _leaveProfile();
+  _emptyLists(name);
   // Pending failures belonged to the lists just dropped; they can no longer
   // be written, and the new profile starts with a clean slate.
   _failedKeys.clear();
@@ -499,12 +562,14 @@ async function switchProfile(name) {
 async function createProfile(name) {
   name = String(name === undefined || name === null ? '' : name).trim();
   if (!name) return;
-  var list = await getProfileList();
-  if (list.indexOf(name) === -1) {
-    list.push(name);
-    await saveProfileList(list);
-  }
-  await switchProfile(name);
+  await _oneProfileOpAtATime(async function () {
+    var list = await getProfileList();
+    if (list.indexOf(name) === -1) {
+      list.push(name);
+      await saveProfileList(list);
+    }
+    await _switchNow(name);
+  });
 }
 
 async function deleteProfile(profileName) {
@@ -518,14 +583,16 @@ async function deleteProfile(profileName) {
     alert('Acción cancelada. El nombre introducido no coincide.');
     return;
   }
-  var list = (await getProfileList()).filter(function (n) { return n !== profileName; });
-  await saveProfileList(list);
-  for (var i = 0; i < _PROFILE_KINDS.length; i++) {
-    try {
-      await storage.delete('dj_' + profileName + '_' + _PROFILE_KINDS[i]);
-    } catch (e) { /* a key left behind is harmless */ }
-  }
-  await switchProfile('default');
+  await _oneProfileOpAtATime(async function () {
+    var list = (await getProfileList()).filter(function (n) { return n !== profileName; });
+    await saveProfileList(list);
+    for (var i = 0; i < _PROFILE_KINDS.length; i++) {
+      try {
+        await storage.delete('dj_' + profileName + '_' + _PROFILE_KINDS[i]);
+      } catch (e) { /* a key left behind is harmless */ }
+    }
+    await _switchNow('default');
+  });
 }
 
 // Every journal key this page could have written, for a store that cannot
@@ -533,15 +600,19 @@ async function deleteProfile(profileName) {
 async function _journalKeys() {
   var names = await getProfileList();
   [activeProfile, 'default'].forEach(function (n) { if (names.indexOf(n) === -1) names.push(n); });
-  var keys = ['dj_active_profile', 'dj_profiles'];
+  var keys = ['dj_active_profile', 'dj_profiles', 'dj_draft'];
   names.forEach(function (n) {
     _PROFILE_KINDS.forEach(function (k) { keys.push('dj_' + n + '_' + k); });
   });
   return keys;
 }
 
+// The wipe takes everything, and says so: the dream being written and the
+// copies kept to undo changes go too.
+var _WIPE_ALSO = 'También se borrarán el sueño que tengas a medio escribir y las copias que Velune guarda para deshacer cambios.';
+
 async function wipeData() {
-  if (!confirm('⚠️ ¡ATENCIÓN! Estás a punto de borrar TODOS tus sueños, símbolos y configuraciones de este dispositivo. Esta acción es permanente y no se puede deshacer.')) return;
+  if (!confirm('⚠️ ¡ATENCIÓN! Estás a punto de borrar TODOS tus sueños, símbolos y configuraciones de este dispositivo. Esta acción es permanente y no se puede deshacer.\n\n' + _WIPE_ALSO)) return;
   var typed = prompt('Para confirmar la destrucción absoluta de los datos, escribe la palabra BORRAR (en mayúsculas):');
   if (typed !== 'BORRAR') {
     alert('Acción cancelada. La palabra de confirmación no coincide.');
@@ -567,3 +638,243 @@ async function wipeData() {
 }
 
 _refreshMemOnly();
+
+// ---- Backups ----------------------------------------------------------------
+//
+// Export writes the active profile as one JSON file; import replaces a
+// profile's lists with a file's. An imported file is untrusted: members that
+// would reach an object's prototype are dropped at every level, list entries
+// that are not records are dropped, and everything the import changes is
+// committed to disk in one transaction, so the profile is replaced whole or
+// not at all.
+
+var _UNSAFE_MEMBERS = ['__proto__', 'constructor', 'prototype'];
+var _BACKUP_LISTS = ['dreams', 'symbols', 'people', 'reference'];
+var _BACKUP_MEMBERS = ['profile', 'dreams', 'symbols', 'people', 'reference', 'cfg'];
+// Far beyond any real journal (twenty thousand dreams take about 30 MB); a
+// larger file is refused before it is read into memory.
+var _MAX_BACKUP_BYTES = 64 * 1024 * 1024;
+
+function _isRecord(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+
+function _isUnsafeMember(k) {
+  return _UNSAFE_MEMBERS.indexOf(k) !== -1;
+}
+
+// A copy of a parsed JSON value without any prototype-reaching member.
+function _cleanJSON(v) {
+  if (Array.isArray(v)) return v.map(_cleanJSON);
+  if (!_isRecord(v)) return v;
+  var out = {};
+  Object.keys(v).forEach(function (k) {
+    if (!_isUnsafeMember(k)) out[k] = _cleanJSON(v[k]);
+  });
+  return out;
+}
+
+function _mergeCfg(source) {
+  Object.keys(source).forEach(function (k) {
+    if (!_isUnsafeMember(k)) cfg[k] = source[k];
+  });
+}
+
+// A dream without a usable identifier, or with one an earlier dream of the
+// same list already has, gets a fresh one; nothing else about it changes.
+function _freshIds(list) {
+  var seen = new Set();
+  list.forEach(function (d) {
+    if (typeof d.id !== 'string' || d.id === '' || seen.has(d.id)) d.id = uid();
+    seen.add(d.id);
+  });
+}
+
+function _countWord(n, one, many) {
+  return n + ' ' + (n === 1 ? one : many);
+}
+
+function _backupName(profile) {
+  // A profile name is not a path: separators and control characters would
+  // point the proposed file somewhere else.
+  var name = profile === 'default' ? 'daruru' : String(profile).replace(/[\/\\\u0000-\u001f\u007f]/g, '_');
+  return name.replace(/^\./, '_') + '-' + todayISO() + '.json';
+}
+
+function backupText() {
+  return JSON.stringify({
+    version: 7,
+    profile: activeProfile,
+    exported: new Date().toISOString(),
+    dreams: dreams,
+    symbols: symbols,
+    people: people,
+    reference: reference,
+    cfg: cfg
+  }, null, 2);
+}
+
+function _backupStatus(text) {
+  var el = document.getElementById('backup-stat');
+  if (el) el.textContent = text;
+}
+
+function _errorText(e) {
+  return e && typeof e.message === 'string' ? e.message : String(e);
+}
+
+// Offers the text as a download; inside the desktop window the host saves it
+// in the user's download folder without replacing any file there.
+function _downloadBackup(name, text) {
+  var url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+  try {
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.style.display = 'none';
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+  } finally {
+    setTimeout(function () { URL.revokeObjectURL(url); }, 0);
+  }
+}
+
+async function exportData() {
+  var name = _backupName(activeProfile);
+  var text = backupText();
+  var host = window.__HOST__;
+  if (host && typeof host.chooseSavePath === 'function' && typeof host.writeText === 'function') {
+    try {
+      var path = await host.chooseSavePath({ defaultPath: name, filters: [{ name: 'JSON', extensions: ['json'] }] });
+      if (path === null || path === undefined || path === '') return;
+      await host.writeText(path, text);
+      _backupStatus('Copia guardada en ' + path + '.');
+      return;
+    } catch (e) {
+      console.error('Error al guardar con el diálogo nativo:', _errorText(e));
+    }
+  }
+  try {
+    _downloadBackup(name, text);
+    _backupStatus('Copia enviada a tu carpeta de descargas como ' + name + '.');
+  } catch (e) {
+    _backupStatus('No se pudo guardar la copia: ' + _errorText(e));
+  }
+}
+
+async function _storedDreamCount(profile) {
+  var got = await _readJSON('dj_' + profile + '_dreams');
+  return Array.isArray(got.value) ? got.value.length : 0;
+}
+
+async function _commitAll(entries) {
+  if (typeof storage.setMany === 'function') {
+    await storage.setMany(entries);
+    return;
+  }
+  for (var i = 0; i < entries.length; i++) await storage.set(entries[i][0], entries[i][1]);
+}
+
+async function restoreData(ev) {
+  var input = ev && ev.target;
+  var file = input && input.files && input.files[0];
+  try {
+    if (file) await _oneProfileOpAtATime(function () { return _restoreNow(file); });
+  } finally {
+    // The same file can be chosen again.
+    if (input) input.value = '';
+  }
+}
+
+async function _restoreNow(file) {
+  var stat = document.getElementById('data-stat');
+  var say = function (text) { if (stat) stat.textContent = text; };
+  if (file.size > _MAX_BACKUP_BYTES) {
+    say('El archivo es demasiado grande para ser una copia de Velune.');
+    return;
+  }
+  var backup;
+  try {
+    var parsed = JSON.parse(await file.text());
+    if (parsed === null) throw new Error('null');
+    backup = _cleanJSON(parsed);
+  } catch (e) {
+    say('No se pudo leer el archivo.');
+    return;
+  }
+  if (!_isRecord(backup) || !_BACKUP_MEMBERS.some(function (k) { return Object.prototype.hasOwnProperty.call(backup, k); })) {
+    say('El archivo no es una copia de Velune.');
+    return;
+  }
+
+  var fileProfile = typeof backup.profile === 'string' ? backup.profile.trim() : '';
+  var target = activeProfile;
+  if (fileProfile && fileProfile !== activeProfile &&
+      confirm('Este archivo es del perfil "' + fileProfile + '".\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo "' + activeProfile + '")')) {
+    target = fileProfile;
+  }
+
+  var lists = {};
+  _BACKUP_LISTS.forEach(function (k) {
+    if (Array.isArray(backup[k])) lists[k] = backup[k].filter(_isRecord);
+  });
+  if (lists.dreams) _freshIds(lists.dreams);
+
+  if (lists.dreams) {
+    var current = target === activeProfile ? dreams.length : await _storedDreamCount(target);
+    if (current > 0 && !confirm('Se sustituirán ' + _countWord(current, 'sueño', 'sueños') + ' de «' +
+        (target === 'default' ? 'Principal' : target) + '» por ' + lists.dreams.length + ' del archivo.')) return;
+  }
+
+  var before = { activeProfile: activeProfile, dreams: dreams, symbols: symbols, people: people, reference: reference, cfg: cfg };
+  if (target !== activeProfile) {
+    _leaveProfile();
+    _emptyLists(target);
+    await _loadLists(_profileGen, false);
+  } else {
+    cfg = Object.assign(_defaultCfg(), cfg);
+  }
+  if (lists.dreams) dreams = lists.dreams;
+  if (lists.symbols) symbols = lists.symbols;
+  if (lists.people) people = lists.people;
+  if (lists.reference) reference = lists.reference;
+  if (_isRecord(backup.cfg)) _mergeCfg(backup.cfg);
+
+  var entries = [
+    [profileKey('dreams'), JSON.stringify(dreams)],
+    [profileKey('symbols'), JSON.stringify(symbols)],
+    [profileKey('people'), JSON.stringify(people)],
+    [profileKey('reference'), JSON.stringify(reference)],
+    [profileKey('cfg'), JSON.stringify(cfg)],
+    ['dj_active_profile', target]
+  ];
+  var profiles = await getProfileList();
+  if (profiles.indexOf(target) === -1) {
+    profiles.push(target);
+    entries.push(['dj_profiles', JSON.stringify(profiles)]);
+  }
+  try {
+    await _commitAll(entries);
+  } catch (e) {
+    // Nothing was stored: the journal is as it was, and so is the page.
+    if (target !== before.activeProfile) _profileGen++;
+    activeProfile = before.activeProfile;
+    dreams = before.dreams;
+    symbols = before.symbols;
+    people = before.people;
+    reference = before.reference;
+    cfg = before.cfg;
+    say('No se pudo importar la copia (' + _errorText(e) + '). Tu diario no ha cambiado.');
+    return;
+  }
+  entries.forEach(function (entry) {
+    _failedKeys.delete(entry[0]);
+    _unreadKeys.delete(entry[0]);
+  });
+  _refreshMemOnly();
+
+  renderAjustes();
+  go('hoy');
+  renderSidebar();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The page's `__HOST__`: a native save dialog, writing the chosen file and
+// opening addresses with the desktop's handler.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+namespace velune::bridge {
+
+// Called with every save dialog once it is shown. Only the automation build
+// sets it, so the end-to-end tests can answer the real dialog.
+using SaveChooserHook = std::function<void(GtkFileChooser*)>;
+
+// Defines `__HOST__` (and the build's configured links) in the main frame of
+// every document before its own scripts, and answers its messages. Call
+// before the view loads anything; `attach` names the view and its window
+// once they exist. Messages are honoured only while the view shows a
+// document of the application's own origin, and only from the script
+// injected into that document's main frame.
+void host_bridge_install(WebKitUserContentManager* manager, SaveChooserHook hook = {});
+void host_bridge_attach(WebKitWebView* view, GtkWindow* parent);
+
+}  // namespace velune::bridge

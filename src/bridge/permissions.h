@@ -1,0 +1,38 @@
+#pragma once
+
+// What the page may ask of the host: which addresses go to the desktop, which
+// paths may be written, and how a proposed file name is made safe. Pure
+// logic, no GTK, so every rule is tested without a display.
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace velune::bridge {
+
+// True for http and https addresses with a host, and for mailto and tel
+// addresses; the scheme is compared ignoring case. Anything with spaces or
+// control characters is refused, as is every other scheme (file, javascript,
+// data, custom ones).
+bool is_openable_address(std::string_view address);
+
+// The paths the save dialog handed out during this run. Only those may be
+// written: one injected script must not be able to overwrite the user's
+// shell profile or keys.
+class GrantedPaths {
+ public:
+  void grant(std::string path) { paths_.insert(std::move(path)); }
+  bool allows(std::string_view path) const {
+    return !path.empty() && path[0] == '/' && paths_.count(std::string(path)) > 0;
+  }
+
+ private:
+  std::set<std::string> paths_;
+};
+
+// The name proposed in the save dialog: a bare file name. Path separators and
+// control characters become "_", and a name that would still point elsewhere
+// ("", ".", "..") or starts with a dot becomes a plain one.
+std::string safe_file_name(std::string_view proposed);
+
+}  // namespace velune::bridge

@@ -1,0 +1,189 @@
+#include "update/minisign.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace velune::update {
+
+namespace {
+
+constexpr std::string_view kUntrusted = "untrusted comment: ";
+constexpr std::string_view kTrusted = "trusted comment: ";
+
+bool sodium_ready() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.remove_suffix(1);
+  while (!text.empty() && (text.front() == '\n' || text.front() == '\r' || text.front() == ' '))
+    text.remove_prefix(1);
+  return text;
+}
+
+// Strict standard Base64 with padding: anything else gives nothing.
+std::optional<std::vector<uint8_t>> decode_base64(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::vector<uint8_t> bytes(text.size());
+  size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                        &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size())
+    return std::nullopt;
+  bytes.resize(length);
+  return bytes;
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+bool looks_like_file(std::string_view text) {
+  return trim(text).substr(0, kUntrusted.size()) == kUntrusted;
+}
+
+std::optional<std::string> decoded_file(std::string_view text) {
+  const auto bytes = decode_base64(trim(text));
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+Result<PublicKey> parse_key_line(std::string_view line) {
+  const auto bytes = decode_base64(trim(line));
+  if (!bytes) return Result<PublicKey>::failure("la clave pública no está en Base64 válido");
+  if (bytes->size() != 2 + 8 + 32)
+    return Result<PublicKey>::failure("la clave pública está incompleta o tiene otro tamaño");
+  if (std::memcmp(bytes->data(), "Ed", 2) != 0)
+    return Result<PublicKey>::failure("la clave pública es de un algoritmo desconocido");
+  PublicKey key;
+  std::memcpy(key.key_id.data(), bytes->data() + 2, 8);
+  std::memcpy(key.key.data(), bytes->data() + 10, 32);
+  return Result<PublicKey>::success(key);
+}
+
+Result<Signature> parse_signature_file(std::string_view text) {
+  const auto lines = lines_of(trim(text));
+  if (lines.empty() || lines[0].substr(0, kUntrusted.size()) != kUntrusted)
+    return Result<Signature>::failure("la firma no empieza por su comentario");
+  if (lines.size() < 4 || lines[2].substr(0, kTrusted.size()) != kTrusted)
+    return Result<Signature>::failure("la firma está incompleta");
+
+  const auto main = decode_base64(trim(lines[1]));
+  if (!main) return Result<Signature>::failure("la línea de la firma no está en Base64 válido");
+  if (main->size() < 2 + 8 + 64) return Result<Signature>::failure("la firma está incompleta");
+  if (main->size() > 2 + 8 + 64)
+    return Result<Signature>::failure("la firma es más larga de lo que debe ser");
+  Signature signature;
+  if (std::memcmp(main->data(), "ED", 2) == 0) {
+    signature.prehashed = true;
+  } else if (std::memcmp(main->data(), "Ed", 2) != 0) {
+    return Result<Signature>::failure("la firma usa un algoritmo desconocido");
+  }
+  std::memcpy(signature.key_id.data(), main->data() + 2, 8);
+  std::memcpy(signature.signature.data(), main->data() + 10, 64);
+
+  signature.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
+  const auto global = decode_base64(trim(lines[3]));
+  if (!global)
+    return Result<Signature>::failure(
+        "la firma del comentario de confianza no está en Base64 válido");
+  if (global->size() != 64)
+    return Result<Signature>::failure("la firma del comentario de confianza está incompleta");
+  std::memcpy(signature.global_signature.data(), global->data(), 64);
+  return Result<Signature>::success(std::move(signature));
+}
+
+}  // namespace
+
+Result<PublicKey> parse_public_key(std::string_view text) {
+  std::string file;
+  if (looks_like_file(text)) {
+    file = std::string(text);
+  } else if (trim(text).size() == 56) {
+    return parse_key_line(text);
+  } else {
+    auto decoded = decoded_file(text);
+    if (!decoded) return Result<PublicKey>::failure("la clave pública no está en Base64 válido");
+    file = std::move(*decoded);
+    if (!looks_like_file(file))
+      return Result<PublicKey>::failure("la clave pública no tiene la forma de un archivo de clave");
+  }
+  const auto lines = lines_of(trim(file));
+  if (lines.size() < 2) return Result<PublicKey>::failure("la clave pública está incompleta");
+  return parse_key_line(lines[1]);
+}
+
+Result<Signature> parse_signature(std::string_view text) {
+  if (trim(text).empty()) return Result<Signature>::failure("la firma está vacía");
+  if (looks_like_file(text)) return parse_signature_file(text);
+  const auto decoded = decoded_file(text);
+  if (!decoded) return Result<Signature>::failure("la firma no está en Base64 válido");
+  if (!looks_like_file(*decoded))
+    return Result<Signature>::failure("la firma no empieza por su comentario");
+  return parse_signature_file(*decoded);
+}
+
+std::string key_id_text(const KeyId& id) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  // Minisign stores the id little-endian and prints it as a number.
+  for (size_t i = id.size(); i-- > 0;) {
+    text += digits[id[i] >> 4];
+    text += digits[id[i] & 0xf];
+  }
+  return text;
+}
+
+Result<Done> verify_signature(const PublicKey& key, const Signature& signature,
+                              const uint8_t* data, size_t size) {
+  if (signature.key_id != key.key_id)
+    return Result<Done>::failure("la firma se hizo con otra clave (" +
+                                 key_id_text(signature.key_id) + "; se esperaba " +
+                                 key_id_text(key.key_id) + ")");
+  if (!sodium_ready()) return Result<Done>::failure("no se pudo iniciar libsodium");
+
+  int file_check;
+  if (signature.prehashed) {
+    std::array<uint8_t, crypto_generichash_BYTES_MAX> digest{};
+    crypto_generichash(digest.data(), digest.size(), data, size, nullptr, 0);
+    file_check = crypto_sign_verify_detached(signature.signature.data(), digest.data(),
+                                             digest.size(), key.key.data());
+  } else {
+    file_check =
+        crypto_sign_verify_detached(signature.signature.data(), data, size, key.key.data());
+  }
+  if (file_check != 0) return Result<Done>::failure("la firma no corresponde al paquete");
+
+  std::vector<uint8_t> global(signature.signature.begin(), signature.signature.end());
+  global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(),
+                                  global.size(), key.key.data()) != 0)
+    return Result<Done>::failure("el comentario de confianza de la firma fue alterado");
+  return Result<Done>::success({});
+}
+
+Result<Done> verify_signature(std::string_view public_key, std::string_view signature,
+                              const uint8_t* data, size_t size) {
+  const auto key = parse_public_key(public_key);
+  if (!key.ok()) return Result<Done>::failure(key.error());
+  const auto parsed = parse_signature(signature);
+  if (!parsed.ok()) return Result<Done>::failure(parsed.error());
+  return verify_signature(key.value(), parsed.value(), data, size);
+}
+
+}  // namespace velune::update

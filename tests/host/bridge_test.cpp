@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "bridge/downloads.h"
+#include "bridge/file_writer.h"
+#include "bridge/permissions.h"
+#include "journal_store.h"
+#include "navigation_policy.h"
+#include "temp_dir_test.h"
+
+namespace velune::bridge {
+namespace {
+
+TEST(OpenableAddress, OnlyWebMailAndPhoneAddressesGoToTheDesktop) {
+  const struct {
+    const char* address;
+    bool allowed;
+  } cases[] = {
+      {"https://example.org/", true},
+      {"http://example.org/a?b#c", true},
+      {"HTTPS://Example.org", true},
+      {"https://user@example.org:8443/x", true},
+      {"mailto:escuela@example.org", true},
+      {"tel:+34600000000", true},
+      {"https://", false},
+      {"https:///etc/passwd", false},
+      {"https:example.org", false},
+      {"mailto:", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<b>x</b>", false},
+      {"velune://localhost/index.html", false},
+      {"smb://server/share", false},
+      {"ftp://example.org/", false},
+      {"https://example.org/a b", false},
+      {"https://example.org/\n", false},
+      {"example.org", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_openable_address(c.address), c.allowed) << c.address;
+}
+
+TEST(GrantedPaths, OnlyAPathTheDialogReturnedMayBeWritten) {
+  GrantedPaths granted;
+  EXPECT_FALSE(granted.allows("/home/ana/copia.json"));
+  granted.grant("/home/ana/copia.json");
+  EXPECT_TRUE(granted.allows("/home/ana/copia.json"));
+  for (const char* other : {"/home/ana/.bashrc", "/home/ana/copia.json.bak", "/home/ana/./copia.json",
+                            "/home/ana/../ana/copia.json", "home/ana/copia.json", ""})
+    EXPECT_FALSE(granted.allows(other)) << other;
+}
+
+TEST(SafeFileName, AProposedNameIsNeverAPath) {
+  const struct {
+    const char* proposed;
+    const char* expected;
+  } cases[] = {
+      {"daruru-2024-05-01.json", "daruru-2024-05-01.json"},
+      {"Viajes de verano-2024-05-01.json", "Viajes de verano-2024-05-01.json"},
+      {"../x-2024-05-01.json", "_._x-2024-05-01.json"},
+      {"a/b-2024-05-01.json", "a_b-2024-05-01.json"},
+      {"a\\b.json", "a_b.json"},
+      {"línea\nnueva\t.json", "línea_nueva_.json"},
+      {".bashrc", "_bashrc"},
+      {"..", "_."},
+      {"", "copia.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(safe_file_name(c.proposed), c.expected) << c.proposed;
+}
+
+TEST(AppBlobAddress, OnlyThePagesOwnBlobsAreDownloads) {
+  EXPECT_TRUE(is_app_blob_address("blob:velune://localhost/0b6f8a2e-1c1d-4c4e-9a43-5b1f7a9d2c11"));
+  for (const char* other : {"blob:https://example.org/0b6f", "blob:velune://localhost.evil/x",
+                            "blob:velune://localhost", "blob:velune://localhost/", "blob:null/x",
+                            "velune://localhost/x", "https://example.org/"})
+    EXPECT_FALSE(is_app_blob_address(other)) << other;
+}
+
+TEST(UniqueDownloadPath, NeverNamesAnExistingFile) {
+  const std::set<std::string> existing = {"/d/daruru-2024-05-01.json",
+                                          "/d/daruru-2024-05-01 (2).json"};
+  auto exists = [&](const std::string& p) { return existing.count(p) > 0; };
+  EXPECT_EQ(unique_download_path("/d", "daruru-2024-05-01.json", exists),
+            "/d/daruru-2024-05-01 (3).json");
+  EXPECT_EQ(unique_download_path("/d", "Viajes-2024-05-01.json", exists),
+            "/d/Viajes-2024-05-01.json");
+  EXPECT_EQ(unique_download_path("/d", "../../x.json", exists), "/d/_._.._x.json");
+}
+
+class FileWriterTest : public TempDirTest {
+ protected:
+  std::string file(const char* name) const { return (dir_ / name).string(); }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST_F(FileWriterTest, WritesExactBytesAndReplacesTheWholeOldContent) {
+  const std::string path = file("copia.json");
+  ASSERT_EQ(write_text_atomically(path, "{\n  \"version\": 7\n}\n" + std::string(4096, 'x')), "");
+  ASSERT_EQ(write_text_atomically(path, "{\"ñ\":1}"), "");
+  EXPECT_EQ(read(path), "{\"ñ\":1}");  // no byte-order mark, no added line end, nothing left over
+  ASSERT_EQ(write_text_atomically(path, ""), "");
+  EXPECT_EQ(read(path), "");
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(FileWriterTest, AReplacedFileKeepsItsPermissions) {
+  const std::string path = file("copia.json");
+  ASSERT_EQ(write_text_atomically(path, "uno"), "");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(write_text_atomically(path, "dos"), "");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileWriterTest, AMissingFolderFailsToOpen) {
+  const std::string path = file("no-existe/copia.json");
+  EXPECT_EQ(write_text_atomically(path, "x"),
+            "failed to open file at path: " + path + " with error: No such file or directory");
+}
+
+TEST_F(FileWriterTest, FailuresNameThePathAndTheSystemsReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const std::filesystem::path locked = dir_ / "cerrada";
+  std::filesystem::create_directory(locked);
+  const std::string inside = (locked / "copia.json").string();
+  { std::ofstream(inside) << "antigua"; }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string error = write_text_atomically(inside, "nueva");
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  EXPECT_EQ(error, "failed to open file at path: " + inside + " with error: Permission denied");
+  EXPECT_EQ(read(inside), "antigua");
+}
+
+TEST_F(FileWriterTest, AFolderIsNotAFile) {
+  const std::string error = write_text_atomically(dir_.string(), "x");
+  EXPECT_EQ(error, "failed to open file at path: " + dir_.string() + " with error: Is a directory");
+}
+
+class SetManyTest : public TempDirTest {};
+
+TEST_F(SetManyTest, AllPairsAreStoredOrNone) {
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set("dj_default_dreams", "[\"antes\"]").ok());
+  ASSERT_TRUE(store.set_many({{"dj_default_dreams", "[1]"}, {"dj_default_cfg", "{}"}}).ok());
+  EXPECT_EQ(store.get("dj_default_dreams").value(), "[1]");
+  EXPECT_EQ(store.get("dj_default_cfg").value(), "{}");
+
+  // The disk fills up during the second write: the first is undone too.
+  const long long pages = std::stoll(*store.pragma_for_testing("page_count"));
+  ASSERT_TRUE(store.limit_pages_for_testing(pages + 2));
+  StoreResult result = store.set_many({{"dj_default_symbols", "[2]"},
+                                       {"dj_default_dreams", std::string(512 * 1024, 'z')},
+                                       {"dj_default_people", "[3]"}});
+  ASSERT_FALSE(result.ok());
+  EXPECT_FALSE(store.get("dj_default_symbols").value().has_value());
+  EXPECT_FALSE(store.get("dj_default_people").value().has_value());
+  EXPECT_EQ(store.get("dj_default_dreams").value(), "[1]");
+  EXPECT_TRUE(store.set("dj_default_people", "[]").ok());
+}
+
+}  // namespace
+}  // namespace velune::bridge
