@@ -1,8 +1,10 @@
 #include "app.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "bridge/host_bridge.h"
 #include "bridge/script_dialogs.h"
 #include "config.h"
+#include "instance_lock.h"
 #include "main_window.h"
 #include "packed_assets.h"
 #include "storage_bridge.h"
@@ -39,6 +42,96 @@ void automation_started_cb(WebKitWebContext*, WebKitAutomationSession* session, 
                    window);
 }
 
+// What the primary instance owns while it runs.
+struct Shell {
+  const RunOptions& options;
+  const PackedAssets& assets;
+  GtkApplication* app;
+  std::unique_ptr<InstanceLock> lock{};
+  WebKitWebContext* context = nullptr;
+  WebKitUserContentManager* content_manager = nullptr;
+  std::unique_ptr<MainWindow> window{};
+  int status = 0;
+
+  ~Shell() {
+    if (content_manager) g_object_unref(content_manager);
+    if (context) g_object_unref(context);
+  }
+};
+
+// Runs only in the first start. Without a session bus (or with another one
+// on the same home folder) the application's name cannot tell whether
+// another start runs; the lock on the data directory still keeps a second
+// window off the journal.
+void startup_cb(GApplication* application, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  const std::string data_dir = app_data_dir();
+  g_autofree gchar* lock_path = g_build_filename(data_dir.c_str(), "velune.lock", nullptr);
+  shell->lock = std::make_unique<InstanceLock>(lock_path);
+  if (!shell->lock->held()) {
+    std::fprintf(stderr,
+                 "velune: Velune ya está abierto con este diario en otra ventana; usa esa "
+                 "ventana. No se abre otra para que no se pisen los cambios.\n");
+    g_application_quit(application);
+    return;
+  }
+
+  const RunOptions& options = shell->options;
+  shell->context =
+      create_web_context(shell->assets, options.automation, options.network_proxy);
+  if (options.trusted_certificate && options.trusted_certificate_host) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GTlsCertificate) certificate =
+        g_tls_certificate_new_from_file(options.trusted_certificate, &error);
+    if (!certificate) {
+      shell->status = fail_start(error->message);
+      g_application_quit(application);
+      return;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(shell->context, certificate,
+                                                      options.trusted_certificate_host);
+  }
+  shell->content_manager = webkit_user_content_manager_new();
+  g_autofree gchar* journal_path = g_build_filename(data_dir.c_str(), "journal.sqlite3", nullptr);
+  storage_bridge_install(shell->content_manager, journal_path);
+  bridge::host_bridge_install(shell->content_manager, options.save_chooser_shown);
+  bridge::save_downloads_to_download_folder(shell->context);
+
+  shell->window = std::make_unique<MainWindow>(shell->context, shell->content_manager,
+                                               shell->options.automation,
+                                               [application] { g_application_quit(application); });
+  if (!shell->window->ok()) {
+    shell->status = fail_start("no se pudo crear la vista web");
+    shell->window.reset();
+    g_application_quit(application);
+    return;
+  }
+  bridge::host_bridge_attach(shell->window->view(), shell->window->gtk_window());
+  bridge::connect_script_dialogs(shell->window->view(), shell->window->gtk_window(),
+                                 options.automation && !options.native_dialogs);
+  if (options.automation)
+    g_signal_connect(shell->context, "automation-started", G_CALLBACK(automation_started_cb),
+                     shell->window.get());
+  gtk_application_add_window(shell->app, shell->window->gtk_window());
+  shell->window->show();
+  if (options.window_shown) options.window_shown(shell->window->gtk_window());
+}
+
+// The first start activates itself; every later start reaches it through
+// the application's name on the session bus, and its window comes to the
+// front while the later start leaves with status 0.
+void activate_cb(GApplication*, gpointer data) {
+  if (MainWindow* window = static_cast<Shell*>(data)->window.get()) window->present();
+}
+
+// Logging out, Ctrl+C in a terminal and a closed terminal take the same
+// ordered close as the window's close button, so every write the page was
+// promised reaches the disk first.
+gboolean close_signal_cb(gpointer data) {
+  if (MainWindow* window = static_cast<Shell*>(data)->window.get()) window->request_close();
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 int run_application(const RunOptions& options) {
@@ -49,39 +142,22 @@ int run_application(const RunOptions& options) {
   if (assets.entries().empty() || !assets.find("/index.html"))
     return fail_start("la tabla de documentos empaquetados está vacía");
 
-  g_autoptr(WebKitWebContext) context = create_web_context(assets, options.automation, options.network_proxy);
-  if (options.trusted_certificate && options.trusted_certificate_host) {
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(GTlsCertificate) certificate =
-        g_tls_certificate_new_from_file(options.trusted_certificate, &error);
-    if (!certificate) return fail_start(error->message);
-    webkit_web_context_allow_tls_certificate_for_host(context, certificate,
-                                                      options.trusted_certificate_host);
-  }
-  g_autoptr(WebKitUserContentManager) content_manager = webkit_user_content_manager_new();
-  g_autofree gchar* journal_path =
-      g_build_filename(app_data_dir().c_str(), "journal.sqlite3", nullptr);
-  storage_bridge_install(content_manager, journal_path);
-  bridge::host_bridge_install(content_manager, options.save_chooser_shown);
-  bridge::save_downloads_to_download_folder(context);
+  g_autoptr(GtkApplication) app = gtk_application_new(config::kAppId, G_APPLICATION_DEFAULT_FLAGS);
+  Shell shell{options, assets, app};
+  g_signal_connect(app, "startup", G_CALLBACK(startup_cb), &shell);
+  g_signal_connect(app, "activate", G_CALLBACK(activate_cb), &shell);
+  guint signal_sources[3];
+  int count = 0;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    signal_sources[count++] = g_unix_signal_add(signal, close_signal_cb, &shell);
 
-  auto window = std::make_unique<MainWindow>(context, content_manager, options.automation,
-                                             [] { gtk_main_quit(); });
-  if (!window->ok()) return fail_start("no se pudo crear la vista web");
-  bridge::host_bridge_attach(window->view(), window->gtk_window());
-  bridge::connect_script_dialogs(window->view(), window->gtk_window(),
-                                 options.automation && !options.native_dialogs);
-  if (options.automation)
-    g_signal_connect(context, "automation-started", G_CALLBACK(automation_started_cb),
-                     window.get());
-
-  window->show();
-  if (options.window_shown) options.window_shown(window->gtk_window());
-  gtk_main();
-  window.reset();
+  // No command-line arguments are read.
+  const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+  for (guint source : signal_sources) g_source_remove(source);
+  shell.window.reset();
   // Every write the page was promised is on disk before the process ends.
   storage_bridge_shutdown();
-  return 0;
+  return shell.status ? shell.status : status;
 }
 
 }  // namespace velune

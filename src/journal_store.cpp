@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -10,6 +11,11 @@ constexpr std::string_view kReadAction = "No se pudo leer del diario";
 constexpr std::string_view kSaveAction = "No se pudo guardar";
 constexpr std::string_view kRemoveAction = "No se pudo borrar";
 constexpr std::string_view kClearAction = "No se pudo vaciar el diario";
+constexpr const char* kStaleList =
+    "No se pudo guardar: la lista guardada no coincide con la del diario; "
+    "hay que guardarla entera";
+constexpr const char* kBrokenList =
+    "No se pudo leer del diario: falta un elemento de la lista guardada";
 
 // Another window of the app may hold the write lock for a moment; waiting a
 // little is better than failing the user's save.
@@ -81,6 +87,20 @@ StoreResult StoreResult::failed(std::string message) {
   return StoreResult(false, std::move(message), std::nullopt);
 }
 
+StoreResult StoreResult::found_list(std::string value, std::string rows) {
+  StoreResult result(true, {}, std::move(value));
+  result.rows_ = std::move(rows);
+  return result;
+}
+
+bool is_valid_row_id(std::string_view id) {
+  if (id.empty() || id.size() > 16) return false;
+  for (char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
 std::string describe_store_failure(std::string_view action, int sqlite_code,
                                    std::string_view sqlite_message) {
   std::string text;
@@ -116,6 +136,16 @@ void JournalStore::open() {
       "CREATE TABLE IF NOT EXISTS entries ("
       " key TEXT PRIMARY KEY NOT NULL,"
       " value TEXT NOT NULL)",
+      // A list kept as rows: its order as comma-separated row ids, and one
+      // row per record, so a save rewrites only the records that changed.
+      "CREATE TABLE IF NOT EXISTS lists ("
+      " key TEXT PRIMARY KEY NOT NULL,"
+      " rows TEXT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS list_rows ("
+      " key TEXT NOT NULL,"
+      " row TEXT NOT NULL,"
+      " value TEXT NOT NULL,"
+      " PRIMARY KEY (key, row))",
   };
   for (const char* sql : kSetup) {
     rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
@@ -132,7 +162,19 @@ void JournalStore::open() {
        "INSERT INTO entries (key, value) VALUES (?1, ?2)"
        " ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
       {&remove_stmt_, "DELETE FROM entries WHERE key = ?1"},
-      {&clear_stmt_, "DELETE FROM entries"},
+      {&list_order_stmt_, "SELECT rows FROM lists WHERE key = ?1"},
+      {&list_row_stmt_, "SELECT value FROM list_rows WHERE key = ?1 AND row = ?2"},
+      {&list_ids_stmt_, "SELECT row FROM list_rows WHERE key = ?1"},
+      {&list_update_stmt_, "UPDATE list_rows SET value = ?3 WHERE key = ?1 AND row = ?2"},
+      {&list_upsert_stmt_,
+       "INSERT INTO list_rows (key, row, value) VALUES (?1, ?2, ?3)"
+       " ON CONFLICT (key, row) DO UPDATE SET value = excluded.value"},
+      {&list_delete_row_stmt_, "DELETE FROM list_rows WHERE key = ?1 AND row = ?2"},
+      {&list_set_order_stmt_,
+       "INSERT INTO lists (key, rows) VALUES (?1, ?2)"
+       " ON CONFLICT (key) DO UPDATE SET rows = excluded.rows"},
+      {&list_drop_rows_stmt_, "DELETE FROM list_rows WHERE key = ?1"},
+      {&list_drop_order_stmt_, "DELETE FROM lists WHERE key = ?1"},
   };
   for (const auto& [stmt, sql] : statements) {
     rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -145,7 +187,10 @@ void JournalStore::open() {
 }
 
 void JournalStore::close() noexcept {
-  for (sqlite3_stmt** stmt : {&get_stmt_, &set_stmt_, &remove_stmt_, &clear_stmt_}) {
+  for (sqlite3_stmt** stmt :
+       {&get_stmt_, &set_stmt_, &remove_stmt_, &list_order_stmt_, &list_row_stmt_,
+        &list_ids_stmt_, &list_update_stmt_, &list_upsert_stmt_, &list_delete_row_stmt_,
+        &list_set_order_stmt_, &list_drop_rows_stmt_, &list_drop_order_stmt_}) {
     sqlite3_finalize(*stmt);
     *stmt = nullptr;
   }
@@ -159,29 +204,214 @@ StoreResult JournalStore::failure(std::string_view action, int code) const {
   return StoreResult::failed(describe_store_failure(action, code, sqlite3_errmsg(db_)));
 }
 
-StoreResult JournalStore::get(std::string_view key) {
+namespace {
+
+// Runs one statement that returns no rows.
+int step_done(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string column_text(sqlite3_stmt* stmt, int column) {
+  const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+  const int size = sqlite3_column_bytes(stmt, column);
+  return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+}  // namespace
+
+int JournalStore::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+StoreResult JournalStore::get(std::string_view key) { return read(key, false); }
+
+StoreResult JournalStore::get_list(std::string_view key) { return read(key, true); }
+
+StoreResult JournalStore::read(std::string_view key, bool with_rows) {
   if (!db_) return StoreResult::failed(open_error_);
-  StatementUse use(get_stmt_);
-  int rc = bind_text(get_stmt_, 1, key);
+  {
+    StatementUse use(get_stmt_);
+    int rc = bind_text(get_stmt_, 1, key);
+    if (rc != SQLITE_OK) return failure(kReadAction, rc);
+    rc = sqlite3_step(get_stmt_);
+    if (rc == SQLITE_ROW) {
+      std::string value = column_text(get_stmt_, 0);
+      if (value.empty() && sqlite3_errcode(db_) == SQLITE_NOMEM)
+        return failure(kReadAction, SQLITE_NOMEM);
+      return StoreResult::found(std::move(value));
+    }
+    if (rc != SQLITE_DONE) return failure(kReadAction, rc);
+  }
+
+  // Both reads see one snapshot of the file, even if a write comes between.
+  int rc = exec("BEGIN");
   if (rc != SQLITE_OK) return failure(kReadAction, rc);
-  rc = sqlite3_step(get_stmt_);
-  if (rc == SQLITE_DONE) return StoreResult::absent();
-  if (rc != SQLITE_ROW) return failure(kReadAction, rc);
-  const auto* text = static_cast<const char*>(sqlite3_column_blob(get_stmt_, 0));
-  const int size = sqlite3_column_bytes(get_stmt_, 0);
-  if (!text && size == 0 && sqlite3_errcode(db_) == SQLITE_NOMEM)
-    return failure(kReadAction, SQLITE_NOMEM);
-  return StoreResult::found(text ? std::string(text, static_cast<size_t>(size)) : std::string());
+  auto finish = [this](StoreResult result) {
+    exec("COMMIT");
+    return result;
+  };
+  std::string order;
+  {
+    StatementUse use(list_order_stmt_);
+    rc = bind_text(list_order_stmt_, 1, key);
+    if (rc != SQLITE_OK) return finish(failure(kReadAction, rc));
+    rc = sqlite3_step(list_order_stmt_);
+    if (rc == SQLITE_DONE) return finish(StoreResult::absent());
+    if (rc != SQLITE_ROW) return finish(failure(kReadAction, rc));
+    order = column_text(list_order_stmt_, 0);
+  }
+  std::string whole = "[";
+  size_t start = 0;
+  while (start < order.size()) {
+    size_t end = order.find(',', start);
+    if (end == std::string::npos) end = order.size();
+    const std::string_view id(order.data() + start, end - start);
+    StatementUse use(list_row_stmt_);
+    rc = bind_text(list_row_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(list_row_stmt_, 2, id);
+    if (rc != SQLITE_OK) return finish(failure(kReadAction, rc));
+    rc = sqlite3_step(list_row_stmt_);
+    if (rc == SQLITE_DONE) return finish(StoreResult::failed(kBrokenList));
+    if (rc != SQLITE_ROW) return finish(failure(kReadAction, rc));
+    if (whole.size() > 1) whole += ',';
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(list_row_stmt_, 0));
+    whole.append(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(list_row_stmt_, 0)));
+    start = end + 1;
+  }
+  whole += ']';
+  if (with_rows) return finish(StoreResult::found_list(std::move(whole), std::move(order)));
+  return finish(StoreResult::found(std::move(whole)));
+}
+
+int JournalStore::drop_list(std::string_view key) {
+  for (sqlite3_stmt* stmt : {list_drop_rows_stmt_, list_drop_order_stmt_}) {
+    StatementUse use(stmt);
+    int rc = bind_text(stmt, 1, key);
+    if (rc == SQLITE_OK) rc = step_done(stmt);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
 }
 
 StoreResult JournalStore::set(std::string_view key, std::string_view value) {
   if (!db_) return StoreResult::failed(open_error_);
-  StatementUse use(set_stmt_);
-  int rc = bind_text(set_stmt_, 1, key);
-  if (rc == SQLITE_OK) rc = bind_text(set_stmt_, 2, value);
+  int rc = exec("BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return failure(kSaveAction, rc);
-  rc = sqlite3_step(set_stmt_);
-  if (rc != SQLITE_DONE) return failure(kSaveAction, rc);
+  rc = drop_list(key);
+  if (rc == SQLITE_OK) {
+    StatementUse use(set_stmt_);
+    rc = bind_text(set_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(set_stmt_, 2, value);
+    if (rc == SQLITE_OK) rc = step_done(set_stmt_);
+  }
+  if (rc == SQLITE_OK) rc = exec("COMMIT");
+  if (rc != SQLITE_OK) {
+    StoreResult result = failure(kSaveAction, rc);
+    exec("ROLLBACK");
+    return result;
+  }
+  return StoreResult::done();
+}
+
+StoreResult JournalStore::set_list(std::string_view key, const ListPatch& patch) {
+  if (!db_) return StoreResult::failed(open_error_);
+  for (const auto& [id, value] : patch.put) {
+    if (!is_valid_row_id(id)) return StoreResult::failed(kStaleList);
+  }
+  int rc = exec("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  StoreResult result = apply_list(key, patch);
+  if (result.ok()) {
+    rc = exec("COMMIT");
+    if (rc != SQLITE_OK) result = failure(kSaveAction, rc);
+  }
+  if (!result.ok()) exec("ROLLBACK");
+  return result;
+}
+
+StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patch) {
+  int rc = SQLITE_OK;
+  if (!patch.order) {
+    // Only records that changed: the key must hold a list, and each record
+    // must be one the list already holds.
+    {
+      StatementUse use(list_order_stmt_);
+      rc = bind_text(list_order_stmt_, 1, key);
+      if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+      rc = sqlite3_step(list_order_stmt_);
+      if (rc == SQLITE_DONE) return StoreResult::failed(kStaleList);
+      if (rc != SQLITE_ROW) return failure(kSaveAction, rc);
+    }
+    for (const auto& [id, value] : patch.put) {
+      StatementUse use(list_update_stmt_);
+      rc = bind_text(list_update_stmt_, 1, key);
+      if (rc == SQLITE_OK) rc = bind_text(list_update_stmt_, 2, id);
+      if (rc == SQLITE_OK) rc = bind_text(list_update_stmt_, 3, value);
+      if (rc == SQLITE_OK) rc = step_done(list_update_stmt_);
+      if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+      if (sqlite3_changes(db_) != 1) return StoreResult::failed(kStaleList);
+    }
+    return StoreResult::done();
+  }
+
+  const std::vector<std::string>& order = *patch.order;
+  std::unordered_set<std::string_view> wanted;
+  wanted.reserve(order.size());
+  std::string joined;
+  for (const std::string& id : order) {
+    if (!is_valid_row_id(id) || !wanted.insert(id).second) return StoreResult::failed(kStaleList);
+    if (!joined.empty()) joined += ',';
+    joined += id;
+  }
+  std::unordered_set<std::string_view> put_ids;
+  for (const auto& [id, value] : patch.put) {
+    if (!wanted.count(id)) return StoreResult::failed(kStaleList);
+    put_ids.insert(id);
+  }
+
+  // Rows the new order leaves out are dropped; ids it names must exist.
+  std::vector<std::string> stored;
+  {
+    StatementUse use(list_ids_stmt_);
+    rc = bind_text(list_ids_stmt_, 1, key);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+    while ((rc = sqlite3_step(list_ids_stmt_)) == SQLITE_ROW)
+      stored.push_back(column_text(list_ids_stmt_, 0));
+    if (rc != SQLITE_DONE) return failure(kSaveAction, rc);
+  }
+  size_t kept = 0;
+  for (const std::string& id : stored) {
+    if (wanted.count(id)) {
+      if (!put_ids.count(id)) ++kept;
+      continue;
+    }
+    StatementUse use(list_delete_row_stmt_);
+    rc = bind_text(list_delete_row_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(list_delete_row_stmt_, 2, id);
+    if (rc == SQLITE_OK) rc = step_done(list_delete_row_stmt_);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  }
+  if (kept + put_ids.size() != wanted.size()) return StoreResult::failed(kStaleList);
+
+  for (const auto& [id, value] : patch.put) {
+    StatementUse use(list_upsert_stmt_);
+    rc = bind_text(list_upsert_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(list_upsert_stmt_, 2, id);
+    if (rc == SQLITE_OK) rc = bind_text(list_upsert_stmt_, 3, value);
+    if (rc == SQLITE_OK) rc = step_done(list_upsert_stmt_);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  }
+  {
+    StatementUse use(list_set_order_stmt_);
+    rc = bind_text(list_set_order_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(list_set_order_stmt_, 2, joined);
+    if (rc == SQLITE_OK) rc = step_done(list_set_order_stmt_);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  }
+  // The list replaces a plain text stored under the same key.
+  StatementUse use(remove_stmt_);
+  rc = bind_text(remove_stmt_, 1, key);
+  if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   return StoreResult::done();
 }
 
@@ -191,6 +421,13 @@ StoreResult JournalStore::set_many(
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   for (const auto& [key, value] : entries) {
+    // A plain text replaces a list kept as rows under the same key.
+    rc = drop_list(key);
+    if (rc != SQLITE_OK) {
+      StoreResult failed = failure(kSaveAction, rc);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return failed;
+    }
     StatementUse use(set_stmt_);
     rc = bind_text(set_stmt_, 1, key);
     if (rc == SQLITE_OK) rc = bind_text(set_stmt_, 2, value);
@@ -212,19 +449,32 @@ StoreResult JournalStore::set_many(
 
 StoreResult JournalStore::remove(std::string_view key) {
   if (!db_) return StoreResult::failed(open_error_);
-  StatementUse use(remove_stmt_);
-  int rc = bind_text(remove_stmt_, 1, key);
+  int rc = exec("BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return failure(kRemoveAction, rc);
-  rc = sqlite3_step(remove_stmt_);
-  if (rc != SQLITE_DONE) return failure(kRemoveAction, rc);
+  rc = drop_list(key);
+  if (rc == SQLITE_OK) {
+    StatementUse use(remove_stmt_);
+    rc = bind_text(remove_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+  }
+  if (rc == SQLITE_OK) rc = exec("COMMIT");
+  if (rc != SQLITE_OK) {
+    StoreResult result = failure(kRemoveAction, rc);
+    exec("ROLLBACK");
+    return result;
+  }
   return StoreResult::done();
 }
 
 StoreResult JournalStore::clear() {
   if (!db_) return StoreResult::failed(open_error_);
-  StatementUse use(clear_stmt_);
-  const int rc = sqlite3_step(clear_stmt_);
-  if (rc != SQLITE_DONE) return failure(kClearAction, rc);
+  const int rc = exec(
+      "BEGIN IMMEDIATE; DELETE FROM entries; DELETE FROM lists; DELETE FROM list_rows; COMMIT");
+  if (rc != SQLITE_OK) {
+    StoreResult result = failure(kClearAction, rc);
+    exec("ROLLBACK");
+    return result;
+  }
   return StoreResult::done();
 }
 

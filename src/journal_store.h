@@ -19,11 +19,16 @@ class StoreResult {
   static StoreResult found(std::string value);
   static StoreResult absent();
   static StoreResult failed(std::string message);
+  // A list kept as rows: the whole list as one text, and its row ids in
+  // order, separated by commas.
+  static StoreResult found_list(std::string value, std::string rows);
 
   bool ok() const noexcept { return ok_; }
   const std::string& error() const noexcept { return error_; }
   const std::optional<std::string>& value() const noexcept { return value_; }
   std::optional<std::string> take_value() { return std::move(value_); }
+  // Set only by get_list on a list kept as rows.
+  const std::optional<std::string>& rows() const noexcept { return rows_; }
 
  private:
   StoreResult(bool ok, std::string error, std::optional<std::string> value);
@@ -31,7 +36,19 @@ class StoreResult {
   bool ok_;
   std::string error_;
   std::optional<std::string> value_;
+  std::optional<std::string> rows_;
 };
+
+// A change to a list kept as rows. Each row holds one record's JSON text
+// under an id the page chose. `order`, when present, is the complete list
+// of row ids as it now stands: rows missing from it are dropped.
+struct ListPatch {
+  std::vector<std::pair<std::string, std::string>> put;
+  std::optional<std::vector<std::string>> order;
+};
+
+// Row ids are short: one to sixteen characters of 0-9 and a-z.
+bool is_valid_row_id(std::string_view id);
 
 // One connection to the journal database. Not thread-safe: use it from one
 // thread at a time (StoreWorker keeps it on its own thread).
@@ -50,8 +67,17 @@ class JournalStore {
   const std::string& open_error() const noexcept { return open_error_; }
 
   // Each call is one transaction, committed and synced before it returns.
+  // A key holds either a plain text or a list kept as rows; get gives the
+  // whole text either way, a list as "[" + its rows joined by "," + "]".
   StoreResult get(std::string_view key);
+  // Like get, and for a list kept as rows also its row ids in order.
+  StoreResult get_list(std::string_view key);
   StoreResult set(std::string_view key, std::string_view value);
+  // Writes only what changed. Without an order every row put must already
+  // exist; with one, every id in it must exist or be put. A patch that does
+  // not fit what is stored changes nothing and fails, so the caller can send
+  // the whole list instead.
+  StoreResult set_list(std::string_view key, const ListPatch& patch);
   StoreResult remove(std::string_view key);
   StoreResult clear();
   // Writes every pair in one transaction: all of them are stored, or none.
@@ -66,6 +92,10 @@ class JournalStore {
   void open();
   void close() noexcept;
   StoreResult failure(std::string_view action, int code) const;
+  StoreResult read(std::string_view key, bool with_rows);
+  int exec(const char* sql);
+  int drop_list(std::string_view key);
+  StoreResult apply_list(std::string_view key, const ListPatch& patch);
 
   std::string path_;
   std::string open_error_;
@@ -73,7 +103,15 @@ class JournalStore {
   sqlite3_stmt* get_stmt_ = nullptr;
   sqlite3_stmt* set_stmt_ = nullptr;
   sqlite3_stmt* remove_stmt_ = nullptr;
-  sqlite3_stmt* clear_stmt_ = nullptr;
+  sqlite3_stmt* list_order_stmt_ = nullptr;
+  sqlite3_stmt* list_row_stmt_ = nullptr;
+  sqlite3_stmt* list_ids_stmt_ = nullptr;
+  sqlite3_stmt* list_update_stmt_ = nullptr;
+  sqlite3_stmt* list_upsert_stmt_ = nullptr;
+  sqlite3_stmt* list_delete_row_stmt_ = nullptr;
+  sqlite3_stmt* list_set_order_stmt_ = nullptr;
+  sqlite3_stmt* list_drop_rows_stmt_ = nullptr;
+  sqlite3_stmt* list_drop_order_stmt_ = nullptr;
 };
 
 // Builds the user-facing text for a failed SQLite call: the action, a plain

@@ -8,11 +8,18 @@ namespace velune {
 
 namespace {
 
-// The web process sends storage writes to the network process, which commits
-// them on its own schedule and on shutdown. Destroying the view while writes
-// are still queued in the web process loses them. An IndexedDB query travels
-// the same ordered connection, so its answer means every earlier write has
-// reached the network process.
+// Writes the page made before the close must not be lost with the view.
+// Journal writes are script messages: the web process sends them to this
+// process over the same ordered connection that later carries the answer to
+// this script call, and the message handler queues each one in the store's
+// worker the moment it arrives. So when the answer comes, every journal
+// write issued before the close is queued, and the shutdown that follows
+// the window's end drains that queue to disk (measured: a burst of journal
+// saves followed at once by a close request or SIGTERM keeps them all).
+// The page's few other values (theme, scale) live in the web view's own
+// storage, which the web process hands to the network process; an IndexedDB
+// query travels that connection in order, so its answer means those writes
+// have arrived there too, and the network process commits them on shutdown.
 constexpr char kFlushScript[] = R"JS(
 return await new Promise((done) => {
   const finish = () => done(true);
@@ -22,6 +29,49 @@ return await new Promise((done) => {
 
 // A hung or crashed web process must not keep the application open.
 constexpr guint kFlushTimeoutMs = 3000;
+
+// A web process that ends again this soon after a restart would only end
+// again: the window shows a message instead of reloading in a loop.
+constexpr gint64 kCrashLoopUs = 20 * G_USEC_PER_SEC;
+
+// Tells the user, on the reloaded page, what happened. The journal is on
+// disk, so nothing saved was lost; the editor restores its own draft.
+constexpr char kRestartNoteScript[] = R"JS((function () {
+  if (document.getElementById('velune-restart-note')) return;
+  var note = document.createElement('div');
+  note.id = 'velune-restart-note';
+  note.setAttribute('role', 'status');
+  note.style.cssText = 'position:fixed;left:50%;bottom:24px;transform:translateX(-50%);' +
+    'z-index:2147483647;max-width:560px;padding:12px 16px;border-radius:10px;' +
+    'background:#241c38;color:#f4effc;font:15px/1.4 system-ui,sans-serif;' +
+    'box-shadow:0 6px 24px rgba(0,0,0,.35);display:flex;gap:12px;align-items:center';
+  var text = document.createElement('span');
+  text.textContent = 'Velune se cerró de forma inesperada y se ha vuelto a abrir. ' +
+    'Lo que habías guardado está a salvo.';
+  var close = document.createElement('button');
+  close.type = 'button';
+  close.textContent = 'Entendido';
+  close.style.cssText = 'font:inherit;padding:4px 10px;border-radius:6px;border:1px solid #8f7fc0;' +
+    'background:transparent;color:inherit;cursor:pointer';
+  close.addEventListener('click', function () { note.remove(); });
+  note.appendChild(text);
+  note.appendChild(close);
+  document.body.appendChild(note);
+})();)JS";
+
+constexpr char kCrashLoopPage[] = R"HTML(<!doctype html>
+<html lang="es"><head><meta charset="utf-8"><title>Velune · diario de sueños</title>
+<style>
+body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;
+background:#17122a;color:#f4effc;font:16px/1.5 system-ui,sans-serif}
+main{max-width:560px;padding:32px}h1{font-size:22px;margin:0 0 12px}a{color:#c9b8ff}
+</style></head><body><main id="velune-crash-message" role="alert">
+<h1>Velune no puede mostrar tu diario ahora</h1>
+<p>La parte de la ventana que dibuja el diario se ha cerrado dos veces seguidas, así que no
+se vuelve a abrir sola. Todo lo que guardaste está en el disco.</p>
+<p>Cierra esta ventana y vuelve a abrir Velune, o <a href="velune://localhost/index.html">inténtalo
+de nuevo aquí</a>.</p>
+</main></body></html>)HTML";
 
 WebKitSettings* create_settings() {
   return WEBKIT_SETTINGS(g_object_new(
@@ -122,6 +172,8 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   g_signal_connect(view_, "permission-request", G_CALLBACK(permission_request_cb), nullptr);
   g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(zoom_level_cb), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -141,6 +193,10 @@ void MainWindow::show() {
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void MainWindow::present() {
+  if (window_ && !closing_) gtk_window_present(GTK_WINDOW(window_));
 }
 
 void MainWindow::request_close() {
@@ -170,6 +226,51 @@ void MainWindow::flushed_cb(GObject* view, GAsyncResult* result, gpointer self) 
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   static_cast<MainWindow*>(self)->finish_close();
+}
+
+void MainWindow::web_process_terminated_cb(WebKitWebView* view,
+                                           WebKitWebProcessTerminationReason reason,
+                                           gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  // During the close the flush answer (or its timeout) finishes the job.
+  if (window->closing_ || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const gint64 now = g_get_monotonic_time();
+  const bool again = window->last_crash_ && now - window->last_crash_ < kCrashLoopUs;
+  window->last_crash_ = now;
+  g_warning("the web process ended unexpectedly (%s)%s",
+            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash",
+            again ? " again; showing a message instead of reloading" : "; reloading the page");
+  if (again) {
+    window->restart_note_pending_ = false;
+    window->crash_message_pending_ = true;
+    webkit_web_view_load_alternate_html(view, kCrashLoopPage, "velune://localhost/fallo", nullptr);
+    return;
+  }
+  window->restart_note_pending_ = true;
+  webkit_web_view_load_uri(view, entry_address());
+}
+
+void MainWindow::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (window->crash_message_pending_) {
+    window->crash_message_pending_ = false;
+    g_message("the web process ended twice in a row: the window shows a message instead");
+  }
+  if (!window->restart_note_pending_) return;
+  window->restart_note_pending_ = false;
+  webkit_web_view_evaluate_javascript(
+      view, kRestartNoteScript, -1, nullptr, nullptr, nullptr,
+      [](GObject* object, GAsyncResult* result, gpointer) {
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(
+            WEBKIT_WEB_VIEW(object), result, &error);
+        if (error)
+          g_warning("the reloaded page could not show its restart note: %s", error->message);
+        else
+          g_message("the page was reloaded after the web process ended, and says so");
+      },
+      nullptr);
 }
 
 gboolean MainWindow::flush_timeout_cb(gpointer self) {

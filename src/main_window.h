@@ -22,6 +22,8 @@ class MainWindow {
   WebKitWebView* view() const { return view_; }
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   void show();
+  // Brings the window to the front, as a second start of the program does.
+  void present();
   void request_close();
 
  private:
@@ -29,6 +31,9 @@ class MainWindow {
   static void view_close_cb(WebKitWebView*, gpointer self);
   static void flushed_cb(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean flush_timeout_cb(gpointer self);
+  static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  static void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   void finish_close();
 
   GtkWidget* window_ = nullptr;
@@ -37,6 +42,11 @@ class MainWindow {
   bool closing_ = false;
   bool closed_ = false;
   guint flush_timeout_ = 0;
+  // When the web process last ended unexpectedly (monotonic microseconds),
+  // and whether the reloaded page still has to say it was restarted.
+  gint64 last_crash_ = 0;
+  bool restart_note_pending_ = false;
+  bool crash_message_pending_ = false;
   // Cancelled once the close goes ahead, so a late answer never reaches a
   // window that no longer exists.
   GCancellable* flush_cancellable_ = nullptr;

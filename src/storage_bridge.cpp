@@ -1,5 +1,6 @@
 #include "storage_bridge.h"
 
+#include <malloc.h>
 #include <webkit2/webkit2.h>
 
 #include <array>
@@ -9,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "store_request.h"
 #include "store_worker.h"
 
 namespace {
 
 constexpr const char* kChannel = "veluneStorage";
+constexpr size_t kLargeReply = 8u * 1024 * 1024;
 
 // Defines window.storage before any page script runs. The channel's
 // postMessage is captured here so later page code cannot swap it, keys and
@@ -57,6 +60,33 @@ constexpr const char* kPageScript = R"JS((function () {
       value = text(value);
       expectDone(await send({ op: 'set', key: key, value: value }));
       return { key: key, value: value };
+    },
+    // A list kept as rows: the whole text and the row ids in order (null
+    // for a key stored as one plain text).
+    getList: async function (key) {
+      key = text(key);
+      var answer = await send({ op: 'getList', key: key });
+      if (answer === null) return null;
+      if (!answer || typeof answer.value !== 'string' ||
+          (answer.rows !== null && typeof answer.rows !== 'string'))
+        throw new Error('El diario devolvió un valor no válido');
+      var rows = answer.rows === null ? null : answer.rows === '' ? [] : answer.rows.split(',');
+      return { key: key, value: answer.value, rows: rows };
+    },
+    // Writes the records that changed, as [row, JSON text] pairs, and the
+    // complete order of rows when it changed.
+    setList: async function (key, put, order) {
+      key = text(key);
+      // JSON text never holds an unescaped line feed, so it can join them.
+      var rows = [], texts = [];
+      for (var i = 0; i < put.length; i++) {
+        rows.push(String(put[i][0]));
+        texts.push(String(put[i][1]));
+      }
+      var message = { op: 'setList', key: key, put: text(rows.join(',')), texts: text(texts.join('\n')) };
+      if (order !== null && order !== undefined) message.order = Array.prototype.join.call(order, ',');
+      expectDone(await send(message));
+      return { key: key };
     },
     delete: async function (key) {
       key = text(key);
@@ -128,113 +158,6 @@ class PendingReply {
   std::unique_ptr<JSCContext, ObjectUnref> context_;
 };
 
-struct Request {
-  StoreWorker::Kind kind;
-  std::string key;
-  std::string value;
-  std::vector<std::pair<std::string, std::string>> entries;
-};
-
-// Reads a string property without going through a C string, so texts of any
-// size and with any character (NUL included) arrive whole.
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  g_autoptr(JSCValue) property = jsc_value_object_get_property(object, name);
-  if (!property || !jsc_value_is_string(property)) return std::nullopt;
-  g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(property);
-  if (!bytes) return std::nullopt;
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  return std::string(data ? data : "", size);
-}
-
-// Accepts only {op: "get"|"delete", key}, {op: "set", key, value} and
-// {op: "clear"} with string fields; `error` tells what was wrong otherwise.
-std::optional<Request> parse_request(JSCValue* message, std::string& error) {
-  if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) {
-    error = "Petición al diario rechazada: se esperaba un objeto";
-    return std::nullopt;
-  }
-  const std::optional<std::string> op = string_property(message, "op");
-  struct Shape {
-    std::string_view op;
-    StoreWorker::Kind kind;
-    bool key;
-    bool value;
-    bool entries = false;
-  };
-  static constexpr std::array<Shape, 5> kShapes{{
-      {"get", StoreWorker::Kind::Get, true, false},
-      {"set", StoreWorker::Kind::Set, true, true},
-      {"delete", StoreWorker::Kind::Remove, true, false},
-      {"clear", StoreWorker::Kind::Clear, false, false},
-      {"setMany", StoreWorker::Kind::SetMany, false, false, true},
-  }};
-  const Shape* shape = nullptr;
-  for (const Shape& candidate : kShapes) {
-    if (op && *op == candidate.op) shape = &candidate;
-  }
-  if (!shape) {
-    error = "Petición al diario rechazada: «op» debe ser get, set, delete, clear o setMany";
-    return std::nullopt;
-  }
-
-  g_auto(GStrv) names = jsc_value_object_enumerate_properties(message);
-  for (char** name = names; name && *name; ++name) {
-    const std::string_view field = *name;
-    const bool allowed = field == "op" || (field == "key" && shape->key) ||
-                         (field == "value" && shape->value) ||
-                         (field == "entries" && shape->entries);
-    if (!allowed) {
-      error = "Petición al diario rechazada: campo inesperado «" + std::string(field) + "» para " +
-              std::string(shape->op);
-      return std::nullopt;
-    }
-  }
-
-  Request request{shape->kind, {}, {}, {}};
-  if (shape->entries) {
-    g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "entries");
-    const char* bad = "Petición al diario rechazada: «entries» debe ser una lista de pares de textos";
-    if (!list || !jsc_value_is_array(list)) {
-      error = bad;
-      return std::nullopt;
-    }
-    g_autoptr(JSCValue) length = jsc_value_object_get_property(list, "length");
-    const int count = jsc_value_to_int32(length);
-    for (int i = 0; i < count; ++i) {
-      g_autoptr(JSCValue) pair = jsc_value_object_get_property_at_index(list, guint(i));
-      if (!pair || !jsc_value_is_array(pair)) {
-        error = bad;
-        return std::nullopt;
-      }
-      std::optional<std::string> key = string_property(pair, "0");
-      std::optional<std::string> value = string_property(pair, "1");
-      if (!key || !value) {
-        error = bad;
-        return std::nullopt;
-      }
-      request.entries.emplace_back(std::move(*key), std::move(*value));
-    }
-  }
-  if (shape->key) {
-    std::optional<std::string> key = string_property(message, "key");
-    if (!key) {
-      error = "Petición al diario rechazada: «key» debe ser un texto";
-      return std::nullopt;
-    }
-    request.key = std::move(*key);
-  }
-  if (shape->value) {
-    std::optional<std::string> value = string_property(message, "value");
-    if (!value) {
-      error = "Petición al diario rechazada: «value» debe ser un texto";
-      return std::nullopt;
-    }
-    request.value = std::move(*value);
-  }
-  return request;
-}
-
 JSCValue* new_string_value(JSCContext* context, std::string text) {
   // The reply takes the text without another copy of a possibly large value.
   auto* owned = new std::string(std::move(text));
@@ -251,7 +174,7 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
 
   std::string error;
-  std::optional<Request> request = parse_request(message, error);
+  std::optional<StoreRequest> request = parse_store_request(message, error);
   if (!request) {
     g_warning("veluneStorage: %s", error.c_str());
     pending->fail(error);
@@ -269,21 +192,40 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       pending->fail(result.error());
       return;
     }
+    JSCContext* context = pending->context();
+    const size_t size = result.value() ? result.value()->size() : 0;
     g_autoptr(JSCValue) value = nullptr;
-    if (kind != StoreWorker::Kind::Get)
-      value = jsc_value_new_boolean(pending->context(), TRUE);
-    else if (std::optional<std::string> text = result.take_value())
-      value = new_string_value(pending->context(), std::move(*text));
-    else
-      value = jsc_value_new_null(pending->context());
+    if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList) {
+      value = jsc_value_new_boolean(context, TRUE);
+    } else if (!result.value()) {
+      value = jsc_value_new_null(context);
+    } else if (kind == StoreWorker::Kind::Get) {
+      value = new_string_value(context, *result.take_value());
+    } else {
+      // {value, rows}: rows is null for a key stored as one plain text.
+      value = jsc_value_new_object(context, nullptr, nullptr);
+      g_autoptr(JSCValue) rows = result.rows() ? new_string_value(context, *result.rows())
+                                               : jsc_value_new_null(context);
+      g_autoptr(JSCValue) text = new_string_value(context, *result.take_value());
+      jsc_value_object_set_property(value, "value", text);
+      jsc_value_object_set_property(value, "rows", rows);
+    }
     pending->answer(value);
+    // The page now holds its own copy of a large list; give back ours.
+    if (size > kLargeReply) malloc_trim(0);
   };
   switch (kind) {
     case StoreWorker::Kind::Get:
       store->get(std::move(request->key), std::move(done));
       break;
+    case StoreWorker::Kind::GetList:
+      store->get_list(std::move(request->key), std::move(done));
+      break;
     case StoreWorker::Kind::Set:
       store->set(std::move(request->key), std::move(request->value), std::move(done));
+      break;
+    case StoreWorker::Kind::SetList:
+      store->set_list(std::move(request->key), std::move(request->patch), std::move(done));
       break;
     case StoreWorker::Kind::Remove:
       store->remove(std::move(request->key), std::move(done));

@@ -1,6 +1,7 @@
 #include "store_worker.h"
 
 #include <glib.h>
+#include <malloc.h>
 
 #include <condition_variable>
 #include <deque>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char* kClosedMessage = "El diario ya está cerrado: la operación no se realizó";
+constexpr size_t kLargeOperation = 8u * 1024 * 1024;
 constexpr const char* kNoMemoryMessage =
     "No se pudo completar la operación del diario: no queda memoria libre";
 
@@ -19,6 +21,7 @@ struct Operation {
   StoreWorker::Kind kind;
   std::string key;
   std::string value;
+  ListPatch patch;
   std::vector<std::pair<std::string, std::string>> entries;
 };
 
@@ -26,8 +29,12 @@ StoreResult run_operation(JournalStore& store, const Operation& op) {
   switch (op.kind) {
     case StoreWorker::Kind::Get:
       return store.get(op.key);
+    case StoreWorker::Kind::GetList:
+      return store.get_list(op.key);
     case StoreWorker::Kind::Set:
       return store.set(op.key, op.value);
+    case StoreWorker::Kind::SetList:
+      return store.set_list(op.key, op.patch);
     case StoreWorker::Kind::Remove:
       return store.remove(op.key);
     case StoreWorker::Kind::Clear:
@@ -91,7 +98,11 @@ void StoreWorker::Shared::run_thread() {
     } catch (const std::bad_alloc&) {
       result.emplace(StoreResult::failed(kNoMemoryMessage));
     }
+    const bool large = op->value.size() + op->patch.put.size() * 2048 > kLargeOperation;
     op.reset();
+    // A whole journal passes through here now and then; hand the memory of
+    // its copies back to the system rather than keep it for the next one.
+    if (large) malloc_trim(0);
     post(std::move(*result));
   }
 }
@@ -159,26 +170,34 @@ StoreWorker::StoreWorker(std::string database_path)
 StoreWorker::~StoreWorker() { shutdown(); }
 
 void StoreWorker::get(std::string key, Callback done) {
-  enqueue(Kind::Get, std::move(key), {}, std::move(done));
+  enqueue(Kind::Get, std::move(key), {}, {}, std::move(done));
+}
+
+void StoreWorker::get_list(std::string key, Callback done) {
+  enqueue(Kind::GetList, std::move(key), {}, {}, std::move(done));
 }
 
 void StoreWorker::set(std::string key, std::string value, Callback done) {
-  enqueue(Kind::Set, std::move(key), std::move(value), std::move(done));
+  enqueue(Kind::Set, std::move(key), std::move(value), {}, std::move(done));
+}
+
+void StoreWorker::set_list(std::string key, ListPatch patch, Callback done) {
+  enqueue(Kind::SetList, std::move(key), {}, std::move(patch), std::move(done));
 }
 
 void StoreWorker::remove(std::string key, Callback done) {
-  enqueue(Kind::Remove, std::move(key), {}, std::move(done));
+  enqueue(Kind::Remove, std::move(key), {}, {}, std::move(done));
 }
 
-void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, std::move(done)); }
+void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, {}, std::move(done)); }
 
 void StoreWorker::set_many(std::vector<std::pair<std::string, std::string>> entries,
                            Callback done) {
-  enqueue(Kind::SetMany, {}, {}, std::move(done), std::move(entries));
+  enqueue(Kind::SetMany, {}, {}, {}, std::move(done), std::move(entries));
 }
 
-void StoreWorker::enqueue(Kind kind, std::string key, std::string value, Callback done,
-                          std::vector<std::pair<std::string, std::string>> entries) {
+void StoreWorker::enqueue(Kind kind, std::string key, std::string value, ListPatch patch,
+                          Callback done, std::vector<std::pair<std::string, std::string>> entries) {
   shared_->waiting.push_back(std::move(done));
   if (shared_->closed) {
     shared_->post(StoreResult::failed(kClosedMessage));
@@ -187,7 +206,7 @@ void StoreWorker::enqueue(Kind kind, std::string key, std::string value, Callbac
   {
     std::lock_guard lock(shared_->mutex);
     shared_->pending.push_back(
-        Operation{kind, std::move(key), std::move(value), std::move(entries)});
+        Operation{kind, std::move(key), std::move(value), std::move(patch), std::move(entries)});
   }
   shared_->wake.notify_one();
 }

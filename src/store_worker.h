@@ -27,7 +27,9 @@ class StoreWorker {
   // once; `done` runs later from that main context, never from inside the
   // call, and callbacks run in the order the operations were queued.
   void get(std::string key, Callback done);
+  void get_list(std::string key, Callback done);
   void set(std::string key, std::string value, Callback done);
+  void set_list(std::string key, ListPatch patch, Callback done);
   void remove(std::string key, Callback done);
   void clear(Callback done);
   // All the pairs in one transaction.
@@ -38,11 +40,11 @@ class StoreWorker {
   // queued afterwards fail with a text saying the journal is closed.
   void shutdown();
 
-  enum class Kind { Get, Set, Remove, Clear, SetMany };
+  enum class Kind { Get, GetList, Set, SetList, Remove, Clear, SetMany };
   struct Shared;
 
  private:
-  void enqueue(Kind kind, std::string key, std::string value, Callback done,
+  void enqueue(Kind kind, std::string key, std::string value, ListPatch patch, Callback done,
                std::vector<std::pair<std::string, std::string>> entries = {});
 
   std::shared_ptr<Shared> shared_;

@@ -29,8 +29,17 @@ function freshDirs() {
   return dirs;
 }
 
+// No session bus unless a test brings its own: the application's name on a
+// shared bus would make launches with different data directories one
+// program.
 function appEnv(dirs, extra = {}) {
-  return { ...process.env, XDG_DATA_HOME: dirs.data, XDG_CACHE_HOME: dirs.cache, ...extra };
+  return {
+    ...process.env,
+    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    ...extra,
+  };
 }
 
 function freePort() {
@@ -191,4 +200,6 @@ module.exports = {
   appEnv,
   launchApp,
   waitFor,
+  alive,
+  childNamed,
 };

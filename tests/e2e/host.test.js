@@ -134,14 +134,17 @@ test('the release binary exits 0 when its window is closed', async () => {
   const dirs = freshDirs();
   const child = spawn(RELEASE_BINARY, [], { env: appEnv(dirs), stdio: 'ignore' });
   const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
-  const found = spawnSync(SEND_CLOSE, ['wait', TITLE, '20'], { encoding: 'utf8' });
-  assert.equal(found.status, 0, found.stderr);
-  const closed = spawnSync(SEND_CLOSE, ['close', TITLE, '5'], { encoding: 'utf8' });
-  assert.equal(closed.status, 0, closed.stderr);
-  const timeout = new Promise((resolve) => setTimeout(() => resolve('still running'), 20000).unref());
-  const status = await Promise.race([exited, timeout]);
-  if (status === 'still running') child.kill('SIGKILL');
-  assert.equal(status, 0);
+  try {
+    const found = spawnSync(SEND_CLOSE, ['wait', TITLE, '20'], { encoding: 'utf8' });
+    assert.equal(found.status, 0, found.stderr);
+    const closed = spawnSync(SEND_CLOSE, ['close', TITLE, '5'], { encoding: 'utf8' });
+    assert.equal(closed.status, 0, closed.stderr);
+    const timeout = new Promise((resolve) => setTimeout(() => resolve('still running'), 20000).unref());
+    assert.equal(await Promise.race([exited, timeout]), 0);
+  } finally {
+    // A failed step must not leave the window running and the test run waiting on it.
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  }
 });
 
 test('the release binary exits 101 with a message when there is no display', async () => {

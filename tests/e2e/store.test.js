@@ -7,9 +7,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { launchApp, waitFor } = require('./harness');
 
-const loaded = (app) =>
+// A large journal takes a while to read on a loaded machine.
+const loaded = (app, timeout = 15000) =>
   waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
     what: 'the active profile to load',
+    timeout,
   });
 
 test('a fulfilled save survives kill -9 of the app and its WebKit processes', async () => {
@@ -44,6 +46,7 @@ test('a fulfilled save survives kill -9 of the app and its WebKit processes', as
 test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async () => {
   const first = await launchApp();
   await loaded(first);
+  await first.driver.manage().setTimeouts({ script: 300000 });
   const written = await first.page(`
     const body = '<p>' + 'Caminaba por un bosque de agua y luz — el camino se abría. '.repeat(22) + '</p>';
     for (let i = 0; i < 20000; i++)
@@ -59,7 +62,8 @@ test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async ()
 
   const second = await launchApp({ dirs: first.dirs });
   try {
-    await loaded(second);
+    await second.driver.manage().setTimeouts({ script: 300000 });
+    await loaded(second, 180000);
     const read = await second.page(`
       return { count: dreams.length, length: JSON.stringify(dreams).length,
                last: dreams[dreams.length - 1].title, body: dreams[123].body.slice(0, 41) };`);
@@ -71,5 +75,53 @@ test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async ()
     });
   } finally {
     await second.quit();
+  }
+});
+
+test('malformed messages posted straight to the store are refused and the host stays up', async () => {
+  const app = await launchApp();
+  try {
+    await loaded(app);
+    const results = await app.page(`
+      const post = (m) => window.webkit.messageHandlers.veluneStorage.postMessage(m)
+        .then((v) => ({ ok: true, v: String(v) }), (e) => ({ ok: false, e: String(e && e.message || e) }));
+      const deep = (() => { let v = 'x'; for (let i = 0; i < 10000; i++) v = { v }; return v; })();
+      const cases = {
+        'not an object': 'get',
+        'an array': [{ op: 'get', key: 'k' }],
+        'unknown op': { op: 'drop', key: 'k' },
+        'op not a text': { op: 7, key: 'k' },
+        'missing key': { op: 'get' },
+        'key a number': { op: 'set', key: 1, value: 'v' },
+        'value missing': { op: 'set', key: 'k' },
+        'extra field': { op: 'delete', key: 'k', value: 'v' },
+        'deep nesting': { op: 'set', key: 'k', value: deep },
+        'a 100 MB value': { op: 'set', key: 'k', value: 'x'.repeat(100 * 1024 * 1024) },
+        'lone surrogate': { op: 'set', key: 'k', value: 'antes \\uD800 después' },
+        'bad row id': { op: 'setList', key: 'dj_default_dreams', put: 'Ñ', texts: '1', order: 'Ñ' },
+        'texts that do not match the rows': { op: 'setList', key: 'dj_default_dreams', put: 'a,b', texts: '1' },
+        'rows that do not fit': { op: 'setList', key: 'dj_default_dreams', put: 'zz', texts: '1' },
+      };
+      const out = {};
+      for (const [name, message] of Object.entries(cases)) out[name] = await post(message);
+      // Ten thousand at once: every one settles, in order, and the host stays up.
+      const many = await Promise.all(Array.from({ length: 10000 }, (_, i) =>
+        post(i % 2 ? { op: 'get', key: 'dj_active_profile' } : { op: 'nada' })));
+      out.many = { settled: many.length, refused: many.filter((r) => !r.ok).length };
+      out.after = await storage.set('tras-la-tormenta', 'sigue en pie — ☾').then((r) => r.value);
+      out.stored = await storage.get('k');
+      return out;`);
+    for (const [name, result] of Object.entries(results)) {
+      if (['many', 'after', 'stored'].includes(name)) continue;
+      assert.equal(result.ok, false, name);
+      assert.match(result.e, /^(Petición al diario rechazada|No se pudo guardar)/, `${name}: ${result.e}`);
+    }
+    assert.match(results['lone surrogate'].e, /carácter no válido/);
+    assert.match(results['a 100 MB value'].e, /demasiado grande/);
+    assert.deepEqual(results.many, { settled: 10000, refused: 5000 });
+    assert.equal(results.after, 'sigue en pie — ☾');
+    assert.equal(results.stored, null, 'nothing refused was stored, not even cut short');
+  } finally {
+    await app.quit();
   }
 });

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "temp_dir_test.h"
 
@@ -175,6 +177,96 @@ TEST_F(JournalStoreTest, FullDiskFailsTheWriteAndKeepsEarlierData) {
   EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
   EXPECT_EQ(store.get("dj_default_symbols").value(), "[]");
   EXPECT_TRUE(store.set("dj_default_symbols", "[1]").ok());
+}
+
+ListPatch patch_of(std::vector<std::pair<std::string, std::string>> put,
+                   std::optional<std::vector<std::string>> order) {
+  return ListPatch{std::move(put), std::move(order)};
+}
+
+TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
+  const struct {
+    const char* what;
+    ListPatch patch;
+    const char* whole;
+    const char* rows;
+  } steps[] = {
+      {"a whole list", patch_of({{"0", "{\"t\":\"Sueño — 1\"}"}, {"1", "2"}, {"2", "[3]"}}, {{"0", "1", "2"}}),
+       "[{\"t\":\"Sueño — 1\"},2,[3]]", "0,1,2"},
+      {"one changed record, order as it was", patch_of({{"1", "\"dos\""}}, std::nullopt),
+       "[{\"t\":\"Sueño — 1\"},\"dos\",[3]]", "0,1,2"},
+      {"a record dropped and the rest reordered", patch_of({}, {{"2", "0"}}),
+       "[[3],{\"t\":\"Sueño — 1\"}]", "2,0"},
+      {"a new record in the middle", patch_of({{"z9", "null"}}, {{"2", "z9", "0"}}),
+       "[[3],null,{\"t\":\"Sueño — 1\"}]", "2,z9,0"},
+      {"nothing changed", patch_of({}, std::nullopt), "[[3],null,{\"t\":\"Sueño — 1\"}]", "2,z9,0"},
+      {"emptied", patch_of({}, std::vector<std::string>{}), "[]", ""},
+  };
+  JournalStore store(db_path());
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    StoreResult written = store.set_list("dj_default_dreams", step.patch);
+    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_EQ(store.get("dj_default_dreams").value(), step.whole);
+    StoreResult listed = store.get_list("dj_default_dreams");
+    EXPECT_EQ(listed.value(), step.whole);
+    EXPECT_EQ(listed.rows(), step.rows);
+  }
+  ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"a", "1"}}, {{"a"}})).ok());
+  JournalStore reopened(db_path());
+  EXPECT_EQ(reopened.get("dj_default_dreams").value(), "[1]");
+}
+
+TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set("dj_default_symbols", "[\"plano\"]").ok());
+  ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"a", "1"}, {"b", "2"}}, {{"a", "b"}})).ok());
+  const struct {
+    const char* what;
+    const char* key;
+    ListPatch patch;
+  } cases[] = {
+      {"a changed row the list lacks", "dj_default_dreams", patch_of({{"a", "9"}, {"c", "3"}}, std::nullopt)},
+      {"an order naming a missing row", "dj_default_dreams", patch_of({{"a", "9"}}, {{"a", "b", "c"}})},
+      {"a row twice in the order", "dj_default_dreams", patch_of({{"a", "9"}}, {{"a", "b", "a"}})},
+      {"a row put but left out of the order", "dj_default_dreams", patch_of({{"c", "3"}}, {{"a", "b"}})},
+      {"a row id with other characters", "dj_default_dreams", patch_of({{"A", "3"}}, {{"a", "b", "A"}})},
+      {"changes to a key that holds a plain text", "dj_default_symbols", patch_of({}, std::nullopt)},
+      {"changes to a key that holds nothing", "dj_default_people", patch_of({{"a", "1"}}, std::nullopt)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreResult result = store.set_list(c.key, c.patch);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error().find("hay que guardarla entera"), std::string::npos) << result.error();
+  }
+  EXPECT_EQ(store.get("dj_default_dreams").value(), "[1,2]");
+  EXPECT_EQ(store.get_list("dj_default_dreams").rows(), "a,b");
+  EXPECT_EQ(store.get("dj_default_symbols").value(), "[\"plano\"]");
+  EXPECT_FALSE(store.get("dj_default_people").value().has_value());
+}
+
+TEST_F(JournalStoreTest, PlainTextAndRowsReplaceEachOther) {
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set("dj_default_dreams", "[\"antiguo\"]").ok());
+  EXPECT_FALSE(store.get_list("dj_default_dreams").rows().has_value()) << "a plain text has no rows";
+
+  ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"0", "\"nuevo\""}}, {{"0"}})).ok());
+  EXPECT_EQ(store.get("dj_default_dreams").value(), "[\"nuevo\"]");
+
+  ASSERT_TRUE(store.set("dj_default_dreams", "[\"importado\"]").ok());
+  EXPECT_EQ(store.get("dj_default_dreams").value(), "[\"importado\"]");
+  EXPECT_FALSE(store.get_list("dj_default_dreams").rows().has_value());
+  EXPECT_FALSE(store.set_list("dj_default_dreams", patch_of({{"0", "1"}}, std::nullopt)).ok())
+      << "the old rows went with the plain write";
+
+  ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"0", "1"}}, {{"0"}})).ok());
+  ASSERT_TRUE(store.set_list("dj_x_dreams", patch_of({{"0", "2"}}, {{"0"}})).ok());
+  ASSERT_TRUE(store.remove("dj_default_dreams").ok());
+  EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
+  EXPECT_EQ(store.get("dj_x_dreams").value(), "[2]") << "other lists keep their rows";
+  ASSERT_TRUE(store.clear().ok());
+  EXPECT_FALSE(store.get("dj_x_dreams").value().has_value());
 }
 
 TEST(DescribeStoreFailure, NamesActionReasonAndSqliteMessage) {

@@ -452,3 +452,166 @@ describe('write failures', () => {
       assert.equal(page.win.memOnly, true);
     }));
 });
+
+// A stand-in for the host's row store: each list key holds rows and their
+// order, and `get` joins them the way the host does. Patches that do not fit
+// what is stored are refused, as the host refuses them.
+function rowHostStorage(initial = {}) {
+  const host = fakeHostStorage(initial);
+  const lists = new Map();   // key -> { order: [row], rows: Map(row -> text) }
+  host.lists = lists;
+  host.patches = [];
+  host.failLists = false;
+  const whole = (list) => '[' + list.order.map((r) => list.rows.get(r)).join(',') + ']';
+  const plainGet = host.get;
+  host.get = (key) => lists.has(key) ? Promise.resolve({ key, value: whole(lists.get(key)) }) : plainGet(key);
+  host.getList = async (key) => {
+    if (lists.has(key)) return { key, value: whole(lists.get(key)), rows: lists.get(key).order.slice() };
+    const plain = await plainGet(key);
+    return plain && { key, value: plain.value, rows: null };
+  };
+  const plainSet = host.set;
+  host.set = (key, value) => { lists.delete(key); return plainSet(key, value); };
+  host.setList = (key, put, order) => {
+    host.patches.push({ key, put: put.map((p) => p.slice()), order: order ? Array.from(order) : null });
+    if (host.failLists) return Promise.reject(new Error('disco lleno'));
+    const list = lists.get(key);
+    if (!order) {
+      if (!list || !put.every(([r]) => list.rows.has(r))) return Promise.reject(new Error('no coincide'));
+      for (const [r, t] of put) list.rows.set(r, t);
+    } else {
+      const rows = new Map();
+      const putRows = new Map(put);
+      for (const r of order) {
+        const t = putRows.has(r) ? putRows.get(r) : list && list.rows.get(r);
+        if (t === undefined) return Promise.reject(new Error('no coincide'));
+        rows.set(r, t);
+      }
+      lists.set(key, { order: Array.from(order), rows });
+      host.data.delete(key);
+    }
+    return Promise.resolve({ key });
+  };
+  return host;
+}
+
+describe('saving lists as rows', () => {
+  const stored = async (host, key) => (await host.get(key)).value;
+
+  test('a save sends only what changed, and the list reads back as the whole text', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      const key = 'dj_default_dreams';
+      w.eval(`for (let i = 0; i < 50; i++) dreams.push({ id: 'd' + i, created: i, title: 'Sueño ' + i + ' — ☾', syms: ['agua'] });`);
+      await w.saveDreams();
+      assert.equal(host.patches.at(-1).put.length, 50, 'the first save writes every record');
+
+      // A table of changes; after each, the store must hold exactly what a
+      // whole save would have written, and the patch only the change.
+      const steps = [
+        ['an edit in place', `dreams[7].title = 'Editado «7»';`, 1, false],
+        ['a nested edit', `dreams[8].syms.push('fuego');`, 1, false],
+        ['a record replaced by a merged copy', `dreams[9] = Object.assign({}, dreams[9], { impacto: 2 });`, 1, false],
+        ['a copy equal to the stored one', `dreams[10] = JSON.parse(JSON.stringify(dreams[10]));`, 0, false],
+        ['a new dream', `dreams.push({ id: 'nuevo', title: 'nuevo' });`, 1, true],
+        ['a deletion', `dreams.splice(3, 1);`, 0, true],
+        ['a reordering', `dreams.reverse();`, 0, true],
+        ['a member order change', `const d = dreams[1]; const t = d.title; delete d.title; d.title = t;`, 1, false],
+        ['an undefined member and a NaN', `dreams[1].extra = undefined; dreams[2].claridad = NaN;`, 2, false],
+        ['a "__proto__" member', `Object.defineProperty(dreams[4], '__proto__', { value: 1, enumerable: true });`, 1, false],
+        ['the same object twice', `dreams.push(dreams[5]);`, 1, true],
+        ['nothing at all', ``, 0, false],
+        ['a plain value among the records', `dreams.push('suelto', 7);`, 2, true],
+        ['nothing again', ``, 0, false],
+        ['the whole list replaced by copies', `dreams = dreams.map((d) => JSON.parse(JSON.stringify(d)));`, 0, false],
+      ];
+      for (const [what, change, puts, ordered] of steps) {
+        w.eval(change);
+        assert.equal(await w.saveDreams(), true, what);
+        const patch = host.patches.at(-1);
+        assert.equal(patch.put.length, puts, `${what}: records sent`);
+        assert.equal(patch.order !== null, ordered, `${what}: order sent`);
+        assert.equal(await stored(host, key), w.eval('JSON.stringify(dreams)'), what);
+      }
+    }, { host: rowHostStorage() }));
+
+  test('after a restart the first save is already small, and a legacy text becomes rows', async () => {
+    const legacy = JSON.stringify([{ id: 'a', title: 'uno' }, { id: 'b', title: 'dos' }]);
+    const host = rowHostStorage({ dj_default_dreams: legacy });
+    await withPage({}, async (page) => {
+      assert.equal(page.win.dreams.length, 2);
+      page.win.eval(`dreams[0].title = 'uno bis';`);
+      await page.win.saveDreams();
+      assert.equal(host.patches.at(-1).put.length, 2, 'a plain text is rewritten whole, once');
+    }, { host });
+    await withPage({}, async (page) => {
+      page.win.eval(`dreams[1].title = 'dos bis';`);
+      await page.win.saveDreams();
+      assert.deepEqual(plain(host.patches.at(-1).put.map(([, t]) => JSON.parse(t).title)), ['dos bis']);
+      assert.equal(await stored(host, 'dj_default_dreams'), page.win.eval('JSON.stringify(dreams)'));
+    }, { host });
+  });
+
+  test('a patch that no longer fits, or fails, is followed by the whole list', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      w.eval(`dreams.push({ id: 'a' }, { id: 'b' });`);
+      await w.saveDreams();
+      // Someone wrote the key as one text behind the page's back.
+      await host.set('dj_default_dreams', '[{"id":"x"}]');
+      w.eval(`dreams[0].title = 'cambio';`);
+      assert.equal(await w.saveDreams(), true);
+      assert.equal(host.patches.at(-1).put.length, 2);
+      assert.equal(await stored(host, 'dj_default_dreams'), w.eval('JSON.stringify(dreams)'));
+
+      // A change whose write fails is still written when the store recovers,
+      // even though a later change of another record succeeded first.
+      host.failLists = true;
+      w.eval(`dreams[0].title = 'perdido no';`);
+      const failed = w.saveDreams();
+      host.failLists = false;
+      w.eval(`dreams[1].title = 'otro';`);
+      const later = w.saveDreams();
+      assert.equal(await failed, true);
+      assert.equal(await later, true);
+      assert.equal(await stored(host, 'dj_default_dreams'), w.eval('JSON.stringify(dreams)'));
+      assert.equal(w.memOnly, false);
+    }, { host: rowHostStorage() }));
+});
+
+describe('reads that fail', () => {
+  test('after a failed read of the profile list, creating a profile keeps the others', () =>
+    withPage({ dj_profiles: '["default","Viajes","Trabajo"]' }, async (page, host) => {
+      host.failReads.add('dj_profiles');
+      await page.win.createProfile('Nuevo');
+      assert.equal(host.data.get('dj_profiles'), '["default","Viajes","Trabajo"]');
+      host.failReads.delete('dj_profiles');
+      await page.win.createProfile('Otro');
+      assert.equal(host.data.get('dj_profiles'), '["default","Viajes","Trabajo","Otro"]',
+        'writable again once a read succeeds');
+    }));
+
+  test('a stored "__proto__" member leaves the settings\' prototype alone', () =>
+    withPage({ dj_default_cfg: '{"__proto__":{"sound":true,"polluted":1},"links":{"a":"b"}}' }, async (page) => {
+      const cfg = page.win.eval('cfg');
+      assert.equal(Object.getPrototypeOf(cfg), page.win.Object.prototype);
+      assert.equal(cfg.polluted, undefined);
+      assert.equal(cfg.sound, false);
+      assert.deepEqual(plain(cfg.links), { a: 'b' });
+    }));
+
+  test('a write that fails for the previous profile leaves no banner on the new one', () =>
+    withPage({}, async (page, host) => {
+      let release;
+      const held = new Promise((r) => { release = r; });
+      const set = host.set;
+      host.set = (key, value) => key === 'dj_default_dreams'
+        ? held.then(() => Promise.reject(new Error('disco lleno'))) : set(key, value);
+      const failing = page.win.saveDreams();
+      await page.win.switchProfile('Viajes');
+      release();
+      assert.equal(await failing, false);
+      assert.equal(page.win.memOnly, false);
+      assert.equal(banner(page).hidden, true);
+    }));
+});

@@ -133,30 +133,214 @@ function _retryFailed() {
   });
 }
 
+// ---- Lists kept as rows ---------------------------------------------------
+//
+// With the desktop host a list is stored as one row per record, so a save
+// sends only the records that changed, and the order of rows only when it
+// changed. For each list the page remembers what it last sent: per record
+// its row and a copy of its JSON data, which tells cheaply (without
+// serialising 20,000 records) whether it changed since. The host still gives
+// the whole list back as the same JSON text a whole save would have written.
+
+var _rowState = {};   // key -> { rows, entries, byObj, byId, next } as last sent
+var _NOT_PLAIN = {};  // marks a value whose JSON form a copy cannot predict
+
+// A copy of `v` as JSON would see it, sharing its strings; _NOT_PLAIN when
+// JSON would change something (undefined, functions, non-finite numbers,
+// objects other than plain ones).
+function _jsonCopy(v) {
+  if (v === null || typeof v === 'string' || typeof v === 'boolean') return v;
+  if (typeof v === 'number') return isFinite(v) ? v : _NOT_PLAIN;
+  if (typeof v !== 'object') return _NOT_PLAIN;
+  var i, c;
+  if (Array.isArray(v)) {
+    var arr = new Array(v.length);
+    for (i = 0; i < v.length; i++) {
+      c = _jsonCopy(v[i]);
+      if (c === _NOT_PLAIN) return _NOT_PLAIN;
+      arr[i] = c;
+    }
+    return arr;
+  }
+  var proto = Object.getPrototypeOf(v);
+  if (proto !== Object.prototype && proto !== null) return _NOT_PLAIN;
+  var keys = Object.keys(v);
+  var obj = {};
+  for (i = 0; i < keys.length; i++) {
+    c = _jsonCopy(v[keys[i]]);
+    if (c === _NOT_PLAIN) return _NOT_PLAIN;
+    // defineProperty keeps a member named "__proto__" an ordinary member.
+    if (keys[i] === '__proto__') Object.defineProperty(obj, keys[i], { value: c, enumerable: true, writable: true, configurable: true });
+    else obj[keys[i]] = c;
+  }
+  return obj;
+}
+
+// True when `v` would serialise exactly as its copy `c` did: same members in
+// the same order, same values.
+function _sameJSON(v, c) {
+  if (v === c) return true;
+  if (c === null || typeof c !== 'object' || v === null || typeof v !== 'object') return false;
+  var i;
+  if (Array.isArray(c)) {
+    if (!Array.isArray(v) || v.length !== c.length) return false;
+    for (i = 0; i < c.length; i++) if (!_sameJSON(v[i], c[i])) return false;
+    return true;
+  }
+  if (Array.isArray(v)) return false;
+  var proto = Object.getPrototypeOf(v);
+  if (proto !== Object.prototype && proto !== null) return false;
+  var kv = Object.keys(v), kc = Object.keys(c);
+  if (kv.length !== kc.length) return false;
+  for (i = 0; i < kc.length; i++) {
+    if (kv[i] !== kc[i] || !_sameJSON(v[kv[i]], c[kc[i]])) return false;
+  }
+  return true;
+}
+
+function _recordText(record) {
+  var text = JSON.stringify(record);
+  return text === undefined ? 'null' : text;
+}
+
+// A record whose JSON form a copy cannot predict keeps its text instead.
+function _rowEntry(row, record, text) {
+  var copy = _jsonCopy(record);
+  if (copy !== _NOT_PLAIN) return { row: row, record: record, copy: copy };
+  return { row: row, record: record, copy: copy, text: text === undefined ? _recordText(record) : text };
+}
+
+function _unchanged(e, record) {
+  if (e.copy !== _NOT_PLAIN) return _sameJSON(record, e.copy);
+  return _recordText(record) === e.text;
+}
+
+// Builds the remembered state of a list from entries in list order.
+function _rowStateOf(entries, next) {
+  var byObj = new Map(), byId = new Map();
+  entries.forEach(function (e) {
+    if (e.record !== null && typeof e.record === 'object') {
+      if (!byObj.has(e.record)) byObj.set(e.record, e);
+      if (typeof e.record.id === 'string' && !byId.has(e.record.id)) byId.set(e.record.id, e);
+    }
+  });
+  return { rows: entries.map(function (e) { return e.row; }), entries: entries, byObj: byObj, byId: byId, next: next };
+}
+
+// What to send for `list`: every record when nothing was sent before,
+// otherwise the changed and new ones, and the order only when it changed.
+// The remembered state moves on at once, so the next save (which may come
+// before this one is on disk) builds on this one.
+function _listPatch(key, list) {
+  var state = _rowState[key];
+  var put = [], entries = new Array(list.length), i;
+  if (!state) {
+    for (i = 0; i < list.length; i++) {
+      var whole = _recordText(list[i]);
+      entries[i] = _rowEntry(i.toString(36), list[i], whole);
+      put.push([entries[i].row, whole]);
+    }
+    _rowState[key] = _rowStateOf(entries, list.length);
+    return { put: put, order: _rowState[key].rows, whole: true };
+  }
+  var used = new Set(), next = state.next;
+  for (i = 0; i < list.length; i++) {
+    var record = list[i], e = null;
+    if (record !== null && typeof record === 'object') {
+      e = state.byObj.get(record);
+      if (!e || used.has(e)) e = typeof record.id === 'string' ? state.byId.get(record.id) : null;
+      // The same object twice in a list: the second keeps its own row.
+      if (e && used.has(e)) {
+        var at = state.entries[i];
+        var same = at && at.record !== null && typeof at.record === 'object' &&
+          (at.record === record || (typeof record.id === 'string' && at.record.id === record.id));
+        e = same ? at : null;
+      }
+      if (e && used.has(e)) e = null;
+    } else if (state.entries[i] && state.entries[i].record === record && !used.has(state.entries[i])) {
+      // A list of plain values keeps its rows by position.
+      e = state.entries[i];
+    }
+    if (e) {
+      used.add(e);
+      if (_unchanged(e, record)) {
+        entries[i] = e.record === record ? e : { row: e.row, record: record, copy: e.copy, text: e.text };
+        continue;
+      }
+    }
+    var text = _recordText(record);
+    entries[i] = _rowEntry(e ? e.row : (next++).toString(36), record, text);
+    put.push([entries[i].row, text]);
+  }
+  var fresh = _rowStateOf(entries, next);
+  var sameOrder = fresh.rows.length === state.rows.length &&
+    fresh.rows.every(function (r, j) { return r === state.rows[j]; });
+  _rowState[key] = fresh;
+  return { put: put, order: sameOrder ? null : fresh.rows, whole: false };
+}
+
+// Remembers a list just read from rows, so the first save is already small.
+function _rememberRows(key, list, rows) {
+  delete _rowState[key];
+  if (!Array.isArray(rows) || rows.length !== list.length) return;
+  var next = 0;
+  var entries = list.map(function (record, i) {
+    var n = parseInt(rows[i], 36);
+    if (n + 1 > next) next = n + 1;
+    return _rowEntry(rows[i], record);
+  });
+  _rowState[key] = _rowStateOf(entries, next);
+}
+
+var _LIST_KINDS = ['dreams', 'symbols', 'people', 'reference'];
+function _isListKey(key) {
+  var prefix = 'dj_' + activeProfile + '_';
+  return key.indexOf(prefix) === 0 && _LIST_KINDS.indexOf(key.slice(prefix.length)) !== -1;
+}
+
+// Bumped by every profile switch: an answer for a write made before it
+// belongs to lists no longer shown and must not touch the banner.
+var _profileGen = 0;
+
 function _writeJournal(key, value) {
-  var text = JSON.stringify(value);
   var seq = (_writeSeq[key] || 0) + 1;
   _writeSeq[key] = seq;
-  var pending;
+  var gen = _profileGen;
+  var pending, patch = null;
   if (_unreadKeys.has(key)) {
     // Writing now would replace a stored list that could not be read with
     // whatever little this session holds; keep the stored one intact.
     pending = Promise.reject(new Error('La lista guardada no se pudo leer.'));
   } else {
     try {
-      pending = Promise.resolve(storage.set(key, text));
+      if (Array.isArray(value) && typeof storage.setList === 'function' && _isListKey(key)) {
+        patch = _listPatch(key, value);
+        pending = Promise.resolve(storage.setList(key, patch.put, patch.order));
+      } else {
+        pending = Promise.resolve(storage.set(key, JSON.stringify(value)));
+      }
     } catch (e) {
       pending = Promise.reject(e);
     }
   }
   return pending.then(function () {
-    if (_writeSeq[key] === seq) {
+    if (gen === _profileGen && _writeSeq[key] === seq) {
       _failedKeys.delete(key);
       _refreshMemOnly();
       _retryFailed();
     }
     return true;
   }, function (err) {
+    if (gen !== _profileGen) return false;
+    if (patch) {
+      // The rows on disk may no longer be what the page remembers: forget
+      // them, and write the whole list as it is now.
+      delete _rowState[key];
+      if (!patch.whole) {
+        var save = _saverFor(key);
+        if (save) return save();
+      }
+    }
     if (_writeSeq[key] === seq) {
       _failedKeys.add(key);
       _refreshMemOnly();
@@ -231,13 +415,35 @@ async function _readJSON(key) {
 
 async function _readList(kind) {
   var key = profileKey(kind);
-  var got = await _readJSON(key);
-  if (got.unreadable) {
+  if (typeof storage.getList !== 'function') {
+    var got = await _readJSON(key);
+    if (got.unreadable) {
+      _unreadKeys.add(key);
+      return { unreadable: true };
+    }
+    _unreadKeys.delete(key);
+    return Array.isArray(got.value) ? { list: got.value } : {};
+  }
+  var record;
+  try {
+    record = await storage.getList(key);
+  } catch (e) {
     _unreadKeys.add(key);
+    delete _rowState[key];
     return { unreadable: true };
   }
   _unreadKeys.delete(key);
-  return Array.isArray(got.value) ? { list: got.value } : {};
+  delete _rowState[key];
+  if (!record || typeof record.value !== 'string' || record.value === '') return {};
+  var list;
+  try {
+    list = JSON.parse(record.value);
+  } catch (e) {
+    return {};
+  }
+  if (!Array.isArray(list)) return {};
+  _rememberRows(key, list, record.rows);
+  return { list: list };
 }
 
 async function load() {
@@ -292,15 +498,25 @@ async function _loadLists(gen, writeSeeds) {
 
 // ---- Profiles -------------------------------------------------------------
 
+// Set while the stored profile list could not be read: a list written then
+// would be built from ["default"] alone and erase the other profiles.
+var _profilesUnreadable = false;
+
 async function getProfileList() {
   var got = await _readJSON('dj_profiles');
+  _profilesUnreadable = !!got.unreadable;
   return Array.isArray(got.value) ? got.value : ['default'];
 }
 
 async function saveProfileList(list) {
+  if (_profilesUnreadable) return false;
   try {
     await storage.set('dj_profiles', JSON.stringify(list));
-  } catch (e) { /* the list is rebuilt from what is stored next time */ }
+    return true;
+  } catch (e) {
+    /* the list is rebuilt from what is stored next time */
+    return false;
+  }
 }
 
 function switchProfile(name) {
@@ -331,6 +547,8 @@ async function _switchNow(name) {
   // be written, and the new profile starts with a clean slate.
   _failedKeys.clear();
   _unreadKeys.clear();
+  _rowState = {};
+  _profileGen++;
   _refreshMemOnly();
   try {
     await storage.set('dj_active_profile', name);

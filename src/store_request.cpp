@@ -1,0 +1,203 @@
+#include "store_request.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kRefused = "Petición al diario rechazada: ";
+
+// JavaScriptCore turns a text into UTF-8 by stopping at the first lone
+// surrogate, so a malformed text would arrive cut short and be stored as if
+// whole. The page's own `length` (an own property of every string, which no
+// page script can redefine) tells how many UTF-16 units the text really has.
+size_t utf16_units(std::string_view utf8) {
+  size_t units = 0;
+  for (unsigned char byte : utf8) {
+    if ((byte & 0xC0) != 0x80) ++units;
+    if (byte >= 0xF0) ++units;
+  }
+  return units;
+}
+
+enum class TextError { None, NotText, TooBig, LoneSurrogate };
+
+TextError read_text(JSCValue* value, std::string& out) {
+  if (!value || !jsc_value_is_string(value)) return TextError::NotText;
+  g_autoptr(JSCValue) length = jsc_value_object_get_property(value, "length");
+  const double units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
+  // Each UTF-16 unit takes at most three bytes of UTF-8.
+  if (units < 0 || units > static_cast<double>(kMaxStoreText)) return TextError::TooBig;
+  g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return TextError::NotText;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  if (size > kMaxStoreText) return TextError::TooBig;
+  out.assign(data ? data : "", size);
+  if (utf16_units(out) != static_cast<size_t>(units)) return TextError::LoneSurrogate;
+  return TextError::None;
+}
+
+bool text_field(JSCValue* object, const char* name, std::string& out, std::string& error) {
+  g_autoptr(JSCValue) property = jsc_value_object_get_property(object, name);
+  switch (read_text(property, out)) {
+    case TextError::None:
+      return true;
+    case TextError::NotText:
+      error = std::string(kRefused) + "«" + name + "» debe ser un texto";
+      return false;
+    case TextError::TooBig:
+      error = std::string(kRefused) + "«" + name + "» es demasiado grande (más de 64 MB)";
+      return false;
+    case TextError::LoneSurrogate:
+      error = std::string(kRefused) + "«" + name +
+              "» contiene un carácter no válido (un sustituto UTF-16 suelto)";
+      return false;
+  }
+  return false;
+}
+
+// Splits "a,b,c" into row ids; an empty text is an empty list.
+bool split_rows(const std::string& text, std::vector<std::string>& ids) {
+  size_t start = 0;
+  while (!text.empty() && start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    std::string id = text.substr(start, end - start);
+    if (!is_valid_row_id(id)) return false;
+    ids.push_back(std::move(id));
+    start = end + 1;
+  }
+  return true;
+}
+
+// The records arrive as two texts, their row ids joined by "," and their
+// JSON texts joined by a line feed, which JSON text never holds unescaped:
+// two conversions per message instead of several per record.
+bool parse_put(JSCValue* message, ListPatch& patch, std::string& error) {
+  std::string ids_text, texts;
+  if (!text_field(message, "put", ids_text, error) || !text_field(message, "texts", texts, error))
+    return false;
+  std::vector<std::string> ids;
+  if (!split_rows(ids_text, ids)) {
+    error = std::string(kRefused) + "«put» contiene una fila no válida";
+    return false;
+  }
+  patch.put.reserve(ids.size());
+  size_t start = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const size_t end = i + 1 == ids.size() ? texts.size() : texts.find('\n', start);
+    if (end == std::string::npos) break;
+    patch.put.emplace_back(std::move(ids[i]), texts.substr(start, end - start));
+    start = end + 1;
+  }
+  if (patch.put.size() != ids.size() || (ids.empty() && !texts.empty()) ||
+      (!ids.empty() && start != texts.size() + 1)) {
+    error = std::string(kRefused) + "«texts» debe tener un texto por cada fila de «put»";
+    return false;
+  }
+  return true;
+}
+
+bool parse_order(JSCValue* message, ListPatch& patch, std::string& error) {
+  g_autoptr(JSCValue) order = jsc_value_object_get_property(message, "order");
+  if (!order || jsc_value_is_undefined(order) || jsc_value_is_null(order)) return true;
+  std::string text;
+  std::vector<std::string> ids;
+  if (read_text(order, text) != TextError::None) {
+    error = std::string(kRefused) + "«order» debe ser un texto de filas separadas por comas";
+    return false;
+  }
+  if (!split_rows(text, ids)) {
+    error = std::string(kRefused) + "«order» contiene una fila no válida";
+    return false;
+  }
+  patch.order = std::move(ids);
+  return true;
+}
+
+}  // namespace
+
+std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& error) {
+  if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message) ||
+      jsc_value_is_function(message)) {
+    error = std::string(kRefused) + "se esperaba un objeto";
+    return std::nullopt;
+  }
+  struct Shape {
+    std::string_view op;
+    StoreWorker::Kind kind;
+    bool key, value, list, entries;
+  };
+  static constexpr std::array<Shape, 7> kShapes{{
+      {"get", StoreWorker::Kind::Get, true, false, false, false},
+      {"getList", StoreWorker::Kind::GetList, true, false, false, false},
+      {"set", StoreWorker::Kind::Set, true, true, false, false},
+      {"setList", StoreWorker::Kind::SetList, true, false, true, false},
+      {"setMany", StoreWorker::Kind::SetMany, false, false, false, true},
+      {"delete", StoreWorker::Kind::Remove, true, false, false, false},
+      {"clear", StoreWorker::Kind::Clear, false, false, false, false},
+  }};
+  std::string op;
+  g_autoptr(JSCValue) op_value = jsc_value_object_get_property(message, "op");
+  const bool op_is_text = read_text(op_value, op) == TextError::None;
+  const Shape* shape = nullptr;
+  for (const Shape& candidate : kShapes) {
+    if (op_is_text && op == candidate.op) shape = &candidate;
+  }
+  if (!shape) {
+    error = std::string(kRefused) +
+            "«op» debe ser get, getList, set, setList, setMany, delete o clear";
+    return std::nullopt;
+  }
+
+  g_auto(GStrv) names = jsc_value_object_enumerate_properties(message);
+  for (char** name = names; name && *name; ++name) {
+    const std::string_view field = *name;
+    const bool allowed = field == "op" || (field == "key" && shape->key) ||
+                         (field == "value" && shape->value) ||
+                         ((field == "put" || field == "texts" || field == "order") && shape->list) ||
+                         (field == "entries" && shape->entries);
+    if (!allowed) {
+      error = std::string(kRefused) + "campo inesperado «" + std::string(field) + "» para " +
+              std::string(shape->op);
+      return std::nullopt;
+    }
+  }
+
+  StoreRequest request{shape->kind, {}, {}, {}, {}};
+  if (shape->key && !text_field(message, "key", request.key, error)) return std::nullopt;
+  if (shape->value && !text_field(message, "value", request.value, error)) return std::nullopt;
+  if (shape->entries) {
+    g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "entries");
+    const std::string bad = std::string(kRefused) + "«entries» debe ser una lista de pares de textos";
+    if (!list || !jsc_value_is_array(list)) {
+      error = bad;
+      return std::nullopt;
+    }
+    g_autoptr(JSCValue) length = jsc_value_object_get_property(list, "length");
+    const int count = jsc_value_to_int32(length);
+    for (int i = 0; i < count; ++i) {
+      g_autoptr(JSCValue) pair = jsc_value_object_get_property_at_index(list, guint(i));
+      if (!pair || !jsc_value_is_array(pair)) {
+        error = bad;
+        return std::nullopt;
+      }
+      g_autoptr(JSCValue) key_value = jsc_value_object_get_property_at_index(pair, 0);
+      g_autoptr(JSCValue) text_value = jsc_value_object_get_property_at_index(pair, 1);
+      std::string key, value;
+      if (read_text(key_value, key) != TextError::None ||
+          read_text(text_value, value) != TextError::None) {
+        error = bad;
+        return std::nullopt;
+      }
+      request.entries.emplace_back(std::move(key), std::move(value));
+    }
+  }
+  if (shape->list) {
+    if (!parse_put(message, request.patch, error)) return std::nullopt;
+    if (!parse_order(message, request.patch, error)) return std::nullopt;
+  }
+  return request;
+}

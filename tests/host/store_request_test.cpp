@@ -1,0 +1,116 @@
+#include "store_request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class StoreRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override { context_ = jsc_context_new(); }
+  void TearDown() override { g_object_unref(context_); }
+
+  // Evaluates `source` as the message a page would post.
+  std::optional<StoreRequest> parse(const std::string& source, std::string& error) {
+    g_autoptr(JSCValue) message = jsc_context_evaluate(context_, source.c_str(), -1);
+    return parse_store_request(message, error);
+  }
+
+  JSCContext* context_ = nullptr;
+};
+
+TEST_F(StoreRequestTest, MalformedMessagesAreRefusedWithAReason) {
+  const struct {
+    const char* what;
+    std::string source;
+    const char* reason;
+  } cases[] = {
+      {"null", "null", "se esperaba un objeto"},
+      {"a text", "'get'", "se esperaba un objeto"},
+      {"an array", "[{op: 'get', key: 'k'}]", "se esperaba un objeto"},
+      {"a function", "(function () {})", "se esperaba un objeto"},
+      {"no op", "({key: 'k'})", "«op» debe ser"},
+      {"unknown op", "({op: 'drop', key: 'k'})", "«op» debe ser"},
+      {"op in another case", "({op: 'GET', key: 'k'})", "«op» debe ser"},
+      {"op not a text", "({op: 1, key: 'k'})", "«op» debe ser"},
+      {"op as a String object", "({op: new String('get'), key: 'k'})", "«op» debe ser"},
+      {"missing key", "({op: 'get'})", "«key» debe ser un texto"},
+      {"key a number", "({op: 'delete', key: 7})", "«key» debe ser un texto"},
+      {"key null", "({op: 'get', key: null})", "«key» debe ser un texto"},
+      {"missing value", "({op: 'set', key: 'k'})", "«value» debe ser un texto"},
+      {"value an object", "({op: 'set', key: 'k', value: {toString() { return 'x'; }}})",
+       "«value» debe ser un texto"},
+      {"deeply nested value",
+       "(() => { let v = 'x'; for (let i = 0; i < 100000; i++) v = [v]; "
+       "return {op: 'set', key: 'k', value: v}; })()",
+       "«value» debe ser un texto"},
+      {"extra field", "({op: 'get', key: 'k', value: 'v'})", "campo inesperado «value» para get"},
+      {"extra field on clear", "({op: 'clear', key: 'k'})", "campo inesperado «key» para clear"},
+      {"a value of 100 MB", "({op: 'set', key: 'k', value: 'x'.repeat(100 * 1024 * 1024)})",
+       "«value» es demasiado grande"},
+      {"lone high surrogate in the value", "({op: 'set', key: 'k', value: 'a\\uD800b'})",
+       "«value» contiene un carácter no válido"},
+      {"lone low surrogate ending the key", "({op: 'get', key: 'k\\uDC00'})",
+       "«key» contiene un carácter no válido"},
+      {"put not a text", "({op: 'setList', key: 'k', put: ['0'], texts: '1'})",
+       "«put» debe ser un texto"},
+      {"texts missing", "({op: 'setList', key: 'k', put: '0'})", "«texts» debe ser un texto"},
+      {"row id in capitals", "({op: 'setList', key: 'k', put: 'A', texts: '1'})",
+       "«put» contiene una fila no válida"},
+      {"row id too long", "({op: 'setList', key: 'k', put: '0123456789abcdefg', texts: '1'})",
+       "«put» contiene una fila no válida"},
+      {"fewer texts than rows", "({op: 'setList', key: 'k', put: '0,1,2', texts: '1\\n2'})",
+       "un texto por cada fila"},
+      {"texts without rows", "({op: 'setList', key: 'k', put: '', texts: '1'})",
+       "un texto por cada fila"},
+      {"lone surrogate in a record", "({op: 'setList', key: 'k', put: '0', texts: '\"\\uD83D\"'})",
+       "«texts» contiene un carácter no válido"},
+      {"order a list", "({op: 'setList', key: 'k', put: '', texts: '', order: ['0']})",
+       "«order» debe ser un texto"},
+      {"order with an empty row", "({op: 'setList', key: 'k', put: '', texts: '', order: '0,,1'})",
+       "«order» contiene una fila no válida"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(parse(c.source, error).has_value());
+    EXPECT_EQ(error.rfind("Petición al diario rechazada: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
+  std::string error;
+  auto set = parse("({op: 'set', key: 'dj_Sueños_cfg', value: 'a\\u0000b — 🌙'})", error);
+  ASSERT_TRUE(set) << error;
+  EXPECT_EQ(set->kind, StoreWorker::Kind::Set);
+  EXPECT_EQ(set->key, "dj_Sueños_cfg");
+  EXPECT_EQ(set->value, std::string("a\0b — 🌙", 12));
+
+  auto list = parse(
+      "({op: 'setList', key: 'dj_default_dreams', put: '0,z1', texts: '{\"t\":\"é\"}\\nnull', "
+      "order: '0,z1'})",
+      error);
+  ASSERT_TRUE(list) << error;
+  EXPECT_EQ(list->kind, StoreWorker::Kind::SetList);
+  ASSERT_EQ(list->patch.put.size(), 2u);
+  EXPECT_EQ(list->patch.put[0], std::make_pair(std::string("0"), std::string("{\"t\":\"é\"}")));
+  EXPECT_EQ(list->patch.order, (std::vector<std::string>{"0", "z1"}));
+
+  for (const char* source : {"({op: 'setList', key: 'k', put: '', texts: ''})",
+                             "({op: 'setList', key: 'k', put: '', texts: '', order: null})"}) {
+    auto changed_only = parse(source, error);
+    ASSERT_TRUE(changed_only) << error;
+    EXPECT_FALSE(changed_only->patch.order.has_value()) << source;
+  }
+  auto emptied = parse("({op: 'setList', key: 'k', put: '', texts: '', order: ''})", error);
+  ASSERT_TRUE(emptied) << error;
+  EXPECT_EQ(emptied->patch.order, std::vector<std::string>{});
+
+  auto clear = parse("({op: 'clear'})", error);
+  ASSERT_TRUE(clear) << error;
+  EXPECT_EQ(clear->kind, StoreWorker::Kind::Clear);
+}
+
+}  // namespace
