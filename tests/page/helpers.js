@@ -151,4 +151,15 @@ async function settle(rounds = 6) {
   for (let i = 0; i < rounds; i++) await new Promise((r) => setTimeout(r, 0));
 }
 
-module.exports = { BASE, WEB, openPage, settle, fakeHostStorage, notFound };
+// Opens the page over a fake host store holding `initial`, runs `fn`, closes.
+async function withPage(initial, fn, opts = {}) {
+  const host = opts.host || fakeHostStorage(initial);
+  const page = await openPage({ storage: host, ...opts });
+  try {
+    return await fn(page, host);
+  } finally {
+    await page.close();
+  }
+}
+
+module.exports = { BASE, WEB, openPage, settle, fakeHostStorage, notFound, withPage };

@@ -7,7 +7,7 @@ const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { openPage, fakeHostStorage, settle } = require('./helpers');
+const { openPage, fakeHostStorage, settle, withPage } = require('./helpers');
 
 const FIXTURE = fs.readFileSync(path.join(__dirname, 'fixtures', 'copia-v7.json'), 'utf8');
 const BACKUP = JSON.parse(FIXTURE);
@@ -57,16 +57,6 @@ function catchDownloads(win) {
   win.URL.revokeObjectURL = () => {};
   win.HTMLAnchorElement.prototype.click = function () { downloads[downloads.length - 1].name = this.download; };
   return downloads;
-}
-
-async function withPage(initial, fn, opts = {}) {
-  const host = opts.host || fakeHostStorage(initial);
-  const page = await openPage({ storage: host, ...opts });
-  try {
-    return await fn(page, host);
-  } finally {
-    await page.close();
-  }
 }
 
 // A chosen file as the change event of a file input gives it.

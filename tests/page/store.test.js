@@ -5,22 +5,11 @@
 
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { openPage, fakeHostStorage, settle } = require('./helpers');
+const { openPage, fakeHostStorage, settle, withPage } = require('./helpers');
 
 const SEED_SYMS = ['bosque', 'agua', 'fuego', 'puerta', 'llave', 'camino', 'casa', 'animal',
   'muñeca', 'espejo', 'luz', 'oscuridad', 'niño', 'madre', 'daruru', 'máscara'];
 const SEED_PEOPLE = ['madre', 'padre', 'pareja', 'amigo', 'desconocido', 'difunto', 'maestro', 'niño/a'];
-
-// Opens the page over a fake host store holding `initial`, runs `fn`, closes.
-async function withPage(initial, fn, opts = {}) {
-  const host = opts.host || fakeHostStorage(initial);
-  const page = await openPage({ storage: host, ...opts });
-  try {
-    return await fn(page, host);
-  } finally {
-    await page.close();
-  }
-}
 
 // Values from the page's realm, as plain values of this one.
 const plain = (v) => JSON.parse(JSON.stringify(v));
