@@ -105,7 +105,9 @@ var _writeSeq = {};            // per key, the number of the latest write
 
 function _setMemOnly(flag) {
   memOnly = !!flag;
-  var banner = document.getElementById('memonly-banner');
+  // Markup with name="getElementById" can shadow the document's method; a
+  // save must still report its outcome.
+  var banner = Document.prototype.getElementById.call(document, 'memonly-banner');
   if (banner) banner.hidden = !memOnly;
 }
 
