@@ -160,7 +160,7 @@ function renderEditor() {
   renderOnirico();
   renderPalette();
   renderPersonPalette();
-  if (typeof renderIntencionBanner === 'function') renderIntencionBanner();
+  renderIntencionBanner();
 }
 
 function _pressed(on) {
@@ -378,7 +378,7 @@ function renderPalette() {
 function _renderSymMeanings() {
   var box = document.getElementById('sym-dict');
   if (!box) return;
-  if (!draftSyms.length || typeof openDictEntry !== 'function') {
+  if (!draftSyms.length) {
     box.innerHTML = '';
     return;
   }
@@ -693,41 +693,40 @@ async function restoreDraft() {
   var s = kept && typeof kept === 'object' ? kept.draft : null;
   if (!s || typeof s !== 'object') return false;
   renderEditor();
-  var sameProfile = kept.profile === activeProfile;
-  var stillThere = sameProfile && typeof s.editing === 'string' &&
+  var stillThere = kept.profile === activeProfile && typeof s.editing === 'string' &&
     dreams.some(function (d) { return d && d.id === s.editing; });
-  editing = stillThere ? s.editing : null;
+  var mix = _asList(s.mix).filter(function (k, i, all) { return t5(k) && all.indexOf(k) === i; });
+  var state = {
+    editing: stillThere ? s.editing : null,
+    date: typeof s.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(s.date) ? s.date : '',
+    title: typeof s.title === 'string' ? s.title : '',
+    body: typeof s.body === 'string' ? s.body : '',
+    syms: _asList(s.syms),
+    people: _asList(s.people),
+    clar: _rating(s.clar),
+    imp: _rating(s.imp),
+    mix: mix,
+    polo: mix.length === 1 && (s.polo === 'pura' || s.polo === 'bloqueo') ? s.polo : null,
+    nat: NATURALEZAS.map(function (n, i) { return !!(Array.isArray(s.nat) && s.nat[i]); }),
+    onirico: TIPOS_ONIRICOS.map(function (t, i) { return !!(Array.isArray(s.onirico) && s.onirico[i]); })
+  };
+  _reloadDraftValues(state);
   _dateBeforeOpen = stillThere && typeof kept.dateBefore === 'string' ? kept.dateBefore : null;
-  draftSyms = _asList(s.syms);
-  draftPeople = _asList(s.people);
-  draftClar = _rating(s.clar);
-  draftImp = _rating(s.imp);
-  draftTipo5Mix = _asList(s.mix).filter(function (k, i, all) { return t5(k) && all.indexOf(k) === i; });
-  draftTipo5 = draftTipo5Mix.length ? draftTipo5Mix[0] : null;
-  draftPolo = draftTipo5Mix.length === 1 && (s.polo === 'pura' || s.polo === 'bloqueo') ? s.polo : null;
-  draftNat = _noFlags(NATURALEZAS);
-  NATURALEZAS.forEach(function (n, i) { draftNat[n.key] = !!(Array.isArray(s.nat) && s.nat[i]); });
-  draftOnirico = _noFlags(TIPOS_ONIRICOS);
-  TIPOS_ONIRICOS.forEach(function (t, i) { draftOnirico[t.key] = !!(Array.isArray(s.onirico) && s.onirico[i]); });
   var title = _field('f-title');
-  if (title) title.value = typeof s.title === 'string' ? s.title : '';
+  if (title) title.value = state.title;
   var date = _field('f-date');
-  if (date) date.value = typeof s.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(s.date) ? s.date : '';
-  _setBody(typeof s.body === 'string' ? s.body : '');
-  // The baseline is the record as stored (or a fresh draft), so the restored
-  // text counts as unsaved.
+  if (date) date.value = state.date;
+  _setBody(state.body);
+  // The baseline is the record as stored, or a fresh draft of the same night,
+  // so the restored text counts as unsaved.
   if (stillThere) {
-    var d = dreams.find(function (x) { return x && x.id === editing; });
-    _baselineFromRecord(d);
+    _baselineFromRecord(dreams.find(function (x) { return x && x.id === state.editing; }));
   } else {
-    var fresh = _draftState();
-    _resetDraftValues();
-    var snap = _draftState();
-    snap.date = fresh.date;
-    snap.title = '';
-    snap.body = '';
-    _baseline = JSON.stringify(snap);
-    _reloadDraftValues(fresh);
+    _baseline = JSON.stringify({
+      editing: null, date: state.date, title: '', body: '', syms: [], people: [], clar: 0, imp: 0, mix: [], polo: null,
+      nat: NATURALEZAS.map(function () { return false; }),
+      onirico: TIPOS_ONIRICOS.map(function () { return false; })
+    });
   }
   setDelBtn(editing !== null);
   renderEditor();
@@ -751,10 +750,7 @@ function _reloadDraftValues(s) {
 
 // The comparable state the editor would show right after opening `d`.
 function _baselineFromRecord(d) {
-  var live = _draftState();
-  var base = _stateOfRecord(d);
-  base.editing = live.editing;
-  _baseline = JSON.stringify(base);
+  _baseline = JSON.stringify(_stateOfRecord(d));
 }
 
 function _stateOfRecord(d) {
@@ -917,8 +913,8 @@ async function _delete() {
 }
 
 function _redrawJournal() {
-  if (typeof renderHoy === 'function') renderHoy();
-  if (typeof renderSidebar === 'function') renderSidebar();
+  renderHoy();
+  renderSidebar();
 }
 
 // ---- Listeners ------------------------------------------------------------
