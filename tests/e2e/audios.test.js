@@ -156,7 +156,10 @@ test('the sound screen plays its tracks in the real engine', async (t) => {
           out.push([res.status, res.headers.get('content-type'), String.fromCharCode(...bytes.slice(0, 4)), bytes.length]);
         }
         // Long after any click: only the view's autoplay policy lets this sound.
-        const probe = new Audio(URL.createObjectURL(new Blob([await (await fetch(DEFAULT_TRACKS.alpha)).arrayBuffer()])));
+        // The page hands the player the fetched body with its type, as the sound
+        // screen does; an untyped blob is left to the media engine's sniffing,
+        // which not every set of decoders does.
+        const probe = new Audio(URL.createObjectURL(await (await fetch(DEFAULT_TRACKS.alpha)).blob()));
         try {
           await probe.play();
           out.push('played');
