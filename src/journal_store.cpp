@@ -500,3 +500,9 @@ bool JournalStore::limit_pages_for_testing(long long max_pages) {
   const std::string sql = "PRAGMA max_page_count = " + std::to_string(max_pages);
   return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
+
+StoreResult JournalStore::status() { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
+StoreResult JournalStore::set_aside(std::string_view) { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
+StoreResult JournalStore::snapshot(std::string_view) { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
+StoreResult JournalStore::list_snapshots() { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
+StoreResult JournalStore::restore_snapshot(std::string_view) { return StoreResult::failed("Esta operación del diario aún no está disponible"); }

@@ -83,6 +83,13 @@ class JournalStore {
   // Writes every pair in one transaction: all of them are stored, or none.
   StoreResult set_many(const std::vector<std::pair<std::string, std::string>>& entries);
 
+  // The keeping operations answer with a JSON text.
+  StoreResult status();
+  StoreResult set_aside(std::string_view key);
+  StoreResult snapshot(std::string_view reason);
+  StoreResult list_snapshots();
+  StoreResult restore_snapshot(std::string_view name);
+
   // Test hooks: read a pragma of this connection (name of lowercase letters
   // and underscores only), and cap the file size to simulate a full disk.
   std::optional<std::string> pragma_for_testing(std::string_view name);

@@ -97,6 +97,30 @@ constexpr const char* kPageScript = R"JS((function () {
       expectDone(await send({ op: 'clear' }));
       return { cleared: true };
     },
+    // How the journal opened: {state: 'ok' | 'setAside' | 'unusable',
+    // journal, aside, reason}.
+    status: async function () {
+      return await send({ op: 'status' });
+    },
+    // Copies the text stored under `key`, exactly as stored, into a file of
+    // its own; gives {path}.
+    setAside: async function (key) {
+      key = text(key);
+      return await send({ op: 'setAside', key: key });
+    },
+    // A copy of the whole journal: reason 'importacion' or 'perfil'. Gives
+    // the snapshot's {name, date, reason, dreams}.
+    snapshot: async function (reason) {
+      return await send({ op: 'snapshot', reason: text(reason) });
+    },
+    listSnapshots: async function () {
+      return await send({ op: 'listSnapshots' });
+    },
+    // Puts the journal back as the named snapshot holds it, after taking a
+    // snapshot of the present one; gives {undo: that snapshot}.
+    restoreSnapshot: async function (name) {
+      return await send({ op: 'restoreSnapshot', name: text(name) });
+    },
     // Several keys in one transaction: on disk, all of them change or none.
     setMany: async function (entries) {
       var pairs = [];
@@ -195,7 +219,9 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
     JSCContext* context = pending->context();
     const size_t size = result.value() ? result.value()->size() : 0;
     g_autoptr(JSCValue) value = nullptr;
-    if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList) {
+    if (StoreWorker::answers_json(kind)) {
+      value = jsc_value_new_from_json(context, result.value() ? result.value()->c_str() : "null");
+    } else if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList) {
       value = jsc_value_new_boolean(context, TRUE);
     } else if (!result.value()) {
       value = jsc_value_new_null(context);
@@ -235,6 +261,21 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       break;
     case StoreWorker::Kind::SetMany:
       store->set_many(std::move(request->entries), std::move(done));
+      break;
+    case StoreWorker::Kind::Status:
+      store->status(std::move(done));
+      break;
+    case StoreWorker::Kind::SetAside:
+      store->set_aside(std::move(request->key), std::move(done));
+      break;
+    case StoreWorker::Kind::Snapshot:
+      store->snapshot(std::move(request->value), std::move(done));
+      break;
+    case StoreWorker::Kind::ListSnapshots:
+      store->list_snapshots(std::move(done));
+      break;
+    case StoreWorker::Kind::RestoreSnapshot:
+      store->restore_snapshot(std::move(request->value), std::move(done));
       break;
   }
   return TRUE;

@@ -129,8 +129,11 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     std::string_view op;
     StoreWorker::Kind kind;
     bool key, value, list, entries;
+    // The one text field besides "op" that carries `value` for the keeping
+    // operations ("reason" of a snapshot, "name" of the one to restore).
+    std::string_view text = {};
   };
-  static constexpr std::array<Shape, 7> kShapes{{
+  static constexpr std::array<Shape, 12> kShapes{{
       {"get", StoreWorker::Kind::Get, true, false, false, false},
       {"getList", StoreWorker::Kind::GetList, true, false, false, false},
       {"set", StoreWorker::Kind::Set, true, true, false, false},
@@ -138,6 +141,11 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
       {"setMany", StoreWorker::Kind::SetMany, false, false, false, true},
       {"delete", StoreWorker::Kind::Remove, true, false, false, false},
       {"clear", StoreWorker::Kind::Clear, false, false, false, false},
+      {"status", StoreWorker::Kind::Status, false, false, false, false},
+      {"setAside", StoreWorker::Kind::SetAside, true, false, false, false},
+      {"snapshot", StoreWorker::Kind::Snapshot, false, false, false, false, "reason"},
+      {"listSnapshots", StoreWorker::Kind::ListSnapshots, false, false, false, false},
+      {"restoreSnapshot", StoreWorker::Kind::RestoreSnapshot, false, false, false, false, "name"},
   }};
   std::string op;
   g_autoptr(JSCValue) op_value = jsc_value_object_get_property(message, "op");
@@ -148,7 +156,8 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   }
   if (!shape) {
     error = std::string(kRefused) +
-            "«op» debe ser get, getList, set, setList, setMany, delete o clear";
+            "«op» debe ser get, getList, set, setList, setMany, delete, clear, status, "
+            "setAside, snapshot, listSnapshots o restoreSnapshot";
     return std::nullopt;
   }
 
@@ -158,7 +167,8 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     const bool allowed = field == "op" || (field == "key" && shape->key) ||
                          (field == "value" && shape->value) ||
                          ((field == "put" || field == "texts" || field == "order") && shape->list) ||
-                         (field == "entries" && shape->entries);
+                         (field == "entries" && shape->entries) ||
+                         (!shape->text.empty() && field == shape->text);
     if (!allowed) {
       error = std::string(kRefused) + "campo inesperado «" + std::string(field) + "» para " +
               std::string(shape->op);
@@ -169,6 +179,9 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   StoreRequest request{shape->kind, {}, {}, {}, {}};
   if (shape->key && !text_field(message, "key", request.key, error)) return std::nullopt;
   if (shape->value && !text_field(message, "value", request.value, error)) return std::nullopt;
+  if (!shape->text.empty() &&
+      !text_field(message, std::string(shape->text).c_str(), request.value, error))
+    return std::nullopt;
   if (shape->entries) {
     g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "entries");
     const std::string bad = std::string(kRefused) + "«entries» debe ser una lista de pares de textos";

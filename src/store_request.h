@@ -30,6 +30,10 @@ inline constexpr size_t kMaxStoreText = 64u * 1024 * 1024;
 //    order?: "row,row,..." | null}
 //   {op: "setMany", entries: [[key, value], ...]}
 //   {op: "clear"}
+//   {op: "status"} | {op: "listSnapshots"}
+//   {op: "setAside", key}
+//   {op: "snapshot", reason}            (reason in `value`)
+//   {op: "restoreSnapshot", name}       (name in `value`)
 // Anything else is refused and `error` says, in Spanish, what was wrong. The
 // message comes from the untrusted web process: nothing in it is assumed.
 std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& error);

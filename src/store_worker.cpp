@@ -41,6 +41,16 @@ StoreResult run_operation(JournalStore& store, const Operation& op) {
       return store.clear();
     case StoreWorker::Kind::SetMany:
       return store.set_many(op.entries);
+    case StoreWorker::Kind::Status:
+      return store.status();
+    case StoreWorker::Kind::SetAside:
+      return store.set_aside(op.key);
+    case StoreWorker::Kind::Snapshot:
+      return store.snapshot(op.value);
+    case StoreWorker::Kind::ListSnapshots:
+      return store.list_snapshots();
+    case StoreWorker::Kind::RestoreSnapshot:
+      return store.restore_snapshot(op.value);
   }
   return StoreResult::failed(kClosedMessage);
 }
@@ -194,6 +204,24 @@ void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, {}, std::m
 void StoreWorker::set_many(std::vector<std::pair<std::string, std::string>> entries,
                            Callback done) {
   enqueue(Kind::SetMany, {}, {}, {}, std::move(done), std::move(entries));
+}
+
+void StoreWorker::status(Callback done) { enqueue(Kind::Status, {}, {}, {}, std::move(done)); }
+
+void StoreWorker::set_aside(std::string key, Callback done) {
+  enqueue(Kind::SetAside, std::move(key), {}, {}, std::move(done));
+}
+
+void StoreWorker::snapshot(std::string reason, Callback done) {
+  enqueue(Kind::Snapshot, {}, std::move(reason), {}, std::move(done));
+}
+
+void StoreWorker::list_snapshots(Callback done) {
+  enqueue(Kind::ListSnapshots, {}, {}, {}, std::move(done));
+}
+
+void StoreWorker::restore_snapshot(std::string name, Callback done) {
+  enqueue(Kind::RestoreSnapshot, {}, std::move(name), {}, std::move(done));
 }
 
 void StoreWorker::enqueue(Kind kind, std::string key, std::string value, ListPatch patch,

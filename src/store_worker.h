@@ -34,13 +34,26 @@ class StoreWorker {
   void clear(Callback done);
   // All the pairs in one transaction.
   void set_many(std::vector<std::pair<std::string, std::string>> entries, Callback done);
+  // The journal's keeping: how it opened, a stored value copied aside to a
+  // file, and the snapshots. Each answers with a JSON text (see
+  // JournalStore).
+  void status(Callback done);
+  void set_aside(std::string key, Callback done);
+  void snapshot(std::string reason, Callback done);
+  void list_snapshots(Callback done);
+  void restore_snapshot(std::string name, Callback done);
 
   // Runs every queued operation, stops the thread, then runs the callbacks
   // still waiting, on the calling thread before returning. Operations
   // queued afterwards fail with a text saying the journal is closed.
   void shutdown();
 
-  enum class Kind { Get, GetList, Set, SetList, Remove, Clear, SetMany };
+  enum class Kind {
+    Get, GetList, Set, SetList, Remove, Clear, SetMany,
+    Status, SetAside, Snapshot, ListSnapshots, RestoreSnapshot
+  };
+  // The kinds whose answer is a JSON text for the page to parse.
+  static bool answers_json(Kind kind) { return kind >= Kind::Status; }
   struct Shared;
 
  private:
