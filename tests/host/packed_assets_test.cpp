@@ -17,7 +17,7 @@ TEST(PackedAssets, HoldsExactlyThePageDocuments) {
       "/js/data.js",   "/js/storage.js",      "/js/editor.js",
       "/js/diario.js", "/js/sidebar.js",      "/js/diccionario.js",
       "/js/audios.js", "/js/ensenanzas.js",   "/js/nubaria.js",
-      "/js/app.js",    "/js/ensenanzas-ui.js",
+      "/js/app.js",    "/js/ensenanzas-ui.js", "/js/ajustes.js",
       "/fonts/OFL.txt",
       "/fonts/cormorant-garamond-500.woff2", "/fonts/cormorant-garamond-600.woff2",
       "/fonts/cormorant-garamond-500-italic.woff2",
@@ -57,7 +57,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
 
 TEST(PackedAssets, CarriesOneSourceHashPerScript) {
   const auto& hashes = script_source_hashes();
-  ASSERT_EQ(hashes.size(), 11u);
+  ASSERT_EQ(hashes.size(), 12u);
   for (const auto& hash : hashes) {
     EXPECT_EQ(hash.size(), 53u) << hash;
     EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;
