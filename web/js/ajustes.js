@@ -17,6 +17,7 @@ async function renderAjustes() {
   renderPeopleLib();
   renderStats();
   renderMakerLinks();
+  renderSnapshots();
   await renderProfilesUI();
 }
 
@@ -222,3 +223,147 @@ function renderMakerLinks() {
   var support = document.getElementById('support-card');
   if (support) support.hidden = !(card || paypal);
 }
+
+// ---- Automatic copies ----------------------------------------------------------
+//
+// The desktop host copies the whole journal by itself (once a day, before an
+// import, before a profile is deleted) and keeps those copies beside it. This
+// section lists them and puts one back. A restore replaces the journal under
+// every list the page holds, so the page reloads and reads everything again;
+// what was restored is told after the reload.
+
+var _SNAPSHOT_REASONS = {
+  diaria: 'Copia diaria',
+  importacion: 'Antes de importar una copia',
+  perfil: 'Antes de eliminar un perfil',
+  restauracion: 'Antes de restaurar'
+};
+var _SNAPSHOT_NOTE_KEY = 'velune_copia_restaurada';
+var _snapshots = [];
+var _snapshotGen = 0;
+var _snapshotBusy = false;
+
+function _hasSnapshots() {
+  return typeof storage.listSnapshots === 'function' && typeof storage.restoreSnapshot === 'function';
+}
+
+// "miércoles, 16 de diciembre de 2026, 09:30" for the host's local time
+// "2026-12-16T09:30:00"; anything else is shown as it came.
+function snapshotDate(date) {
+  var m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::\d{2})?$/.exec(String(date));
+  if (!m) return String(date);
+  var d = new Date(2000, 0, 1);
+  d.setFullYear(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  if (isNaN(d.getTime()) || d.getDate() !== Number(m[3])) return String(date);
+  return d.toLocaleDateString('es-ES', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' }) +
+    ', ' + m[4] + ':' + m[5];
+}
+
+function _snapshotReason(reason) {
+  return Object.prototype.hasOwnProperty.call(_SNAPSHOT_REASONS, reason) ? _SNAPSHOT_REASONS[reason] : 'Copia';
+}
+
+function _snapshotDreams(snap) {
+  var n = Number(snap && snap.dreams);
+  return _countWord(isFinite(n) && n >= 0 ? n : 0, 'sueño', 'sueños');
+}
+
+function _snapshotStatus(text) {
+  var el = document.getElementById('snapshots-stat');
+  if (el) el.textContent = text;
+}
+
+// The sentence told after a restore, kept for the reload that follows it.
+function _restoredText(note) {
+  var undo = note.undo ? ' del ' + snapshotDate(note.undo) : ' más reciente';
+  return 'Se restauró la copia del ' + snapshotDate(note.date) + '. Si no era lo que buscabas, restaura «' +
+    _SNAPSHOT_REASONS.restauracion + '»' + undo + ' para deshacerlo.';
+}
+
+var _restoredNote = (function takeRestoredNote() {
+  try {
+    var raw = sessionStorage.getItem(_SNAPSHOT_NOTE_KEY);
+    if (raw === null) return '';
+    sessionStorage.removeItem(_SNAPSHOT_NOTE_KEY);
+    var note = JSON.parse(raw);
+    return note && typeof note.date === 'string' && typeof note.undo === 'string' ? _restoredText(note) : '';
+  } catch (e) {
+    return '';
+  }
+})();
+
+function _snapshotRow(snap) {
+  var when = snapshotDate(snap.date);
+  var what = _snapshotReason(snap.reason) + ' · ' + _snapshotDreams(snap);
+  return '<div class="snap-row"><div class="snap-info"><span class="snap-date">' + esc(when) + '</span>' +
+    '<span class="snap-meta">' + esc(what) + '</span></div>' +
+    '<button type="button" class="snap-restore" aria-label="' +
+    esc('Restaurar la copia del ' + when + ' (' + _snapshotReason(snap.reason) + ', ' + _snapshotDreams(snap) + ')') +
+    '" onclick="restoreSnapshotFromList(\'' + js(snap.name) + '\')"' + (_snapshotBusy ? ' disabled' : '') + '>Restaurar</button></div>';
+}
+
+async function renderSnapshots() {
+  var box = document.getElementById('snapshots-list');
+  if (!box) return;
+  var note = document.getElementById('snapshots-note');
+  if (note) note.textContent = _restoredNote;
+  if (!_hasSnapshots()) {
+    _snapshots = [];
+    box.innerHTML = '<p class="snap-empty">Las copias automáticas solo las hace la aplicación de escritorio de Velune. Aquí, guarda tu diario con «Descargar copia».</p>';
+    return;
+  }
+  var gen = ++_snapshotGen;
+  var list;
+  try {
+    list = await storage.listSnapshots();
+  } catch (e) {
+    if (gen !== _snapshotGen) return;
+    _snapshots = [];
+    box.innerHTML = '<p class="snap-empty snap-error">No se pudo leer la lista de copias: ' + esc(_errorText(e)) + '</p>';
+    return;
+  }
+  // A later drawing has already asked again; its answer is the one to show.
+  if (gen !== _snapshotGen) return;
+  _snapshots = (Array.isArray(list) ? list : []).filter(function (s) { return _isRecord(s) && typeof s.name === 'string'; });
+  box.innerHTML = _snapshots.length
+    ? _snapshots.map(_snapshotRow).join('')
+    : '<p class="snap-empty">Aún no hay ninguna copia automática guardada en este equipo.</p>';
+}
+
+async function restoreSnapshotFromList(name) {
+  if (_snapshotBusy || !_hasSnapshots()) return;
+  var snap = _snapshots.find(function (s) { return s.name === name; });
+  if (!snap) return;
+  if (!confirm('¿Restaurar la copia del ' + snapshotDate(snap.date) + ', con ' + _snapshotDreams(snap) + '?\n\n' +
+      'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Antes, Velune copiará tu diario tal como está ahora ' +
+      '(«' + _SNAPSHOT_REASONS.restauracion + '»), así que podrás deshacerlo restaurando esa copia.')) return;
+  _snapshotBusy = true;
+  _snapshotStatus('Restaurando la copia…');
+  document.querySelectorAll('#snapshots-list .snap-restore').forEach(function (b) { b.disabled = true; });
+  try {
+    await _oneProfileOpAtATime(async function () {
+      // Saves already asked for land before the copy is put back.
+      var done = await storage.restoreSnapshot(name);
+      var undo = done && _isRecord(done.undo) && typeof done.undo.date === 'string' ? done.undo.date : '';
+      try {
+        sessionStorage.setItem(_SNAPSHOT_NOTE_KEY, JSON.stringify({ date: snap.date, undo: undo }));
+      } catch (e) { /* the journal is back all the same; only the note is lost */ }
+      location.reload();
+      // A save asked for from now on would write lists of the journal that
+      // was just replaced: it waits for the page to go.
+      return new Promise(function () {});
+    });
+  } catch (e) {
+    _snapshotBusy = false;
+    _snapshotStatus('No se pudo restaurar la copia: ' + _errorText(e));
+    renderSnapshots();
+  }
+}
+
+// After a restore the note is shown above every screen as well, so it is
+// read where the reload lands.
+document.addEventListener('DOMContentLoaded', function () {
+  if (_restoredNote && typeof showNotice === 'function') {
+    showNotice({ tone: 'warn', title: 'Copia restaurada', html: esc(_restoredNote), settings: true });
+  }
+});

@@ -586,6 +586,16 @@ async function deleteProfile(profileName) {
     return;
   }
   await _oneProfileOpAtATime(async function () {
+    // The whole journal is copied first, so the profile can be brought back.
+    if (typeof storage.snapshot === 'function') {
+      try {
+        await storage.snapshot('perfil');
+      } catch (e) {
+        alert('No se ha eliminado el perfil "' + profileName + '": Velune no pudo hacer antes una copia de tu diario (' +
+          _errorText(e) + '). Tus sueños siguen como estaban.');
+        return;
+      }
+    }
     var list = (await getProfileList()).filter(function (n) { return n !== profileName; });
     await saveProfileList(list);
     for (var i = 0; i < _PROFILE_KINDS.length; i++) {
@@ -609,9 +619,9 @@ async function _journalKeys() {
   return keys;
 }
 
-// The wipe takes everything, and says so: the dream being written and the
-// copies kept to undo changes go too.
-var _WIPE_ALSO = 'También se borrarán el sueño que tengas a medio escribir y las copias que Velune guarda para deshacer cambios.';
+// The wipe takes everything, and says so: the dream being written, the
+// automatic copies and the copies of a damaged journal set aside go too.
+var _WIPE_ALSO = 'También se borrarán el sueño que tengas a medio escribir, las copias automáticas que Velune hace de tu diario y las copias apartadas de un diario dañado: en este equipo no quedará nada de tu diario, salvo las copias de seguridad que tú hayas guardado en un archivo.';
 
 async function wipeData() {
   if (!confirm('⚠️ ¡ATENCIÓN! Estás a punto de borrar TODOS tus sueños, símbolos y configuraciones de este dispositivo. Esta acción es permanente y no se puede deshacer.\n\n' + _WIPE_ALSO)) return;
@@ -827,6 +837,17 @@ async function _restoreNow(file) {
     var current = target === activeProfile ? dreams.length : await _storedDreamCount(target);
     if (current > 0 && !confirm('Se sustituirán ' + _countWord(current, 'sueño', 'sueños') + ' de «' +
         (target === 'default' ? 'Principal' : target) + '» por ' + lists.dreams.length + ' del archivo.')) return;
+  }
+
+  // The whole journal is copied before anything of it changes, so an import
+  // can always be undone.
+  if (typeof storage.snapshot === 'function') {
+    try {
+      await storage.snapshot('importacion');
+    } catch (e) {
+      say('No se importó la copia: Velune no pudo hacer antes una copia de tu diario (' + _errorText(e) + '). Tu diario no ha cambiado.');
+      return;
+    }
   }
 
   var before = { activeProfile: activeProfile, dreams: dreams, symbols: symbols, people: people, reference: reference, cfg: cfg };
