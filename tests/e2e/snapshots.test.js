@@ -1,0 +1,139 @@
+'use strict';
+// Automatic copies in the real window: the copy made before an import and
+// before a profile is deleted, listed on the settings screen with its reason
+// and its dreams; a copy restored through its button and the native
+// question; the restore undone by the copy made just before it.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { By, Key, until } = require('selenium-webdriver');
+const { freshDirs, launchApp, waitFor } = require('./harness');
+
+const dream = (id, title) => ({ id, created: 1, date: '2026-12-10', title, body: `<p>${title}</p>` });
+const backup = (titles) => JSON.stringify({ version: 7, profile: 'default', dreams: titles.map((t, i) => dream(`d-${t}-${i}`, t)) });
+
+async function dialog(app) {
+  await app.driver.wait(until.alertIsPresent(), 15000);
+  const box = await app.driver.switchTo().alert();
+  return { box, text: await box.getText() };
+}
+
+// A query caught by a reload is asked again.
+const ask = (app, body) => waitFor(() => app.page(body).catch(() => undefined), { what: body });
+
+async function openSettings(app) {
+  await app.driver.findElement(By.css('[data-screen="ajustes"]')).click();
+  await waitFor(() => app.page(`return document.getElementById('ajustes').classList.contains('active');`));
+}
+
+// The listed copies as the user reads them, once the list has been drawn.
+async function listed(app) {
+  await waitFor(() => app.page(`return document.querySelectorAll('#snapshots-list .snap-row, #snapshots-list .snap-empty').length > 0;`),
+    { what: 'the list of copies' });
+  return app.page(`return [...document.querySelectorAll('#snapshots-list .snap-row')].map((r) => ({
+    date: r.querySelector('.snap-date').textContent,
+    meta: r.querySelector('.snap-meta').textContent,
+    label: r.querySelector('button').getAttribute('aria-label'),
+  }));`);
+}
+
+const titles = (app) => app.page(`return sortedDreams().map((d) => d.title).sort();`);
+
+async function importFile(app, file) {
+  await app.driver.findElement(By.id('restore-file')).sendKeys(file);
+}
+
+async function restoreCopy(app, label) {
+  await app.page(`window.__beforeReload = true; return 1;`);
+  await app.driver.findElement(By.css(`#snapshots-list button[aria-label="${label}"]`)).click();
+  const q = await dialog(app);
+  await q.box.accept();
+  await waitFor(() => app.page('return window.__beforeReload === undefined && typeof symbols !== "undefined" && symbols.length > 0;').catch(() => false),
+    { what: 'the reloaded page' });
+  return q.text;
+}
+
+test('copies before an import and a profile deletion, restored from the settings screen and undone', async (t) => {
+  const dirs = freshDirs();
+  const files = path.join(dirs.root, 'archivos');
+  fs.mkdirSync(files);
+  const two = path.join(files, 'dos.json');
+  const three = path.join(files, 'tres.json');
+  fs.writeFileSync(two, backup(['Faro', 'Río']));
+  fs.writeFileSync(three, backup(['Bosque', 'Nieve', 'Puente']));
+  const app = await launchApp({ dirs, env: { VELUNE_TEST_NOW: '2026-12-16T09:30:00' } });
+  const DAY = /^miércoles, 16 de diciembre de 2026, 09:[3-5]\d$/;
+  try {
+    await ask(app, 'return typeof symbols !== "undefined" && symbols.length > 0;');
+    await openSettings(app);
+
+    await t.test('an import over a journal with dreams is preceded by a copy of it', async () => {
+      await importFile(app, two);
+      await waitFor(async () => (await titles(app)).length === 2, { what: 'the first import' });
+      await openSettings(app);
+      await importFile(app, three);
+      const q = await dialog(app);
+      assert.equal(q.text, 'Se sustituirán 2 sueños de «Principal» por 3 del archivo.');
+      await q.box.accept();
+      await waitFor(async () => (await titles(app)).length === 3, { what: 'the second import' });
+      await openSettings(app);
+      const rows = await listed(app);
+      assert.deepEqual(rows.slice(0, 2).map((r) => r.meta), ['Antes de importar una copia · 2 sueños', 'Antes de importar una copia · 0 sueños']);
+      assert.match(rows[0].date, DAY);
+      assert.equal(rows[0].label, `Restaurar la copia del ${rows[0].date} (Antes de importar una copia, 2 sueños)`);
+    });
+
+    await t.test('deleting a profile is preceded by a copy of the whole journal', async () => {
+      // The profile block is drawn again once the profile list is read.
+      await waitFor(async () => {
+        try {
+          await app.driver.findElement(By.id('new-profile-input')).sendKeys('Viajes', Key.ENTER);
+          return true;
+        } catch (e) {
+          if (e.name === 'StaleElementReferenceError') return false;
+          throw e;
+        }
+      }, { what: 'the profile field' });
+      await waitFor(() => app.page(`return activeProfile === 'Viajes';`), { what: 'the new profile' });
+      await openSettings(app);
+      await app.driver.findElement(By.css('#ajustes .profile-del')).click();
+      let q = await dialog(app);
+      await q.box.accept();
+      q = await dialog(app);
+      await q.box.sendKeys('Viajes');
+      await q.box.accept();
+      await waitFor(() => app.page(`return activeProfile === 'default';`), { what: 'the deletion' });
+      await openSettings(app);
+      const rows = await listed(app);
+      assert.equal(rows[0].meta, 'Antes de eliminar un perfil · 3 sueños');
+    });
+
+    let undoLabel;
+    await t.test('a copy restored through its button brings that journal back and says how to undo it', async () => {
+      const rows = await listed(app);
+      const target = rows.find((r) => r.meta === 'Antes de importar una copia · 2 sueños');
+      const question = await restoreCopy(app, target.label);
+      assert.equal(question, `¿Restaurar la copia del ${target.date}, con 2 sueños?\n\n` +
+        'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Antes, Velune copiará tu diario tal como está ahora ' +
+        '(«Antes de restaurar»), así que podrás deshacerlo restaurando esa copia.');
+      assert.deepEqual(await titles(app), ['Faro', 'Río']);
+      await openSettings(app);
+      const after = await listed(app);
+      assert.equal(after[0].meta, 'Antes de restaurar · 3 sueños');
+      undoLabel = after[0].label;
+      assert.equal(await app.page(`return document.getElementById('snapshots-note').textContent;`),
+        `Se restauró la copia del ${target.date}. Si no era lo que buscabas, restaura «Antes de restaurar» del ${after[0].date} para deshacerlo.`);
+    });
+
+    await t.test('restoring the copy made before the restore undoes it', async () => {
+      await restoreCopy(app, undoLabel);
+      assert.deepEqual(await titles(app), ['Bosque', 'Nieve', 'Puente']);
+      assert.deepEqual(await app.page(`return JSON.parse((await storage.get('dj_default_dreams')).value).length;`), 3);
+    });
+  } finally {
+    await app.quit();
+    fs.rmSync(dirs.root, { recursive: true, force: true });
+  }
+});
