@@ -23,6 +23,20 @@ async function dialog(app) {
 // A query caught by a reload is asked again.
 const ask = (app, body) => waitFor(() => app.page(body).catch(() => undefined), { what: body });
 
+// The profile block is drawn again once the profile list is read, so an
+// element found a moment earlier may be gone: it is found again.
+function fresh(app, locator, act) {
+  return waitFor(async () => {
+    try {
+      await act(await app.driver.findElement(locator));
+      return true;
+    } catch (e) {
+      if (e.name === 'StaleElementReferenceError') return false;
+      throw e;
+    }
+  }, { what: String(locator) });
+}
+
 async function openSettings(app) {
   await app.driver.findElement(By.css('[data-screen="ajustes"]')).click();
   await waitFor(() => app.page(`return document.getElementById('ajustes').classList.contains('active');`));
@@ -30,8 +44,8 @@ async function openSettings(app) {
 
 // The listed copies as the user reads them, once the list has been drawn.
 async function listed(app) {
-  await waitFor(() => app.page(`return document.querySelectorAll('#snapshots-list .snap-row, #snapshots-list .snap-empty').length > 0;`),
-    { what: 'the list of copies' });
+  await waitFor(() => app.page(`const box = document.getElementById('snapshots-list');
+    return !box.hasAttribute('aria-busy') && box.querySelectorAll('.snap-row, .snap-empty').length > 0;`), { what: 'the list of copies' });
   return app.page(`return [...document.querySelectorAll('#snapshots-list .snap-row')].map((r) => ({
     date: r.querySelector('.snap-date').textContent,
     meta: r.querySelector('.snap-meta').textContent,
@@ -47,7 +61,7 @@ async function importFile(app, file) {
 
 async function restoreCopy(app, label) {
   await app.page(`window.__beforeReload = true; return 1;`);
-  await app.driver.findElement(By.css(`#snapshots-list button[aria-label="${label}"]`)).click();
+  await fresh(app, By.css(`#snapshots-list button[aria-label="${label}"]`), (el) => el.click());
   const q = await dialog(app);
   await q.box.accept();
   await waitFor(() => app.page('return window.__beforeReload === undefined && typeof symbols !== "undefined" && symbols.length > 0;').catch(() => false),
@@ -86,19 +100,10 @@ test('copies before an import and a profile deletion, restored from the settings
     });
 
     await t.test('deleting a profile is preceded by a copy of the whole journal', async () => {
-      // The profile block is drawn again once the profile list is read.
-      await waitFor(async () => {
-        try {
-          await app.driver.findElement(By.id('new-profile-input')).sendKeys('Viajes', Key.ENTER);
-          return true;
-        } catch (e) {
-          if (e.name === 'StaleElementReferenceError') return false;
-          throw e;
-        }
-      }, { what: 'the profile field' });
+      await fresh(app, By.id('new-profile-input'), (el) => el.sendKeys('Viajes', Key.ENTER));
       await waitFor(() => app.page(`return activeProfile === 'Viajes';`), { what: 'the new profile' });
       await openSettings(app);
-      await app.driver.findElement(By.css('#ajustes .profile-del')).click();
+      await fresh(app, By.css('#ajustes .profile-del'), (el) => el.click());
       let q = await dialog(app);
       await q.box.accept();
       q = await dialog(app);

@@ -119,11 +119,14 @@ describe('the list of automatic copies', () => {
     await withPage(null, async (page) => {
       await openSettings(page);
       await openSettings(page);
+      const box = page.doc.getElementById('snapshots-list');
+      assert.equal(box.getAttribute('aria-busy'), 'true', 'the list says it is being read');
       answers[1]([COPIES[0]]);
       await settle();
       answers[0]([]);
       await settle();
       assert.equal(rows(page).length, 1);
+      assert.equal(box.hasAttribute('aria-busy'), false);
     }, { host });
   });
 });
@@ -286,12 +289,5 @@ describe('copies made before an import and before a profile deletion', () => {
       assert.equal(host.data.has('dj_Viajes_dreams'), false);
       assert.equal(page.win.activeProfile, 'default');
     }, { host });
-  });
-
-  test('the wipe says that the automatic copies and the set-aside copies go too', async () => {
-    await withPage(null, async (page) => {
-      await page.win.wipeData();
-      assert.match(page.dialogs.confirms[0], /las copias automáticas que Velune hace de tu diario y las copias apartadas de un diario dañado: en este equipo no quedará nada de tu diario/);
-    }, { host: hostWithCopies() });
   });
 });

@@ -318,7 +318,8 @@ describe('deleting a profile', () => {
 describe('wiping all data', () => {
   // The warning also names what goes beyond the journal itself.
   const WARNING = '⚠️ ¡ATENCIÓN! Estás a punto de borrar TODOS tus sueños, símbolos y configuraciones de este dispositivo. Esta acción es permanente y no se puede deshacer.' +
-    '\n\nTambién se borrarán el sueño que tengas a medio escribir y las copias que Velune guarda para deshacer cambios.';
+    '\n\nTambién se borrarán el sueño que tengas a medio escribir, las copias automáticas que Velune hace de tu diario y las copias apartadas de un diario dañado: ' +
+    'en este equipo no quedará nada de tu diario, salvo las copias de seguridad que tú hayas guardado en un archivo.';
   const TYPE_IT = 'Para confirmar la destrucción absoluta de los datos, escribe la palabra BORRAR (en mayúsculas):';
   const DONE = 'Todos tus datos han sido eliminados de este dispositivo.';
   const CANCELLED = 'Acción cancelada. La palabra de confirmación no coincide.';

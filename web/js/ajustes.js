@@ -314,16 +314,19 @@ async function renderSnapshots() {
   }
   var gen = ++_snapshotGen;
   var list;
+  box.setAttribute('aria-busy', 'true');
   try {
     list = await storage.listSnapshots();
   } catch (e) {
     if (gen !== _snapshotGen) return;
+    box.removeAttribute('aria-busy');
     _snapshots = [];
     box.innerHTML = '<p class="snap-empty snap-error">No se pudo leer la lista de copias: ' + esc(_errorText(e)) + '</p>';
     return;
   }
   // A later drawing has already asked again; its answer is the one to show.
   if (gen !== _snapshotGen) return;
+  box.removeAttribute('aria-busy');
   _snapshots = (Array.isArray(list) ? list : []).filter(function (s) { return _isRecord(s) && typeof s.name === 'string'; });
   box.innerHTML = _snapshots.length
     ? _snapshots.map(_snapshotRow).join('')
