@@ -183,7 +183,6 @@ void JournalStore::open() {
       return;
     }
   }
-  take_daily_snapshot();
 }
 
 bool JournalStore::move_aside(const std::string& reason) {
@@ -218,6 +217,7 @@ long long JournalStore::count_dreams(sqlite3* db) {
 }
 
 void JournalStore::take_daily_snapshot() {
+  if (!db_) return;
   // A journal with nothing in it has nothing to keep.
   if (query_text(db_, "SELECT EXISTS (SELECT 1 FROM entries) OR EXISTS (SELECT 1 FROM lists)") !=
       "1")

@@ -248,17 +248,21 @@ TEST_F(JournalKeepingTest, AValueIsCopiedAsideExactlyAsStored) {
 
 TEST_F(JournalKeepingTest, TheFirstStartOfADayTakesOneVerifiedSnapshot) {
   set_clock("2026-12-14T08:00:00");
-  { JournalStore(db_path()).set("dj_default_dreams", dreams_json(3)); }
-  EXPECT_TRUE(snapshot_names().empty()) << "an empty journal at open has nothing to keep";
-
-  { JournalStore store(db_path()); }
-  { JournalStore store(db_path()); }
+  {
+    JournalStore store(db_path());
+    store.take_daily_snapshot();
+    EXPECT_TRUE(snapshot_names().empty()) << "an empty journal has nothing to keep";
+    store.set("dj_default_dreams", dreams_json(3));
+  }
+  JournalStore(db_path()).take_daily_snapshot();
+  JournalStore(db_path()).take_daily_snapshot();
   ASSERT_EQ(snapshot_names().size(), 1u) << "once a day";
   EXPECT_EQ(snapshot_names()[0], "2026-12-14_080000_diaria_3.sqlite3");
 
   set_clock("2026-12-15T07:30:00");
   {
     JournalStore store(db_path());
+    store.take_daily_snapshot();
     StoreResult listed = store.list_snapshots();
     ASSERT_TRUE(listed.ok());
     EXPECT_EQ(*listed.value(),
