@@ -55,6 +55,10 @@ async function listed(app) {
 
 const titles = (app) => app.page(`return sortedDreams().map((d) => d.title).sort();`);
 
+// An import ends on the Today screen once everything it wrote is stored.
+const imported = (app, n) => waitFor(() => app.page(`return dreams.length === args[0] && document.getElementById('hoy').classList.contains('active');`, n),
+  { what: `the import of ${n} dreams` });
+
 async function importFile(app, file) {
   await app.driver.findElement(By.id('restore-file')).sendKeys(file);
 }
@@ -85,13 +89,13 @@ test('copies before an import and a profile deletion, restored from the settings
 
     await t.test('an import over a journal with dreams is preceded by a copy of it', async () => {
       await importFile(app, two);
-      await waitFor(async () => (await titles(app)).length === 2, { what: 'the first import' });
+      await imported(app, 2);
       await openSettings(app);
       await importFile(app, three);
       const q = await dialog(app);
       assert.equal(q.text, 'Se sustituirán 2 sueños de «Principal» por 3 del archivo.');
       await q.box.accept();
-      await waitFor(async () => (await titles(app)).length === 3, { what: 'the second import' });
+      await imported(app, 3);
       await openSettings(app);
       const rows = await listed(app);
       assert.deepEqual(rows.slice(0, 2).map((r) => r.meta), ['Antes de importar una copia · 2 sueños', 'Antes de importar una copia · 0 sueños']);
@@ -101,7 +105,7 @@ test('copies before an import and a profile deletion, restored from the settings
 
     await t.test('deleting a profile is preceded by a copy of the whole journal', async () => {
       await fresh(app, By.id('new-profile-input'), (el) => el.sendKeys('Viajes', Key.ENTER));
-      await waitFor(() => app.page(`return activeProfile === 'Viajes';`), { what: 'the new profile' });
+      await waitFor(() => app.page(`return activeProfile === 'Viajes' && document.getElementById('hoy').classList.contains('active');`), { what: 'the new profile' });
       await openSettings(app);
       await fresh(app, By.css('#ajustes .profile-del'), (el) => el.click());
       let q = await dialog(app);
@@ -109,7 +113,7 @@ test('copies before an import and a profile deletion, restored from the settings
       q = await dialog(app);
       await q.box.sendKeys('Viajes');
       await q.box.accept();
-      await waitFor(() => app.page(`return activeProfile === 'default';`), { what: 'the deletion' });
+      await waitFor(() => app.page(`return activeProfile === 'default' && document.getElementById('hoy').classList.contains('active');`), { what: 'the deletion' });
       await openSettings(app);
       const rows = await listed(app);
       assert.equal(rows[0].meta, 'Antes de eliminar un perfil · 3 sueños');
