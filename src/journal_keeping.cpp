@@ -161,7 +161,15 @@ void JournalStore::open() {
   std::string error;
   int rc = open_connection(error);
   const int primary = rc & 0xff;
-  if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && state_ == State::Ok) {
+  bool damaged = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && state_ == State::Ok;
+  // A file whose header is fine may still have damaged pages; they would
+  // fail reads later, one list at a time. The check runs on the store's own
+  // thread, while the window draws.
+  if (rc == SQLITE_OK && state_ == State::Ok && !passes_quick_check()) {
+    close();
+    damaged = true;
+  }
+  if (damaged) {
     if (!move_aside("el archivo del diario está dañado")) return;
     rc = open_connection(error);
   }
@@ -169,21 +177,6 @@ void JournalStore::open() {
     state_ = State::Unusable;
     open_error_ = error;
     state_reason_ = error;
-    return;
-  }
-  // A file whose header is fine may still have damaged pages; they would
-  // fail reads later, one list at a time. The check runs on the store's own
-  // thread, while the window draws.
-  if (state_ == State::Ok && !passes_quick_check()) {
-    close();
-    if (!move_aside("el archivo del diario está dañado")) return;
-    rc = open_connection(error);
-    if (rc != SQLITE_OK) {
-      state_ = State::Unusable;
-      open_error_ = error;
-      state_reason_ = error;
-      return;
-    }
   }
 }
 
