@@ -49,7 +49,7 @@ constexpr const char* kPageScript = R"JS((function () {
   var LIMIT = @LIMIT@;
   var TOO_BIG = ' es demasiado grande (más de @LIMIT_MB@ MB)';
   // A refusal made here, told apart from whatever a page's getter throws.
-  function Refusal(text) { this.text = text; }
+  function Refusal(text) { defineProperty(this, 'text', { value: text }); }
   var refuse = function (text) { throw new Refusal(text); };
   var isRefusal = function (e) {
     try {
@@ -138,13 +138,13 @@ constexpr const char* kPageScript = R"JS((function () {
   };
   // Joins texts with `separator`, refusing a total over the limit before
   // it is built.
-  var Joined = function (separator, label) {
-    this.text = '';
-    this.count = 0;
-    this.add = function (part) {
-      if (this.text.length + part.length + 1 > LIMIT) refuse(label + TOO_BIG);
-      this.text = this.count++ === 0 ? part : this.text + separator + part;
+  var joiner = function (separator, label) {
+    var joined = { text: '', count: 0, add: null };
+    joined.add = function (part) {
+      if (joined.text.length + part.length + 1 > LIMIT) refuse(label + TOO_BIG);
+      joined.text = joined.count++ === 0 ? part : joined.text + separator + part;
     };
+    return joined;
   };
   var listOf = function (x, label) {
     if (!isArray(x)) refuse(label);
@@ -188,7 +188,7 @@ constexpr const char* kPageScript = R"JS((function () {
     setList: function (key, changes, order) {
       return send(function () {
         key = name(key, 'La clave');
-        var rows = new Joined(',', 'La lista de cambios'), texts = new Joined('\n', 'La lista de cambios');
+        var rows = joiner(',', 'La lista de cambios'), texts = joiner('\n', 'La lista de cambios');
         listOf(changes, 'Los cambios de la lista deben ser una lista de pares [fila, texto]');
         for (var i = 0, count = changes.length; i < count; i++) {
           var change = listOf(changes[i], 'Cada cambio de la lista debe ser un par [fila, texto]');
@@ -197,7 +197,7 @@ constexpr const char* kPageScript = R"JS((function () {
         }
         var message = { op: 'setList', key: key, put: rows.text, texts: texts.text };
         if (order !== null && order !== undefined) {
-          var sequence = new Joined(',', 'El orden de la lista');
+          var sequence = joiner(',', 'El orden de la lista');
           listOf(order, 'El orden de la lista debe ser una lista de filas');
           for (var j = 0, length = order.length; j < length; j++) sequence.add(name(order[j], 'La fila'));
           put(message, 'order', sequence.text);

@@ -15,7 +15,9 @@ const { launchApp, waitFor } = require('../../tests/e2e/harness');
 
 const SIZES = process.argv.length > 2 ? process.argv.slice(2).map(Number) : [1024];
 
-// The web process started under the application (through its sandbox, if any).
+// The web process started under the application: of the processes below it
+// whose command line names the web process (the sandbox's launcher shows it
+// too), the one holding the most memory.
 function webProcess(appPid) {
   const all = fs.readdirSync('/proc').filter((e) => /^\d+$/.test(e)).map(Number);
   const parent = (pid) => {
@@ -26,15 +28,20 @@ function webProcess(appPid) {
       return 0;
     }
   };
-  return all.find((pid) => {
-    try {
-      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess')) return false;
-    } catch {
-      return false;
-    }
+  const below = (pid) => {
     for (let p = parent(pid); p > 1; p = parent(p)) if (p === appPid) return true;
     return false;
-  });
+  };
+  let best = null;
+  for (const pid of all) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess') || !below(pid)) continue;
+      if (!best || status(pid).rss > status(best).rss) best = pid;
+    } catch {
+      // Ended while we looked.
+    }
+  }
+  return best;
 }
 
 function status(pid) {

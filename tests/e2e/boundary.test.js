@@ -219,8 +219,10 @@ describe('the store boundary', () => {
         swap(Object, 'defineProperty', function (o) { tampered += 'defineProperty '; return o; });
         swap(Array.prototype, '0', undefined);
         define(Array.prototype, '0', { set() { tampered += 'array-setter '; }, configurable: true });
-        swap(Object.prototype, 'order', undefined);
-        define(Object.prototype, 'order', { set() { tampered += 'order-setter '; }, configurable: true });
+        for (const field of ['order', 'text', 'count', 'add']) {
+          swap(Object.prototype, field, undefined);
+          define(Object.prototype, field, { set() { tampered += field + '-setter '; }, configurable: true });
+        }
 
         result.set = await storage.set('sello', 'uno \\uD800 dos');
         result.setList = await storage.setList('dj_sello_dreams', [['0', '{"t":"a"}'], ['1', '{"t":"ñ"}']], ['1', '0']);
