@@ -28,7 +28,8 @@ TextError read_text(JSCValue* value, std::string& out) {
   if (!value || !jsc_value_is_string(value)) return TextError::NotText;
   g_autoptr(JSCValue) length = jsc_value_object_get_property(value, "length");
   const double units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
-  // Each UTF-16 unit takes at most three bytes of UTF-8.
+  // Every UTF-16 unit takes at least one byte of UTF-8, so a text over the
+  // limit in units is refused before the engine makes a UTF-8 copy of it.
   if (units < 0 || units > static_cast<double>(kMaxStoreText)) return TextError::TooBig;
   g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
   if (!bytes) return TextError::NotText;
