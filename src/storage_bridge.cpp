@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,121 +19,293 @@ namespace {
 constexpr const char* kChannel = "veluneStorage";
 constexpr size_t kLargeReply = 8u * 1024 * 1024;
 
-// Defines window.storage before any page script runs. The channel's
-// postMessage is captured here so later page code cannot swap it, keys and
-// values are turned into text at call time (the message is posted before the
-// first await), and every failure becomes an Error carrying the host's text.
-// A lone UTF-16 surrogate would silently cut the text short on its way to
-// the host, so such code units become U+FFFD first; the record a call
-// fulfils with carries the text as stored.
+// Defines window.storage before any page script runs; page_script() writes
+// the largest text the store takes into it. Keys and values must be texts;
+// they are checked and the message is posted before the call returns, and
+// every failure becomes an Error carrying a Spanish text. Messages posted
+// straight to the channel go through a check of their own (at the end).
 constexpr const char* kPageScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.veluneStorage;
   if (!channel || typeof channel.postMessage !== 'function') return;
-  var post = channel.postMessage.bind(channel);
-  var wellFormed = String.prototype.toWellFormed;
-  var text = function (x) { return wellFormed.call(String(x)); };
-  var toError = function (reason) {
-    if (reason instanceof Error) return reason;
-    return new Error(reason === undefined ? 'El diario no respondió' : String(reason));
-  };
-  var send = async function (message) {
+  // Every built-in used after this point is taken now: a page script that
+  // later replaces a global or a prototype's method changes nothing here.
+  var call = Function.prototype.call;
+  var uncurry = function (method) { return call.bind(method); };
+  var bind = uncurry(Function.prototype.bind);
+  var post = bind(channel.postMessage, channel);
+  var then = uncurry(Promise.prototype.then);
+  var wellFormed = uncurry(String.prototype.toWellFormed);
+  var isWellFormed = uncurry(String.prototype.isWellFormed);
+  var indexOf = uncurry(String.prototype.indexOf);
+  var slice = uncurry(String.prototype.slice);
+  var isArray = Array.isArray;
+  var keysOf = Object.keys;
+  var defineProperty = Object.defineProperty;
+  var freeze = Object.freeze;
+  var PromiseOf = Promise;
+  var ErrorOf = Error;
+  var LIMIT = @LIMIT@;
+  var TOO_BIG = ' es demasiado grande (más de @LIMIT_MB@ MB)';
+  // A refusal made here, told apart from whatever a page's getter throws.
+  function Refusal(text) { defineProperty(this, 'text', { value: text }); }
+  var refuse = function (text) { throw new Refusal(text); };
+  var isRefusal = function (e) {
     try {
-      return await post(message);
-    } catch (reason) {
-      throw toError(reason);
+      return e instanceof Refusal;
+    } catch (ignored) {
+      return false;
     }
   };
-  var expectDone = function (answer) {
-    if (answer !== true) throw new Error('El diario no confirmó la operación');
+  var failed = function (text) {
+    return new PromiseOf(function (resolve, reject) { reject(new ErrorOf(text)); });
+  };
+  // Sets a field or adds to a list without the assignment that a setter on
+  // Object.prototype or Array.prototype would catch.
+  var put = function (object, field, value) {
+    defineProperty(object, field, { value: value, writable: true, enumerable: true, configurable: true });
+  };
+  var append = function (list, item) { put(list, list.length, item); };
+  // A key or a name stands for one entry: a lone surrogate in it is
+  // refused, never mapped, so two different keys never meet on one entry.
+  var name = function (x, label) {
+    if (typeof x !== 'string') refuse(label + ' debe ser un texto');
+    if (x.length > LIMIT) refuse(label + TOO_BIG);
+    if (!isWellFormed(x)) refuse(label + ' contiene un carácter no válido (un sustituto UTF-16 suelto)');
+    return x;
+  };
+  // A lone surrogate would cut a value short on its way to the host, so it
+  // becomes U+FFFD; the record a call fulfils with carries the text as stored.
+  var text = function (x, label) {
+    if (typeof x !== 'string') refuse(label + ' debe ser un texto');
+    if (x.length > LIMIT) refuse(label + TOO_BIG);
+    return wellFormed(x);
+  };
+  var toError = function (reason) {
+    if (isRefusal(reason)) return new ErrorOf(reason.text);
+    var message = reason;
+    try {
+      if (reason !== null && typeof reason === 'object') message = reason.message;
+    } catch (ignored) {
+      message = '';
+    }
+    return new ErrorOf(typeof message === 'string' && message !== '' ? message : 'El diario no respondió');
+  };
+  var unreadable = 'Los datos de la petición no se pudieron leer; no se envió nada al diario';
+  // Builds the message from checked texts, posts it, and gives a promise of
+  // `shape(answer)`. The engine's promise gets a `constructor` of its own so
+  // that `then` never asks the page's Promise for a species.
+  var send = function (build, shape) {
+    var message;
+    try {
+      message = build();
+    } catch (e) {
+      return failed(isRefusal(e) ? e.text : unreadable);
+    }
+    return new PromiseOf(function (resolve, reject) {
+      var pending = post(message);
+      defineProperty(pending, 'constructor', { value: undefined });
+      then(pending, function (answer) {
+        try {
+          resolve(shape(answer));
+        } catch (e) {
+          reject(toError(e));
+        }
+      }, function (reason) {
+        reject(toError(reason));
+      });
+    });
+  };
+  var done = function (result) {
+    return function (answer) {
+      if (answer !== true) refuse('El diario no confirmó la operación');
+      return result();
+    };
+  };
+  var same = function (answer) { return answer; };
+  var invalid = function () { refuse('El diario devolvió un valor no válido'); };
+  // "a,b,c" as a list of row ids; an empty text is an empty list.
+  var rowList = function (rows) {
+    var list = [];
+    for (var start = 0; rows !== '';) {
+      var end = indexOf(rows, ',', start);
+      append(list, slice(rows, start, end < 0 ? rows.length : end));
+      if (end < 0) break;
+      start = end + 1;
+    }
+    return list;
+  };
+  // Joins texts with `separator`, refusing a total over the limit before
+  // it is built.
+  var joiner = function (separator, label) {
+    var joined = { text: '', count: 0, add: null };
+    joined.add = function (part) {
+      if (joined.text.length + part.length + 1 > LIMIT) refuse(label + TOO_BIG);
+      joined.text = joined.count++ === 0 ? part : joined.text + separator + part;
+    };
+    return joined;
+  };
+  var listOf = function (x, label) {
+    if (!isArray(x)) refuse(label);
+    return x;
   };
   var api = {
-    get: async function (key) {
-      key = text(key);
-      var value = await send({ op: 'get', key: key });
-      if (value === null) return null;
-      if (typeof value !== 'string') throw new Error('El diario devolvió un valor no válido');
-      return { key: key, value: value };
+    get: function (key) {
+      return send(function () {
+        key = name(key, 'La clave');
+        return { op: 'get', key: key };
+      }, function (value) {
+        if (value === null) return null;
+        if (typeof value !== 'string') invalid();
+        return { key: key, value: value };
+      });
     },
-    set: async function (key, value) {
-      key = text(key);
-      value = text(value);
-      expectDone(await send({ op: 'set', key: key, value: value }));
-      return { key: key, value: value };
+    set: function (key, value) {
+      return send(function () {
+        key = name(key, 'La clave');
+        value = text(value, 'El valor');
+        return { op: 'set', key: key, value: value };
+      }, done(function () { return { key: key, value: value }; }));
     },
     // A list kept as rows: the whole text and the row ids in order (null
     // for a key stored as one plain text).
-    getList: async function (key) {
-      key = text(key);
-      var answer = await send({ op: 'getList', key: key });
-      if (answer === null) return null;
-      if (!answer || typeof answer.value !== 'string' ||
-          (answer.rows !== null && typeof answer.rows !== 'string'))
-        throw new Error('El diario devolvió un valor no válido');
-      var rows = answer.rows === null ? null : answer.rows === '' ? [] : answer.rows.split(',');
-      return { key: key, value: answer.value, rows: rows };
+    getList: function (key) {
+      return send(function () {
+        key = name(key, 'La clave');
+        return { op: 'getList', key: key };
+      }, function (answer) {
+        if (answer === null) return null;
+        if (!answer || typeof answer.value !== 'string' ||
+            (answer.rows !== null && typeof answer.rows !== 'string'))
+          invalid();
+        return { key: key, value: answer.value, rows: answer.rows === null ? null : rowList(answer.rows) };
+      });
     },
     // Writes the records that changed, as [row, JSON text] pairs, and the
-    // complete order of rows when it changed.
-    setList: async function (key, put, order) {
-      key = text(key);
-      // JSON text never holds an unescaped line feed, so it can join them.
-      var rows = [], texts = [];
-      for (var i = 0; i < put.length; i++) {
-        rows.push(String(put[i][0]));
-        texts.push(String(put[i][1]));
-      }
-      var message = { op: 'setList', key: key, put: text(rows.join(',')), texts: text(texts.join('\n')) };
-      if (order !== null && order !== undefined) message.order = Array.prototype.join.call(order, ',');
-      expectDone(await send(message));
-      return { key: key };
+    // complete order of rows when it changed. JSON text never holds an
+    // unescaped line feed, so it can join them.
+    setList: function (key, changes, order) {
+      return send(function () {
+        key = name(key, 'La clave');
+        var rows = joiner(',', 'La lista de cambios'), texts = joiner('\n', 'La lista de cambios');
+        listOf(changes, 'Los cambios de la lista deben ser una lista de pares [fila, texto]');
+        for (var i = 0, count = changes.length; i < count; i++) {
+          var change = listOf(changes[i], 'Cada cambio de la lista debe ser un par [fila, texto]');
+          rows.add(name(change[0], 'La fila'));
+          texts.add(text(change[1], 'El valor'));
+        }
+        var message = { op: 'setList', key: key, put: rows.text, texts: texts.text };
+        if (order !== null && order !== undefined) {
+          var sequence = joiner(',', 'El orden de la lista');
+          listOf(order, 'El orden de la lista debe ser una lista de filas');
+          for (var j = 0, length = order.length; j < length; j++) sequence.add(name(order[j], 'La fila'));
+          put(message, 'order', sequence.text);
+        }
+        return message;
+      }, done(function () { return { key: key }; }));
     },
-    delete: async function (key) {
-      key = text(key);
-      expectDone(await send({ op: 'delete', key: key }));
-      return { key: key, deleted: true };
+    delete: function (key) {
+      return send(function () {
+        key = name(key, 'La clave');
+        return { op: 'delete', key: key };
+      }, done(function () { return { key: key, deleted: true }; }));
     },
-    clear: async function () {
-      expectDone(await send({ op: 'clear' }));
-      return { cleared: true };
+    clear: function () {
+      return send(function () { return { op: 'clear' }; }, done(function () { return { cleared: true }; }));
     },
     // How the journal opened: {state: 'ok' | 'setAside' | 'unusable',
     // journal, aside, reason}.
-    status: async function () {
-      return await send({ op: 'status' });
+    status: function () {
+      return send(function () { return { op: 'status' }; }, same);
     },
     // Copies the text stored under `key`, exactly as stored, into a file of
     // its own; gives {path}.
-    setAside: async function (key) {
-      key = text(key);
-      return await send({ op: 'setAside', key: key });
+    setAside: function (key) {
+      return send(function () { return { op: 'setAside', key: name(key, 'La clave') }; }, same);
     },
     // A copy of the whole journal: reason 'importacion' or 'perfil'. Gives
     // the snapshot's {name, date, reason, dreams}.
-    snapshot: async function (reason) {
-      return await send({ op: 'snapshot', reason: text(reason) });
+    snapshot: function (reason) {
+      return send(function () { return { op: 'snapshot', reason: name(reason, 'El motivo') }; }, same);
     },
-    listSnapshots: async function () {
-      return await send({ op: 'listSnapshots' });
+    listSnapshots: function () {
+      return send(function () { return { op: 'listSnapshots' }; }, same);
     },
     // Puts the journal back as the named snapshot holds it, after taking a
     // snapshot of the present one; gives {undo: that snapshot}.
-    restoreSnapshot: async function (name) {
-      return await send({ op: 'restoreSnapshot', name: text(name) });
+    restoreSnapshot: function (snapshot) {
+      return send(function () {
+        return { op: 'restoreSnapshot', name: name(snapshot, 'El nombre de la copia') };
+      }, same);
     },
     // Several keys in one transaction: on disk, all of them change or none.
-    setMany: async function (entries) {
+    setMany: function (entries) {
       var pairs = [];
-      for (var i = 0; i < entries.length; i++) pairs.push([text(entries[i][0]), text(entries[i][1])]);
-      expectDone(await send({ op: 'setMany', entries: pairs }));
-      return { count: pairs.length };
+      return send(function () {
+        listOf(entries, 'Las entradas deben ser una lista de pares [clave, valor]');
+        for (var i = 0, count = entries.length; i < count; i++) {
+          var entry = listOf(entries[i], 'Cada entrada debe ser un par [clave, valor]');
+          append(pairs, [name(entry[0], 'La clave'), text(entry[1], 'El valor')]);
+        }
+        return { op: 'setMany', entries: pairs };
+      }, done(function () { return { count: pairs.length }; }));
     }
   };
-  Object.defineProperty(window, 'storage', {
-    value: Object.freeze(api), writable: false, configurable: false, enumerable: true
+  // A message posted straight to the channel: the engine drops one it cannot
+  // copy (a function, a node, a symbol, very deep nesting, a getter that
+  // throws) and its promise never settles, and it copies a huge text whole
+  // into the host before the host can refuse it. So only what the host can
+  // take goes on, as a fresh copy read once: texts, numbers, booleans, null,
+  // and lists of them two levels deep. The host checks the rest.
+  var refused = 'Petición al diario rechazada: ';
+  var copy = function (value, label, depth) {
+    if (typeof value === 'string') {
+      if (value.length > LIMIT) refuse(refused + label + TOO_BIG);
+      return value;
+    }
+    if (value === null || value === undefined || typeof value === 'number' || typeof value === 'boolean')
+      return value;
+    if (depth < 2 && isArray(value)) {
+      var list = [];
+      for (var i = 0, count = value.length; i < count; i++) append(list, copy(value[i], label, depth + 1));
+      return list;
+    }
+    refuse(refused + label + ' no se puede enviar al diario: solo admite textos');
+  };
+  var checked = function (message) {
+    if (message === null || typeof message !== 'object' || isArray(message))
+      return failed(refused + 'se esperaba un objeto');
+    var fresh = {};
+    try {
+      var fields = keysOf(message);
+      for (var i = 0; i < fields.length; i++)
+        put(fresh, fields[i], copy(message[fields[i]], '«' + fields[i] + '»', 0));
+    } catch (e) {
+      return failed(isRefusal(e) ? e.text : refused + 'el mensaje no se pudo leer');
+    }
+    return post(fresh);
+  };
+  defineProperty(channel, 'postMessage', { value: checked, writable: false, enumerable: false, configurable: false });
+  defineProperty(window, 'storage', {
+    value: freeze(api), writable: false, configurable: false, enumerable: true
   });
 })();)JS";
+
+// The page script with the store's limit written in, so the page refuses a
+// text over it before the engine copies it to the host.
+std::string page_script() {
+  std::string script = kPageScript;
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"@LIMIT@", std::to_string(kMaxStoreText)},
+      {"@LIMIT_MB@", std::to_string(kMaxStoreText / (1024 * 1024))},
+  };
+  for (const auto& [mark, value] : fills) {
+    for (size_t at = script.find(mark); at != std::string::npos; at = script.find(mark, at))
+      script.replace(at, mark.size(), value);
+  }
+  return script;
+}
 
 std::unique_ptr<StoreWorker>& worker() {
   static std::unique_ptr<StoreWorker> instance;
@@ -298,7 +471,7 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
                    G_CALLBACK(storage_message_cb), nullptr);
 
   WebKitUserScript* script =
-      webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(page_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

@@ -1,6 +1,7 @@
 #include "store_request.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -27,7 +28,8 @@ TextError read_text(JSCValue* value, std::string& out) {
   if (!value || !jsc_value_is_string(value)) return TextError::NotText;
   g_autoptr(JSCValue) length = jsc_value_object_get_property(value, "length");
   const double units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
-  // Each UTF-16 unit takes at most three bytes of UTF-8.
+  // Every UTF-16 unit takes at least one byte of UTF-8, so a text over the
+  // limit in units is refused before the engine makes a UTF-8 copy of it.
   if (units < 0 || units > static_cast<double>(kMaxStoreText)) return TextError::TooBig;
   g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(value);
   if (!bytes) return TextError::NotText;
@@ -39,22 +41,27 @@ TextError read_text(JSCValue* value, std::string& out) {
   return TextError::None;
 }
 
+// Says, after kRefused, what is wrong with the text field `label`.
+std::string text_error(TextError problem, const std::string& label) {
+  switch (problem) {
+    case TextError::None:
+      break;
+    case TextError::NotText:
+      return label + " debe ser un texto";
+    case TextError::TooBig:
+      return label + " es demasiado grande (más de " +
+             std::to_string(kMaxStoreText / (1024 * 1024)) + " MB)";
+    case TextError::LoneSurrogate:
+      return label + " contiene un carácter no válido (un sustituto UTF-16 suelto)";
+  }
+  return {};
+}
+
 bool text_field(JSCValue* object, const char* name, std::string& out, std::string& error) {
   g_autoptr(JSCValue) property = jsc_value_object_get_property(object, name);
-  switch (read_text(property, out)) {
-    case TextError::None:
-      return true;
-    case TextError::NotText:
-      error = std::string(kRefused) + "«" + name + "» debe ser un texto";
-      return false;
-    case TextError::TooBig:
-      error = std::string(kRefused) + "«" + name + "» es demasiado grande (más de 64 MB)";
-      return false;
-    case TextError::LoneSurrogate:
-      error = std::string(kRefused) + "«" + name +
-              "» contiene un carácter no válido (un sustituto UTF-16 suelto)";
-      return false;
-  }
+  const TextError problem = read_text(property, out);
+  if (problem == TextError::None) return true;
+  error = std::string(kRefused) + text_error(problem, std::string("«") + name + "»");
   return false;
 }
 
@@ -197,15 +204,18 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
         error = bad;
         return std::nullopt;
       }
-      g_autoptr(JSCValue) key_value = jsc_value_object_get_property_at_index(pair, 0);
-      g_autoptr(JSCValue) text_value = jsc_value_object_get_property_at_index(pair, 1);
-      std::string key, value;
-      if (read_text(key_value, key) != TextError::None ||
-          read_text(text_value, value) != TextError::None) {
-        error = bad;
-        return std::nullopt;
+      std::string texts[2];
+      for (guint part = 0; part < 2; ++part) {
+        g_autoptr(JSCValue) field = jsc_value_object_get_property_at_index(pair, part);
+        const TextError problem = read_text(field, texts[part]);
+        if (problem != TextError::None) {
+          error = std::string(kRefused) +
+                  text_error(problem, "«entries[" + std::to_string(i) + "][" +
+                                          std::to_string(part) + "]»");
+          return std::nullopt;
+        }
       }
-      request.entries.emplace_back(std::move(key), std::move(value));
+      request.entries.emplace_back(std::move(texts[0]), std::move(texts[1]));
     }
   }
   if (shape->list) {

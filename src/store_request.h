@@ -20,8 +20,10 @@ struct StoreRequest {
   std::vector<std::pair<std::string, std::string>> entries;
 };
 
-// The largest text one message may carry in a single field, in UTF-8 bytes.
-inline constexpr size_t kMaxStoreText = 64u * 1024 * 1024;
+// The largest text one message may carry in a single field, in UTF-8 bytes
+// and in UTF-16 units alike: far above a journal of 100,000 dreams (about
+// 160 MB of JSON). The page's wrapper refuses a longer text before posting.
+inline constexpr size_t kMaxStoreText = 256u * 1024 * 1024;
 
 // Accepts exactly these shapes, with texts for keys and values:
 //   {op: "get" | "getList" | "delete", key}

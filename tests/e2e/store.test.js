@@ -96,7 +96,7 @@ test('malformed messages posted straight to the store are refused and the host s
         'value missing': { op: 'set', key: 'k' },
         'extra field': { op: 'delete', key: 'k', value: 'v' },
         'deep nesting': { op: 'set', key: 'k', value: deep },
-        'a 100 MB value': { op: 'set', key: 'k', value: 'x'.repeat(100 * 1024 * 1024) },
+        'a value over the limit': { op: 'set', key: 'k', value: 'x'.repeat(256 * 1024 * 1024 + 1) },
         'lone surrogate': { op: 'set', key: 'k', value: 'antes \\uD800 después' },
         'bad row id': { op: 'setList', key: 'dj_default_dreams', put: 'Ñ', texts: '1', order: 'Ñ' },
         'texts that do not match the rows': { op: 'setList', key: 'dj_default_dreams', put: 'a,b', texts: '1' },
@@ -117,7 +117,7 @@ test('malformed messages posted straight to the store are refused and the host s
       assert.match(result.e, /^(Petición al diario rechazada|No se pudo guardar)/, `${name}: ${result.e}`);
     }
     assert.match(results['lone surrogate'].e, /carácter no válido/);
-    assert.match(results['a 100 MB value'].e, /demasiado grande/);
+    assert.match(results['a value over the limit'].e, /demasiado grande/);
     assert.deepEqual(results.many, { settled: 10000, refused: 5000 });
     assert.equal(results.after, 'sigue en pie — ☾');
     assert.equal(results.stored, null, 'nothing refused was stored, not even cut short');

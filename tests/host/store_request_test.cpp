@@ -47,12 +47,43 @@ TEST_F(StoreRequestTest, MalformedMessagesAreRefusedWithAReason) {
        "«value» debe ser un texto"},
       {"extra field", "({op: 'get', key: 'k', value: 'v'})", "campo inesperado «value» para get"},
       {"extra field on clear", "({op: 'clear', key: 'k'})", "campo inesperado «key» para clear"},
-      {"a value of 100 MB", "({op: 'set', key: 'k', value: 'x'.repeat(100 * 1024 * 1024)})",
+      // Refused by its length, before it is turned into UTF-8.
+      {"a value one unit over the limit",
+       "({op: 'set', key: 'k', value: 'x'.repeat(" + std::to_string(kMaxStoreText + 1) + ")})",
+       "«value» es demasiado grande (más de 256 MB)"},
+      // Within the limit in UTF-16 units, over it in UTF-8 bytes.
+      {"a value over the limit once in UTF-8",
+       "({op: 'set', key: 'k', value: 'é'.repeat(" + std::to_string(kMaxStoreText / 2 + 1) + ")})",
        "«value» es demasiado grande"},
       {"lone high surrogate in the value", "({op: 'set', key: 'k', value: 'a\\uD800b'})",
        "«value» contiene un carácter no válido"},
       {"lone low surrogate ending the key", "({op: 'get', key: 'k\\uDC00'})",
        "«key» contiene un carácter no válido"},
+      // Every field that names an entry refuses a lone surrogate, whatever
+      // the operation.
+      {"lone surrogate in a key to read as a list", "({op: 'getList', key: '\\uD800'})",
+       "«key» contiene un carácter no válido"},
+      {"lone surrogate in a key to write", "({op: 'set', key: 'a\\uDBFFb', value: 'v'})",
+       "«key» contiene un carácter no válido"},
+      {"lone surrogate in a list's key", "({op: 'setList', key: 'k\\uD800', put: '', texts: ''})",
+       "«key» contiene un carácter no válido"},
+      {"lone surrogate in a key to delete", "({op: 'delete', key: '\\uDC00k'})",
+       "«key» contiene un carácter no válido"},
+      {"lone surrogate in a key to set aside", "({op: 'setAside', key: 'k\\uD800'})",
+       "«key» contiene un carácter no válido"},
+      {"lone surrogate in a snapshot's reason", "({op: 'snapshot', reason: 'perfil\\uD800'})",
+       "«reason» contiene un carácter no válido"},
+      {"lone surrogate in the name to restore", "({op: 'restoreSnapshot', name: '\\uDFFF.db'})",
+       "«name» contiene un carácter no válido"},
+      {"lone surrogate in a key of setMany",
+       "({op: 'setMany', entries: [['a', '1'], ['b\\uD800', '2']]})",
+       "«entries[1][0]» contiene un carácter no válido"},
+      {"lone surrogate in a value of setMany", "({op: 'setMany', entries: [['a', '\\uD800']]})",
+       "«entries[0][1]» contiene un carácter no válido"},
+      {"a value of setMany not a text", "({op: 'setMany', entries: [['a', 1]]})",
+       "«entries[0][1]» debe ser un texto"},
+      {"setMany's entries not pairs", "({op: 'setMany', entries: ['a']})",
+       "«entries» debe ser una lista de pares de textos"},
       {"put not a text", "({op: 'setList', key: 'k', put: ['0'], texts: '1'})",
        "«put» debe ser un texto"},
       {"texts missing", "({op: 'setList', key: 'k', put: '0'})", "«texts» debe ser un texto"},
@@ -107,6 +138,14 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
   auto emptied = parse("({op: 'setList', key: 'k', put: '', texts: '', order: ''})", error);
   ASSERT_TRUE(emptied) << error;
   EXPECT_EQ(emptied->patch.order, std::vector<std::string>{});
+
+  auto many = parse("({op: 'setMany', entries: [['dj_a', '[]'], ['dj_b', '🌙']]})", error);
+  ASSERT_TRUE(many) << error;
+  EXPECT_EQ(many->entries, (std::vector<std::pair<std::string, std::string>>{{"dj_a", "[]"},
+                                                                             {"dj_b", "🌙"}}));
+  auto restore = parse("({op: 'restoreSnapshot', name: 'diaria-2026-12-16.db'})", error);
+  ASSERT_TRUE(restore) << error;
+  EXPECT_EQ(restore->value, "diaria-2026-12-16.db");
 
   auto clear = parse("({op: 'clear'})", error);
   ASSERT_TRUE(clear) << error;
