@@ -220,7 +220,11 @@ async function _noticeJournalStatus() {
   } catch (e) {
     return;
   }
-  if (!st || typeof st !== 'object') return;
+  if (st && typeof st === 'object') _statusNotice(st);
+}
+
+// The notice for the host's answer `st`, when it has something to say.
+function _statusNotice(st) {
   var reason = typeof st.reason === 'string' && st.reason !== '' ? ': ' + esc(st.reason) : '';
   var journal = typeof st.journal === 'string' && st.journal !== ''
     ? ' en «<span class="sn-path">' + esc(st.journal) + '</span>»' : '';
