@@ -433,7 +433,6 @@ async function _readJSON(key) {
 // bring it back.
 
 var _asideDone = new Map();  // key -> { text, outcome } of the copy made this session
-var _damageFound = [];       // what the notices report, in the order found
 var _reported = new Map();   // key -> the damaged text already reported
 
 // How each stored value is named, with the words that agree with it.
@@ -498,7 +497,6 @@ async function _setDamagedAside(key, what, profile, text) {
   if (!found.empty) Object.assign(found, await _keepAside(key, text));
   if (_reported.get(key) !== text) {
     _reported.set(key, text);
-    _damageFound.push(found);
     showNotice(_damageNotice(found));
   }
   return found.empty || !found.error;
