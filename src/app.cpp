@@ -68,7 +68,7 @@ void startup_cb(GApplication* application, gpointer data) {
   const std::string data_dir = app_data_dir();
   g_autofree gchar* lock_path = g_build_filename(data_dir.c_str(), "velune.lock", nullptr);
   shell->lock = std::make_unique<InstanceLock>(lock_path);
-  if (!shell->lock->held()) {
+  if (shell->lock->taken_by_another()) {
     std::fprintf(stderr,
                  "velune: Velune ya está abierto con este diario en otra ventana; usa esa "
                  "ventana. No se abre otra para que no se pisen los cambios.\n");

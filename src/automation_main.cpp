@@ -3,14 +3,24 @@
 // is set, native alert and confirm) the tests can answer; when
 // VELUNE_TEST_PROXY is set, every network request sent through the tests'
 // recording proxy; and a test's own HTTPS certificate, trusted for its one
-// host (VELUNE_TEST_TLS_CERT, VELUNE_TEST_TLS_HOST). The release binary never
+// host (VELUNE_TEST_TLS_CERT, VELUNE_TEST_TLS_HOST); and, with VELUNE_TEST_NOW
+// ("YYYY-MM-DDTHH:MM:SS", local), a journal clock that starts at that time,
+// for the daily snapshots. The release binary never
 // enables any of these and never reads the environment.
 #include <glib.h>
 
+#include <utility>
+
 #include "app.h"
 #include "automation_seam.h"
+#include "journal_store.h"
 
 int main() {
+  if (const char* now = g_getenv("VELUNE_TEST_NOW")) {
+    JournalClock clock = journal_clock_starting_at(now);
+    if (!clock) g_error("VELUNE_TEST_NOW is not a local time YYYY-MM-DDTHH:MM:SS: %s", now);
+    set_journal_clock_for_testing(std::move(clock));
+  }
   const char* proxy = g_getenv("VELUNE_TEST_PROXY");
   return velune::run_application({.automation = true,
                                   .trusted_certificate = g_getenv("VELUNE_TEST_TLS_CERT"),

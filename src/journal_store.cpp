@@ -1,5 +1,7 @@
 #include "journal_store.h"
 
+#include "journal_file.h"
+
 #include <sqlite3.h>
 
 #include <unordered_set>
@@ -113,7 +115,10 @@ JournalStore::JournalStore(std::string path) : path_(std::move(path)) { open(); 
 
 JournalStore::~JournalStore() { close(); }
 
-void JournalStore::open() {
+// Opens the file, which inspect_journal_file found to be ours or absent,
+// makes its tables and prepares the statements. Gives SQLite's result code;
+// on failure `error` holds the text for the user and nothing stays open.
+int JournalStore::open_connection(std::string& error) {
   const std::string action = "No se pudo abrir el diario «" + path_ + "»";
   int rc =
       sqlite3_open_v2(path_.c_str(), &db_,
@@ -121,9 +126,9 @@ void JournalStore::open() {
   if (rc != SQLITE_OK) {
     // sqlite3_open_v2 hands back a handle even on failure; it carries the
     // message and must still be closed.
-    open_error_ = describe_store_failure(action, rc, db_ ? sqlite3_errmsg(db_) : "");
+    error = describe_store_failure(action, rc, db_ ? sqlite3_errmsg(db_) : "");
     close();
-    return;
+    return rc;
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -150,10 +155,26 @@ void JournalStore::open() {
   for (const char* sql : kSetup) {
     rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      open_error_ = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+      error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
       close();
-      return;
+      return rc;
     }
+  }
+  // Marks the file as a journal of this program (a new one, or one made
+  // before the mark existed), so another program's file is never taken for
+  // it.
+  const std::string mark = "PRAGMA application_id = " + std::to_string(kJournalApplicationId) +
+                           "; PRAGMA user_version = " + std::to_string(kJournalSchemaVersion);
+  sqlite3_stmt* probe = nullptr;
+  bool marked = false;
+  if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &probe, nullptr) == SQLITE_OK &&
+      sqlite3_step(probe) == SQLITE_ROW)
+    marked = sqlite3_column_int(probe, 0) == kJournalApplicationId;
+  sqlite3_finalize(probe);
+  if (!marked && (rc = sqlite3_exec(db_, mark.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+    close();
+    return rc;
   }
 
   const std::pair<sqlite3_stmt**, const char*> statements[] = {
@@ -179,11 +200,12 @@ void JournalStore::open() {
   for (const auto& [stmt, sql] : statements) {
     rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     if (rc != SQLITE_OK) {
-      open_error_ = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+      error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
       close();
-      return;
+      return rc;
     }
   }
+  return SQLITE_OK;
 }
 
 void JournalStore::close() noexcept {
@@ -475,6 +497,14 @@ StoreResult JournalStore::clear() {
     exec("ROLLBACK");
     return result;
   }
+  // Emptied means emptied: the pages the rows lived on are overwritten, and
+  // no snapshot or set-aside copy keeps what the user asked to erase.
+  exec("VACUUM");
+  exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  std::string error;
+  if (!remove_kept_copies(error))
+    return StoreResult::failed(std::string(kClearAction) +
+                               ": quedaron copias automáticas o apartadas sin borrar (" + error + ")");
   return StoreResult::done();
 }
 
@@ -501,8 +531,3 @@ bool JournalStore::limit_pages_for_testing(long long max_pages) {
   return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-StoreResult JournalStore::status() { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
-StoreResult JournalStore::set_aside(std::string_view) { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
-StoreResult JournalStore::snapshot(std::string_view) { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
-StoreResult JournalStore::list_snapshots() { return StoreResult::failed("Esta operación del diario aún no está disponible"); }
-StoreResult JournalStore::restore_snapshot(std::string_view) { return StoreResult::failed("Esta operación del diario aún no está disponible"); }

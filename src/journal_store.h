@@ -1,6 +1,7 @@
 // Durable key-value store for the page's journal, kept in one SQLite file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,18 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+typedef struct _GDateTime GDateTime;
+
+// The local time now, as a new reference. The store asks it for the names of
+// set-aside files and snapshots and for the day of the daily snapshot.
+using JournalClock = std::function<GDateTime*()>;
+// Replaces the clock of every store opened afterwards (the automation build
+// drives it from its test's environment). An empty function restores the
+// system clock.
+void set_journal_clock_for_testing(JournalClock clock);
+// A clock that starts at `local_time` ("YYYY-MM-DDTHH:MM:SS", local) and runs
+// on from there; an empty function when the text is not such a time.
+JournalClock journal_clock_starting_at(const char* local_time);
 
 // Outcome of one store operation. A failed result carries a Spanish text that
 // can be shown to the user as is; a successful get carries the value, or
@@ -55,7 +68,10 @@ bool is_valid_row_id(std::string_view id);
 class JournalStore {
  public:
   // The directory of `path` must exist; the file is created when absent.
-  // A failure to open is kept and returned by every later operation.
+  // A file that is damaged or not a journal of this program is moved aside
+  // (never written to) and a fresh journal is made in its place; when even
+  // that is impossible, the failure is kept and returned by every later
+  // operation. Once open, the first start of a day takes a snapshot.
   explicit JournalStore(std::string path);
   ~JournalStore();
 
@@ -83,7 +99,8 @@ class JournalStore {
   // Writes every pair in one transaction: all of them are stored, or none.
   StoreResult set_many(const std::vector<std::pair<std::string, std::string>>& entries);
 
-  // The keeping operations answer with a JSON text.
+  // The keeping operations answer with a JSON text. status() gives
+  // {state: "ok" | "setAside" | "unusable", journal, aside, reason}.
   StoreResult status();
   StoreResult set_aside(std::string_view key);
   StoreResult snapshot(std::string_view reason);
@@ -96,7 +113,17 @@ class JournalStore {
   bool limit_pages_for_testing(long long max_pages);
 
  private:
+  enum class State { Ok, SetAside, Unusable };
+
   void open();
+  int open_connection(std::string& error);
+  bool move_aside(const std::string& reason);
+  bool passes_quick_check();
+  void take_daily_snapshot();
+  StoreResult make_snapshot(std::string_view reason);
+  long long count_dreams(sqlite3* db);
+  bool remove_kept_copies(std::string& error);
+  GDateTime* now() const;
   void close() noexcept;
   StoreResult failure(std::string_view action, int code) const;
   StoreResult read(std::string_view key, bool with_rows);
@@ -106,6 +133,12 @@ class JournalStore {
 
   std::string path_;
   std::string open_error_;
+  std::string snapshots_dir_;
+  std::string aside_dir_;
+  JournalClock clock_;
+  State state_ = State::Ok;
+  std::string set_aside_path_;
+  std::string state_reason_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_stmt_ = nullptr;
   sqlite3_stmt* set_stmt_ = nullptr;

@@ -146,7 +146,10 @@ std::string key_id_text(const KeyId& id) {
     text += digits[id[i] >> 4];
     text += digits[id[i] & 0xf];
   }
-  return text;
+  // As a number it has no leading zeros, which is how the signing tool
+  // prints it in the key's comment line.
+  const size_t first = text.find_first_not_of('0');
+  return first == std::string::npos ? "0" : text.substr(first);
 }
 
 Result<Done> verify_signature(const PublicKey& key, const Signature& signature,

@@ -129,36 +129,25 @@ TEST_F(JournalStoreTest, ThirtyMegabyteValueRoundTripsAcrossReopen) {
 }
 
 TEST_F(JournalStoreTest, OpenFailureIsReportedByEveryOperation) {
-  // Permission bits do not stop root, so the cases use paths that no user
-  // can open: a parent that is a regular file, and a file that is not a
-  // database.
+  // Permission bits do not stop root, so the case uses a path no user can
+  // open: its parent is a regular file. (Damaged files are set aside instead;
+  // see journal_keeping_test.cpp.)
   const fs::path plain_file = dir_ / "fichero";
   std::ofstream(plain_file) << "no soy una carpeta";
-  const fs::path not_a_database = dir_ / "texto.db";
-  std::ofstream(not_a_database) << std::string(4096, 'x');
+  const fs::path path = plain_file / "diario.db";
 
-  const struct {
-    const char* what;
-    fs::path path;
-    const char* reason;
-  } cases[] = {
-      {"parent is a file", plain_file / "diario.db", "no se puede crear ni abrir el archivo"},
-      {"not a database", not_a_database, "está dañado o no es un diario"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    JournalStore store(c.path.string());
-    EXPECT_FALSE(store.is_open());
-    const std::string& error = store.open_error();
-    EXPECT_EQ(error.rfind("No se pudo abrir el diario «" + c.path.string() + "»", 0), 0u) << error;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_NE(error.find('('), std::string::npos) << "SQLite's own message is appended";
+  JournalStore store(path.string());
+  EXPECT_FALSE(store.is_open());
+  const std::string& error = store.open_error();
+  EXPECT_EQ(error.rfind("No se pudo abrir el diario «" + path.string() + "»", 0), 0u) << error;
+  EXPECT_NE(error.find("no se puede crear ni abrir el archivo"), std::string::npos) << error;
+  EXPECT_NE(error.find('('), std::string::npos) << "SQLite's own message is appended";
 
-    for (const StoreResult& result :
-         {store.get("k"), store.set("k", "v"), store.remove("k"), store.clear()}) {
-      EXPECT_FALSE(result.ok());
-      EXPECT_EQ(result.error(), error);
-    }
+  for (const StoreResult& result :
+       {store.get("k"), store.set("k", "v"), store.remove("k"), store.clear(),
+        store.snapshot("importacion"), store.restore_snapshot("x")}) {
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), error);
   }
 }
 

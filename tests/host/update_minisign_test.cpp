@@ -103,6 +103,12 @@ TEST_F(UpdateMinisignTest, KeyIdReadsAsMinisignPrintsIt) {
   ASSERT_TRUE(key.ok()) << key.error();
   const std::string comment = line(key_file, 0);
   EXPECT_EQ(comment.substr(comment.rfind(' ') + 1), key_id_text(key.value().key_id));
+  // The id is printed as a number: no leading zeros (one key in sixteen has
+  // them).
+  KeyId small{};
+  small[7] = 0x0D;
+  small[0] = 0xCC;
+  EXPECT_EQ(key_id_text(small), "D000000000000CC");
 }
 
 TEST_F(UpdateMinisignTest, EachFaultIsRejectedWithItsOwnText) {

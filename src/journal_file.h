@@ -1,0 +1,68 @@
+// The journal's file on disk before any connection touches it: is it ours,
+// is it whole, and moving it out of the way when it is not.
+#pragma once
+
+#include <glib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Written into every journal the store creates (the database header's
+// application id), so a file of another program at the same path is told
+// apart without writing to it. "VELU" in ASCII.
+inline constexpr std::int32_t kJournalApplicationId = 0x56454C55;
+// The layout of the tables; a journal with a higher number was made by a
+// newer Velune.
+inline constexpr std::int32_t kJournalSchemaVersion = 1;
+
+enum class JournalFileKind {
+  Absent,   // nothing there yet (or an empty file): a new journal is made
+  Ours,     // a journal of this program, to be opened and checked
+  Damaged,  // not a database, or one whose header or tables cannot be read
+  Foreign,  // a database of some other program
+  Folder,   // a folder, or something else that is not a plain file
+  Newer,    // a journal made by a newer version of Velune
+};
+
+struct JournalFileCheck {
+  JournalFileKind kind;
+  // For anything but Absent and Ours: what is wrong, in Spanish, as a phrase
+  // that can follow "el diario no se pudo usar porque …".
+  std::string reason;
+};
+
+// Reads the file's header (and, for a journal made before the application
+// id existed, its list of tables through an immutable read-only connection).
+// Never writes to the file nor creates any beside it.
+JournalFileCheck inspect_journal_file(const std::string& path);
+
+// "2026-12-16_093000" for a local time: sorts as it reads.
+std::string file_stamp(GDateTime* when);
+
+// Moves the file or folder at `path` to a free name beside it that says it
+// was set aside and when ("journal-apartado-2026-12-16_093000.sqlite3"),
+// together with its write-ahead log and index files, and syncs the folder.
+// Gives the new path, or nothing with `error` set.
+std::optional<std::string> set_aside_path(const std::string& path, GDateTime* when,
+                                          std::string& error);
+
+// True for a name made by set_aside_path for the journal at `journal_path`.
+bool is_set_aside_name(const std::string& journal_path, std::string_view name);
+
+// Writes `data` to a new file `path` (never replacing one), syncs it and its
+// folder. False with `error` set on failure, leaving no partial file.
+bool write_new_file_synced(const std::string& path, std::string_view data, std::string& error);
+
+// Removes a folder and everything in it, without following links.
+bool remove_tree(const std::string& path, std::string& error);
+
+// Syncs a file's content to the disk; false with `error` set on failure.
+bool sync_file(const std::string& path, std::string& error);
+
+// Syncs a folder, so a rename or a new file in it survives a power cut.
+void sync_folder(const std::string& folder);
+
+// A JSON string literal for `text`; bytes that are not UTF-8 become U+FFFD.
+std::string json_quote(std::string_view text);

@@ -1,0 +1,438 @@
+// Keeping the journal safe: checking the file at open and setting a bad one
+// aside, copying a stored value aside, and the automatic snapshots.
+#include <glib/gstdio.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <memory>
+
+#include <mutex>
+#include <utility>
+
+#include "journal_file.h"
+#include "journal_store.h"
+#include "snapshot_policy.h"
+
+namespace {
+
+constexpr const char* kSnapshotsFolder = "copias-automaticas";
+constexpr const char* kAsideFolder = "apartados";
+
+std::mutex clock_mutex;
+JournalClock& test_clock() {
+  static JournalClock clock;
+  return clock;
+}
+
+struct DateTimeUnref {
+  void operator()(GDateTime* when) const { g_date_time_unref(when); }
+};
+using DateTime = std::unique_ptr<GDateTime, DateTimeUnref>;
+
+struct Connection {
+  sqlite3* db = nullptr;
+  ~Connection() { sqlite3_close(db); }
+};
+
+// One value of the first row of `sql`, as text; nothing when the statement
+// fails or gives no row.
+std::optional<std::string> query_text(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  std::optional<std::string> value;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    value = text ? text : "";
+  }
+  sqlite3_finalize(stmt);
+  return value;
+}
+
+std::string snapshot_json(const SnapshotInfo& s) {
+  return "{\"name\":" + json_quote(s.name) + ",\"date\":" + json_quote(s.date) +
+         ",\"reason\":" + json_quote(s.reason) + ",\"dreams\":" + std::to_string(s.dreams) + "}";
+}
+
+std::vector<SnapshotInfo> read_snapshots(const std::string& folder) {
+  std::vector<SnapshotInfo> found;
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return found;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (auto info = parse_snapshot_name(name)) found.push_back(std::move(*info));
+  }
+  g_dir_close(dir);
+  sort_newest_first(found);
+  return found;
+}
+
+// Checks a snapshot file without changing it: whole, a journal of ours, and
+// holding the dreams its name says.
+bool snapshot_is_sound(const std::string& path, long long dreams, std::string& error) {
+  g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  Connection copy;
+  const std::string address = std::string(uri ? uri : "") + "?mode=ro&immutable=1";
+  if (!uri || sqlite3_open_v2(address.c_str(), &copy.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                              nullptr) != SQLITE_OK) {
+    error = "no se pudo abrir la copia";
+    return false;
+  }
+  if (query_text(copy.db, "PRAGMA quick_check") != "ok") {
+    error = "la copia está dañada";
+    return false;
+  }
+  if (query_text(copy.db, "PRAGMA application_id") != std::to_string(kJournalApplicationId)) {
+    error = "la copia no es un diario de Velune";
+    return false;
+  }
+  if (dreams >= 0) {
+    const auto counted = query_text(
+        copy.db,
+        "SELECT (SELECT count(*) FROM list_rows WHERE key GLOB 'dj_*_dreams') + "
+        "(SELECT coalesce(sum(json_array_length(value)), 0) FROM entries "
+        " WHERE key GLOB 'dj_*_dreams' AND json_valid(value) AND json_type(value) = 'array')");
+    if (counted != std::to_string(dreams)) {
+      error = "la copia no tiene los mismos sueños que el diario";
+      return false;
+    }
+  }
+  return true;
+}
+
+void remove_snapshot_file(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) g_unlink((path + suffix).c_str());
+}
+
+}  // namespace
+
+void set_journal_clock_for_testing(JournalClock clock) {
+  std::lock_guard lock(clock_mutex);
+  test_clock() = std::move(clock);
+}
+
+JournalClock journal_clock_starting_at(const char* local_time) {
+  if (!local_time || !*local_time) return {};
+  g_autoptr(GTimeZone) zone = g_time_zone_new_local();
+  GDateTime* start = g_date_time_new_from_iso8601(local_time, zone);
+  if (!start) return {};
+  const gint64 started = g_get_monotonic_time();
+  std::shared_ptr<GDateTime> base(start, g_date_time_unref);
+  return [base, started]() {
+    return g_date_time_add(base.get(), g_get_monotonic_time() - started);
+  };
+}
+
+GDateTime* JournalStore::now() const {
+  return clock_ ? clock_() : g_date_time_new_now_local();
+}
+
+void JournalStore::open() {
+  {
+    std::lock_guard lock(clock_mutex);
+    clock_ = test_clock();
+  }
+  g_autofree gchar* folder = g_path_get_dirname(path_.c_str());
+  g_autofree gchar* snapshots = g_build_filename(folder, kSnapshotsFolder, nullptr);
+  g_autofree gchar* aside = g_build_filename(folder, kAsideFolder, nullptr);
+  snapshots_dir_ = snapshots;
+  aside_dir_ = aside;
+
+  const JournalFileCheck check = inspect_journal_file(path_);
+  switch (check.kind) {
+    case JournalFileKind::Absent:
+    case JournalFileKind::Ours:
+      break;
+    case JournalFileKind::Newer:
+      // Setting it aside would hide a journal that a newer Velune reads
+      // perfectly well; it stays as it is, untouched.
+      state_ = State::Unusable;
+      state_reason_ = check.reason;
+      open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + check.reason +
+                    "; ábrelo con esa versión";
+      return;
+    case JournalFileKind::Damaged:
+    case JournalFileKind::Foreign:
+    case JournalFileKind::Folder:
+      if (!move_aside(check.reason)) return;
+      break;
+  }
+
+  std::string error;
+  int rc = open_connection(error);
+  const int primary = rc & 0xff;
+  if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && state_ == State::Ok) {
+    if (!move_aside("el archivo del diario está dañado")) return;
+    rc = open_connection(error);
+  }
+  if (rc != SQLITE_OK) {
+    state_ = State::Unusable;
+    open_error_ = error;
+    state_reason_ = error;
+    return;
+  }
+  // A file whose header is fine may still have damaged pages; they would
+  // fail reads later, one list at a time. The check runs on the store's own
+  // thread, while the window draws.
+  if (state_ == State::Ok && !passes_quick_check()) {
+    close();
+    if (!move_aside("el archivo del diario está dañado")) return;
+    rc = open_connection(error);
+    if (rc != SQLITE_OK) {
+      state_ = State::Unusable;
+      open_error_ = error;
+      state_reason_ = error;
+      return;
+    }
+  }
+  take_daily_snapshot();
+}
+
+bool JournalStore::move_aside(const std::string& reason) {
+  DateTime when(now());
+  std::string error;
+  const std::optional<std::string> moved = set_aside_path(path_, when.get(), error);
+  if (!moved) {
+    state_ = State::Unusable;
+    state_reason_ = reason + ", y no se pudo apartar para empezar un diario nuevo (" + error + ")";
+    open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + state_reason_;
+    return false;
+  }
+  state_ = State::SetAside;
+  state_reason_ = reason;
+  set_aside_path_ = *moved;
+  g_warning("El diario «%s» no se pudo usar (%s); se apartó como «%s»", path_.c_str(),
+            reason.c_str(), moved->c_str());
+  return true;
+}
+
+bool JournalStore::passes_quick_check() {
+  return query_text(db_, "PRAGMA quick_check") == "ok";
+}
+
+long long JournalStore::count_dreams(sqlite3* db) {
+  const auto counted = query_text(
+      db,
+      "SELECT (SELECT count(*) FROM list_rows WHERE key GLOB 'dj_*_dreams') + "
+      "(SELECT coalesce(sum(json_array_length(value)), 0) FROM entries "
+      " WHERE key GLOB 'dj_*_dreams' AND json_valid(value) AND json_type(value) = 'array')");
+  return counted ? g_ascii_strtoll(counted->c_str(), nullptr, 10) : 0;
+}
+
+void JournalStore::take_daily_snapshot() {
+  // A journal with nothing in it has nothing to keep.
+  if (query_text(db_, "SELECT EXISTS (SELECT 1 FROM entries) OR EXISTS (SELECT 1 FROM lists)") !=
+      "1")
+    return;
+  DateTime when(now());
+  g_autofree gchar* today = g_date_time_format(when.get(), "%Y-%m-%d");
+  for (const SnapshotInfo& s : read_snapshots(snapshots_dir_)) {
+    if (s.reason == "diaria" && s.date.compare(0, 10, today) == 0) return;
+  }
+  StoreResult made = make_snapshot("diaria");
+  if (!made.ok()) g_warning("No se pudo hacer la copia diaria del diario: %s", made.error().c_str());
+}
+
+StoreResult JournalStore::make_snapshot(std::string_view reason) {
+  const std::string action = "No se pudo hacer la copia automática del diario: ";
+  if (!db_) return StoreResult::failed(open_error_);
+  if (g_mkdir_with_parents(snapshots_dir_.c_str(), 0700) != 0)
+    return StoreResult::failed(action + g_strerror(errno));
+
+  DateTime when(now());
+  const std::string stamp = file_stamp(when.get());
+  // Everything below reads one state of the journal: the count in the name
+  // and the pages copied.
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return StoreResult::failed(action + sqlite3_errmsg(db_));
+  const long long dreams = count_dreams(db_);
+  std::string name, path;
+  for (int serial = 1; serial < 1000; ++serial) {
+    name = snapshot_name(stamp, serial, reason, dreams);
+    g_autofree gchar* candidate = g_build_filename(snapshots_dir_.c_str(), name.c_str(), nullptr);
+    if (!g_file_test(candidate, G_FILE_TEST_EXISTS) &&
+        !g_file_test((std::string(candidate) + ".parcial").c_str(), G_FILE_TEST_EXISTS)) {
+      path = candidate;
+      break;
+    }
+  }
+  if (path.empty()) {
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return StoreResult::failed(action + "no queda ningún nombre libre");
+  }
+  // Written under another name and renamed once verified, so a copy cut
+  // short by a crash is never listed.
+  const std::string partial = path + ".parcial";
+  std::string error;
+  {
+    Connection copy;
+    int rc = sqlite3_open_v2(partial.c_str(), &copy.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", db_, "main");
+      if (backup) {
+        rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+      } else {
+        rc = sqlite3_errcode(copy.db);
+      }
+    }
+    // A snapshot is one self-contained file, synced to the disk.
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(copy.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+      error = describe_store_failure("al copiar", rc, copy.db ? sqlite3_errmsg(copy.db) : "");
+  }
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (error.empty()) sync_file(partial, error);
+  if (error.empty()) snapshot_is_sound(partial, dreams, error);
+  if (error.empty() && g_rename(partial.c_str(), path.c_str()) != 0) error = g_strerror(errno);
+  if (!error.empty()) {
+    remove_snapshot_file(partial);
+    return StoreResult::failed(action + error);
+  }
+  sync_folder(snapshots_dir_);
+
+  // Older snapshots thin out as new ones come.
+  GDate today;
+  g_date_clear(&today, 1);
+  g_date_set_dmy(&today, GDateDay(g_date_time_get_day_of_month(when.get())),
+                 GDateMonth(g_date_time_get_month(when.get())),
+                 GDateYear(g_date_time_get_year(when.get())));
+  for (const std::string& old : snapshots_to_thin(read_snapshots(snapshots_dir_), today)) {
+    g_autofree gchar* old_path = g_build_filename(snapshots_dir_.c_str(), old.c_str(), nullptr);
+    remove_snapshot_file(old_path);
+  }
+
+  SnapshotInfo made = *parse_snapshot_name(name);
+  return StoreResult::found(snapshot_json(made));
+}
+
+StoreResult JournalStore::status() {
+  const char* state = state_ == State::Ok ? "ok" : state_ == State::SetAside ? "setAside" : "unusable";
+  g_autofree gchar* shown_path = g_filename_display_name(path_.c_str());
+  std::string json = std::string("{\"state\":\"") + state + "\",\"journal\":" + json_quote(shown_path);
+  if (set_aside_path_.empty()) {
+    json += ",\"aside\":null";
+  } else {
+    g_autofree gchar* shown_aside = g_filename_display_name(set_aside_path_.c_str());
+    json += ",\"aside\":" + json_quote(shown_aside);
+  }
+  json += ",\"reason\":" + json_quote(state_reason_) + "}";
+  return StoreResult::found(std::move(json));
+}
+
+StoreResult JournalStore::set_aside(std::string_view key) {
+  const std::string action = "No se pudo apartar una copia de lo guardado: ";
+  StoreResult stored = get(key);
+  if (!stored.ok()) return stored;
+  if (!stored.value()) return StoreResult::failed(action + "no hay nada guardado con ese nombre");
+  if (g_mkdir_with_parents(aside_dir_.c_str(), 0700) != 0)
+    return StoreResult::failed(action + g_strerror(errno));
+  // The key names the file, reduced to letters, digits, "-" and "_" so a
+  // profile's name cannot point it anywhere else.
+  std::string safe;
+  for (unsigned char c : key) {
+    if (safe.size() >= 80) break;
+    safe += g_ascii_isalnum(c) || c == '-' || c == '_' ? static_cast<char>(c) : '_';
+  }
+  DateTime when(now());
+  const std::string stamp = file_stamp(when.get());
+  std::string error = "no queda ningún nombre libre";
+  for (int serial = 1; serial < 1000; ++serial) {
+    const std::string name =
+        stamp + (serial > 1 ? "-" + std::to_string(serial) : "") + "_" + safe + ".json";
+    g_autofree gchar* path = g_build_filename(aside_dir_.c_str(), name.c_str(), nullptr);
+    if (g_file_test(path, G_FILE_TEST_EXISTS)) continue;
+    if (!write_new_file_synced(path, *stored.value(), error)) break;
+    g_autofree gchar* shown = g_filename_display_name(path);
+    return StoreResult::found("{\"path\":" + json_quote(shown) + "}");
+  }
+  return StoreResult::failed(action + error);
+}
+
+StoreResult JournalStore::snapshot(std::string_view reason) {
+  if (reason != "importacion" && reason != "perfil")
+    return StoreResult::failed("No se pudo hacer la copia automática del diario: motivo desconocido");
+  return make_snapshot(reason);
+}
+
+StoreResult JournalStore::list_snapshots() {
+  std::string json = "[";
+  for (const SnapshotInfo& s : read_snapshots(snapshots_dir_)) {
+    if (json.size() > 1) json += ',';
+    json += snapshot_json(s);
+  }
+  json += ']';
+  return StoreResult::found(std::move(json));
+}
+
+StoreResult JournalStore::restore_snapshot(std::string_view name) {
+  const std::string action = "No se pudo restaurar la copia: ";
+  if (!db_) return StoreResult::failed(open_error_);
+  // Only a snapshot the list shows: a name is never a path.
+  std::optional<SnapshotInfo> chosen;
+  for (SnapshotInfo& s : read_snapshots(snapshots_dir_))
+    if (s.name == name) chosen = std::move(s);
+  if (!chosen) return StoreResult::failed(action + "ya no existe");
+  g_autofree gchar* path = g_build_filename(snapshots_dir_.c_str(), chosen->name.c_str(), nullptr);
+  std::string error;
+  if (!snapshot_is_sound(path, chosen->dreams, error)) return StoreResult::failed(action + error);
+
+  // The journal as it is now becomes a snapshot of its own: the way back.
+  StoreResult undo = make_snapshot("restauracion");
+  if (!undo.ok()) return StoreResult::failed(action + undo.error());
+
+  Connection source;
+  int rc = sqlite3_open_v2(path, &source.db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source.db, "main");
+    if (!backup) {
+      rc = sqlite3_errcode(db_);
+    } else {
+      rc = sqlite3_backup_step(backup, -1);
+      const int finished = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? finished : rc;
+    }
+  }
+  if (rc != SQLITE_OK) return failure("No se pudo restaurar la copia", rc);
+  // The copy was kept without its log; the journal goes on with one.
+  sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  return StoreResult::found("{\"undo\":" + *undo.value() + "}");
+}
+
+bool JournalStore::remove_kept_copies(std::string& error) {
+  bool ok = true;
+  auto remove_all_in = [&](const std::string& folder) {
+    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+    if (!dir) return;
+    while (const char* name = g_dir_read_name(dir)) {
+      g_autofree gchar* file = g_build_filename(folder.c_str(), name, nullptr);
+      if (g_unlink(file) != 0) {
+        ok = false;
+        error = g_strerror(errno);
+      }
+    }
+    g_dir_close(dir);
+    g_rmdir(folder.c_str());
+  };
+  remove_all_in(snapshots_dir_);
+  remove_all_in(aside_dir_);
+  // Journals set aside beside this one, and their logs.
+  g_autofree gchar* folder = g_path_get_dirname(path_.c_str());
+  if (GDir* dir = g_dir_open(folder, 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) {
+      if (!is_set_aside_name(path_, name)) continue;
+      g_autofree gchar* file = g_build_filename(folder, name, nullptr);
+      // A folder that stood where the journal should be goes whole.
+      if (g_file_test(file, G_FILE_TEST_IS_DIR)) {
+        if (!remove_tree(file, error)) ok = false;
+      } else if (g_unlink(file) != 0) {
+        ok = false;
+        error = g_strerror(errno);
+      }
+    }
+    g_dir_close(dir);
+  }
+  sync_folder(folder);
+  return ok;
+}

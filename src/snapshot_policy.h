@@ -1,0 +1,39 @@
+// Names and thinning of the journal's automatic snapshots. Pure functions:
+// the files themselves are made and removed by JournalStore.
+#pragma once
+
+#include <glib.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Why a snapshot was made; the word is part of its file name.
+inline constexpr const char* kSnapshotReasons[] = {"diaria", "importacion", "perfil",
+                                                   "restauracion"};
+bool is_snapshot_reason(std::string_view reason);
+
+struct SnapshotInfo {
+  std::string name;    // file name in the snapshots folder
+  std::string date;    // local time, "YYYY-MM-DDTHH:MM:SS"
+  std::string reason;  // one of kSnapshotReasons
+  long long dreams = 0;
+  int year = 0, month = 0, day = 0;
+  int serial = 1;      // several snapshots within one second
+};
+
+// "2026-12-16_093000_diaria_120.sqlite3", or with a serial for a second
+// snapshot in the same second: "2026-12-16_093000-2_importacion_120.sqlite3".
+std::string snapshot_name(const std::string& stamp, int serial, std::string_view reason,
+                          long long dreams);
+// Reads back what snapshot_name wrote; anything else is not a snapshot.
+std::optional<SnapshotInfo> parse_snapshot_name(std::string_view name);
+
+// Newest first (by time, then serial).
+void sort_newest_first(std::vector<SnapshotInfo>& snapshots);
+
+// The snapshots to remove on `today`: every one of the last 7 days stays;
+// from 7 to 30 days old the newest of each week stays; from 31 to 365 days
+// the newest of each month; older ones go.
+std::vector<std::string> snapshots_to_thin(std::vector<SnapshotInfo> snapshots, GDate today);

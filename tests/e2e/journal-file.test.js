@@ -1,0 +1,217 @@
+'use strict';
+// A journal file that is damaged, foreign, or cannot be used at all: the
+// program starts, says so, never writes to what it found, and the original
+// bytes stay findable. And the daily snapshot, driven by the host's clock.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { launchApp, freshDirs, waitFor } = require('./harness');
+
+const APP_ID = 'com.tessaluna.velune';
+const journalDir = (dirs) => path.join(dirs.data, APP_ID);
+const journalPath = (dirs) => path.join(journalDir(dirs), 'journal.sqlite3');
+
+const loaded = (app) =>
+  waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
+    what: 'the active profile to load',
+  });
+
+const status = (app) => app.page('return await storage.status();');
+
+// A database of another program, made with SQLite itself.
+function foreignDatabase(file) {
+  const made = spawnSync('python3', ['-c', `
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE recetas (nombre TEXT)")
+db.execute("INSERT INTO recetas VALUES ('tortilla')")
+db.commit()
+db.close()`, file]);
+  assert.equal(made.status, 0, String(made.stderr));
+}
+
+function setAsideFiles(dirs) {
+  return fs.readdirSync(journalDir(dirs)).filter((n) => n.startsWith('journal-apartado-'));
+}
+
+// A journal written by the program itself, closed in order, whose bytes the
+// damaged cases start from.
+let journalBytes;
+test.before(async () => {
+  const app = await launchApp();
+  await loaded(app);
+  await app.page(`
+    for (let i = 0; i < 300; i++)
+      dreams.push({ id: 'd' + i, created: 1700000000000 + i, date: '2026-12-01',
+                    title: 'Sueño ' + i, body: '<p>' + 'agua y bosque '.repeat(40) + '</p>' });
+    await saveDreams();
+    return true;`);
+  await app.closeWindow();
+  journalBytes = fs.readFileSync(journalPath(app.dirs));
+  assert.ok(journalBytes.length > 100000);
+});
+
+const cases = [
+  {
+    what: 'garbage over its header',
+    make: (file) => fs.writeFileSync(file, Buffer.concat([Buffer.alloc(100, 0x7f), journalBytes.subarray(100)])),
+    reason: /dañado/,
+  },
+  {
+    what: 'cut short by a disk fault',
+    make: (file) => fs.writeFileSync(file, journalBytes.subarray(0, Math.floor(journalBytes.length / 3))),
+    reason: /dañado/,
+  },
+  {
+    what: 'a folder at its path',
+    make: (file) => {
+      fs.mkdirSync(file);
+      fs.writeFileSync(path.join(file, 'nota.txt'), 'dentro');
+    },
+    reason: /carpeta/,
+    folder: true,
+  },
+  {
+    what: "another program's database",
+    make: foreignDatabase,
+    reason: /no es un diario de Velune/,
+  },
+];
+
+for (const c of cases) {
+  test(`a journal file ${c.what} is set aside untouched and a fresh journal opens`, async () => {
+    const dirs = freshDirs();
+    fs.mkdirSync(journalDir(dirs), { recursive: true });
+    const file = journalPath(dirs);
+    c.make(file);
+    const original = c.folder ? fs.readFileSync(path.join(file, 'nota.txt')) : fs.readFileSync(file);
+    const modified = fs.statSync(file).mtimeMs;
+
+    const app = await launchApp({ dirs });
+    try {
+      await loaded(app);
+      const s = await status(app);
+      assert.equal(s.state, 'setAside');
+      assert.match(s.reason, c.reason);
+      assert.equal(s.journal, file);
+      const aside = setAsideFiles(dirs).filter((n) => !n.endsWith('-wal') && !n.endsWith('-shm'));
+      assert.deepEqual(aside.map((n) => path.join(journalDir(dirs), n)), [s.aside]);
+      const kept = c.folder ? fs.readFileSync(path.join(s.aside, 'nota.txt')) : fs.readFileSync(s.aside);
+      assert.ok(kept.equals(original), 'the original bytes, unchanged');
+      assert.equal(fs.statSync(s.aside).mtimeMs, modified, 'never written to');
+
+      // The fresh journal works: a dream saved through the page is on disk.
+      assert.equal(await app.page('return dreams.length;'), 0);
+      await app.page(`dreams.push({ id: 'nuevo', created: 1, date: '2026-12-16', title: 'Nuevo' });
+                      return await saveDreams();`);
+      const stored = await app.page('return JSON.parse((await storage.get("dj_default_dreams")).value).length;');
+      assert.equal(stored, 1);
+      assert.equal(await app.page('return memOnly;'), false);
+    } finally {
+      await app.quit();
+    }
+  });
+}
+
+// A folder of its own mounted read-only, or a tiny filesystem filled to the
+// brim: the damaged file cannot be moved or no new journal can be made.
+function mountOrSkip(t, dir, options) {
+  const made = spawnSync('mount', ['-t', 'tmpfs', '-o', options, 'tmpfs', dir]);
+  if (made.status !== 0) {
+    t.skip('cannot mount a filesystem here (needs root)');
+    return false;
+  }
+  return true;
+}
+
+test('a damaged journal in a folder that cannot be written: nothing is written, the page works in memory', async (t) => {
+  const dirs = freshDirs();
+  const folder = journalDir(dirs);
+  fs.mkdirSync(folder, { recursive: true });
+  if (!mountOrSkip(t, folder, 'size=4m')) return;
+  let app;
+  try {
+    const garbage = Buffer.alloc(8192, 0x41);
+    fs.writeFileSync(journalPath(dirs), garbage);
+    assert.equal(spawnSync('mount', ['-o', 'remount,ro', folder]).status, 0);
+
+    app = await launchApp({ dirs });
+    const s = await waitFor(async () => {
+      const got = await app.page('try { return await storage.status(); } catch (e) { return null; }');
+      return got;
+    }, { what: 'the journal status' });
+    assert.equal(s.state, 'unusable');
+    assert.match(s.reason, /no se pudo apartar/);
+    assert.deepEqual(fs.readdirSync(folder), ['journal.sqlite3']);
+    assert.ok(fs.readFileSync(journalPath(dirs)).equals(garbage));
+  } finally {
+    if (app) await app.quit();
+    spawnSync('umount', ['-l', folder]);
+  }
+});
+
+test('a damaged journal on a full disk is set aside; no fresh journal fits, so the page works in memory', async (t) => {
+  const dirs = freshDirs();
+  const folder = journalDir(dirs);
+  fs.mkdirSync(folder, { recursive: true });
+  if (!mountOrSkip(t, folder, 'size=1m')) return;
+  let app;
+  try {
+    const garbage = Buffer.alloc(8192, 0x42);
+    fs.writeFileSync(journalPath(dirs), garbage);
+    const filler = path.join(folder, 'relleno');
+    spawnSync('dd', ['if=/dev/zero', `of=${filler}`, 'bs=4k', 'count=1000'], { stdio: 'ignore' });
+
+    app = await launchApp({ dirs });
+    const s = await waitFor(() => app.page('try { return await storage.status(); } catch (e) { return null; }'), {
+      what: 'the journal status',
+    });
+    assert.equal(s.state, 'unusable');
+    assert.match(s.reason, /disco está lleno/);
+    const aside = setAsideFiles(dirs);
+    assert.equal(aside.length, 1);
+    assert.ok(fs.readFileSync(path.join(folder, aside[0])).equals(garbage), 'the original bytes are findable');
+  } finally {
+    if (app) await app.quit();
+    spawnSync('umount', ['-l', folder]);
+  }
+});
+
+test('the first start of each day takes one snapshot, listed with its dreams', async () => {
+  const dirs = freshDirs();
+  const snapshots = () => fs.readdirSync(path.join(journalDir(dirs), 'copias-automaticas')).sort();
+  const launchOn = (now) => launchApp({ dirs, env: { VELUNE_TEST_NOW: now } });
+
+  let app;
+  try {
+    app = await launchOn('2026-12-14T07:00:00');
+    await loaded(app);
+    await app.page(`dreams.push({ id: 'a', created: 1, date: '2026-12-14', title: 'Uno' }); return await saveDreams();`);
+    await app.closeWindow();
+
+    // The host's clock starts at the given time and runs on.
+    app = await launchOn('2026-12-14T22:00:00');
+    await loaded(app);
+    assert.equal(snapshots().length, 1);
+    assert.match(snapshots()[0], /^2026-12-14_2200\d\d_diaria_1\.sqlite3$/);
+    await app.closeWindow();
+
+    app = await launchOn('2026-12-14T23:00:00');
+    await loaded(app);
+    assert.equal(snapshots().length, 1, 'one a day');
+    await app.closeWindow();
+
+    app = await launchOn('2026-12-15T06:30:00');
+    await loaded(app);
+    const listed = await app.page('return await storage.listSnapshots();');
+    assert.deepEqual(listed.map((s) => [s.date.slice(0, 15), s.reason, s.dreams]), [
+      ['2026-12-15T06:3', 'diaria', 1],
+      ['2026-12-14T22:0', 'diaria', 1],
+    ]);
+  } finally {
+    await app.quit();
+  }
+});
