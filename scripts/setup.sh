@@ -25,6 +25,9 @@ packages=(
   # The update service: HTTPS, the manifest, signatures; its tests make
   # signatures, a certificate authority and small packages at run time.
   libsoup-3.0-dev libjson-glib-dev libsodium-dev minisign openssl
+  # The damaged-journal tests make another program's database with Python's
+  # own SQLite module.
+  python3
 )
 
 missing=()

@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kSnapshotsFolder = "copias-automaticas";
 constexpr const char* kAsideFolder = "apartados";
+// Where the editor keeps the dream being written.
+constexpr std::string_view kDraftKey = "dj_draft";
 
 std::mutex clock_mutex;
 JournalClock& test_clock() {
@@ -159,7 +161,15 @@ void JournalStore::open() {
   std::string error;
   int rc = open_connection(error);
   const int primary = rc & 0xff;
-  if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && state_ == State::Ok) {
+  bool damaged = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && state_ == State::Ok;
+  // A file whose header is fine may still have damaged pages; they would
+  // fail reads later, one list at a time. The check runs on the store's own
+  // thread, while the window draws.
+  if (rc == SQLITE_OK && state_ == State::Ok && !passes_quick_check()) {
+    close();
+    damaged = true;
+  }
+  if (damaged) {
     if (!move_aside("el archivo del diario está dañado")) return;
     rc = open_connection(error);
   }
@@ -167,23 +177,7 @@ void JournalStore::open() {
     state_ = State::Unusable;
     open_error_ = error;
     state_reason_ = error;
-    return;
   }
-  // A file whose header is fine may still have damaged pages; they would
-  // fail reads later, one list at a time. The check runs on the store's own
-  // thread, while the window draws.
-  if (state_ == State::Ok && !passes_quick_check()) {
-    close();
-    if (!move_aside("el archivo del diario está dañado")) return;
-    rc = open_connection(error);
-    if (rc != SQLITE_OK) {
-      state_ = State::Unusable;
-      open_error_ = error;
-      state_reason_ = error;
-      return;
-    }
-  }
-  take_daily_snapshot();
 }
 
 bool JournalStore::move_aside(const std::string& reason) {
@@ -218,6 +212,7 @@ long long JournalStore::count_dreams(sqlite3* db) {
 }
 
 void JournalStore::take_daily_snapshot() {
+  if (!db_) return;
   // A journal with nothing in it has nothing to keep.
   if (query_text(db_, "SELECT EXISTS (SELECT 1 FROM entries) OR EXISTS (SELECT 1 FROM lists)") !=
       "1")
@@ -381,6 +376,10 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
   // The journal as it is now becomes a snapshot of its own: the way back.
   StoreResult undo = make_snapshot("restauracion");
   if (!undo.ok()) return StoreResult::failed(action + undo.error());
+  // The dream being written is not part of the journal's past: it stays as
+  // it is now rather than come back as it was then.
+  StoreResult draft = get(kDraftKey);
+  if (!draft.ok()) return StoreResult::failed(action + draft.error());
 
   Connection source;
   int rc = sqlite3_open_v2(path, &source.db, SQLITE_OPEN_READONLY, nullptr);
@@ -397,6 +396,9 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
   if (rc != SQLITE_OK) return failure("No se pudo restaurar la copia", rc);
   // The copy was kept without its log; the journal goes on with one.
   sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
+  if (!kept.ok())
+    g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().c_str());
   return StoreResult::found("{\"undo\":" + *undo.value() + "}");
 }
 

@@ -71,7 +71,7 @@ class JournalStore {
   // A file that is damaged or not a journal of this program is moved aside
   // (never written to) and a fresh journal is made in its place; when even
   // that is impossible, the failure is kept and returned by every later
-  // operation. Once open, the first start of a day takes a snapshot.
+  // operation.
   explicit JournalStore(std::string path);
   ~JournalStore();
 
@@ -106,6 +106,9 @@ class JournalStore {
   StoreResult snapshot(std::string_view reason);
   StoreResult list_snapshots();
   StoreResult restore_snapshot(std::string_view name);
+  // The first call on a day with no daily snapshot yet takes one (when the
+  // journal holds anything). Failures are logged: the journal goes on.
+  void take_daily_snapshot();
 
   // Test hooks: read a pragma of this connection (name of lowercase letters
   // and underscores only), and cap the file size to simulate a full disk.
@@ -119,7 +122,6 @@ class JournalStore {
   int open_connection(std::string& error);
   bool move_aside(const std::string& reason);
   bool passes_quick_check();
-  void take_daily_snapshot();
   StoreResult make_snapshot(std::string_view reason);
   long long count_dreams(sqlite3* db);
   bool remove_kept_copies(std::string& error);

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr const char* kClosedMessage = "El diario ya está cerrado: la operación no se realizó";
 constexpr size_t kLargeOperation = 8u * 1024 * 1024;
+constexpr std::chrono::milliseconds kIdleBeforeSnapshot{1500};
 constexpr const char* kNoMemoryMessage =
     "No se pudo completar la operación del diario: no queda memoria libre";
 
@@ -92,11 +94,25 @@ void StoreWorker::Shared::run_thread() {
   // Opened here rather than in the constructor so that creating the worker
   // at start-up costs no disk access on the main thread.
   std::unique_ptr<JournalStore> store;
+  // The day's snapshot waits until the page has read its journal and the
+  // store has been idle a moment, so it never holds up the first reads; a
+  // window closed before then takes it on the way out.
+  bool daily_due = true;
   for (;;) {
     std::optional<Operation> op;
     {
       std::unique_lock lock(mutex);
-      wake.wait(lock, [this] { return stopping || !pending.empty(); });
+      const auto ready = [this] { return stopping || !pending.empty(); };
+      if (store && daily_due) {
+        if (!wake.wait_for(lock, kIdleBeforeSnapshot, ready) || pending.empty()) {
+          lock.unlock();
+          daily_due = false;
+          store->take_daily_snapshot();
+          continue;
+        }
+      } else {
+        wake.wait(lock, ready);
+      }
       if (pending.empty()) return;
       op.emplace(std::move(pending.front()));
       pending.pop_front();

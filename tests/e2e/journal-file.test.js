@@ -182,34 +182,37 @@ test('a damaged journal on a full disk is set aside; no fresh journal fits, so t
 
 test('the first start of each day takes one snapshot, listed with its dreams', async () => {
   const dirs = freshDirs();
-  const snapshots = () => fs.readdirSync(path.join(journalDir(dirs), 'copias-automaticas')).sort();
+  const folder = path.join(journalDir(dirs), 'copias-automaticas');
+  const snapshots = () => (fs.existsSync(folder) ? fs.readdirSync(folder).sort() : []);
+  // The day's snapshot waits until the store has been idle a moment.
+  const snapshotTaken = (count) => waitFor(() => snapshots().length === count, { what: `${count} snapshots` });
   const launchOn = (now) => launchApp({ dirs, env: { VELUNE_TEST_NOW: now } });
 
   let app;
   try {
+    // The day's snapshot waits for an idle store (or the close), so it holds
+    // the dream written in the day's first session.
     app = await launchOn('2026-12-14T07:00:00');
     await loaded(app);
     await app.page(`dreams.push({ id: 'a', created: 1, date: '2026-12-14', title: 'Uno' }); return await saveDreams();`);
+    await snapshotTaken(1);
+    assert.match(snapshots()[0], /^2026-12-14_0700\d\d_diaria_1\.sqlite3$/);
     await app.closeWindow();
 
-    // The host's clock starts at the given time and runs on.
+    // A later start the same day takes none.
     app = await launchOn('2026-12-14T22:00:00');
     await loaded(app);
-    assert.equal(snapshots().length, 1);
-    assert.match(snapshots()[0], /^2026-12-14_2200\d\d_diaria_1\.sqlite3$/);
+    await app.page(`dreams.push({ id: 'b', created: 2, date: '2026-12-14', title: 'Dos' }); return await saveDreams();`);
     await app.closeWindow();
-
-    app = await launchOn('2026-12-14T23:00:00');
-    await loaded(app);
     assert.equal(snapshots().length, 1, 'one a day');
-    await app.closeWindow();
 
     app = await launchOn('2026-12-15T06:30:00');
     await loaded(app);
+    await snapshotTaken(2);
     const listed = await app.page('return await storage.listSnapshots();');
     assert.deepEqual(listed.map((s) => [s.date.slice(0, 15), s.reason, s.dreams]), [
-      ['2026-12-15T06:3', 'diaria', 1],
-      ['2026-12-14T22:0', 'diaria', 1],
+      ['2026-12-15T06:3', 'diaria', 2],
+      ['2026-12-14T07:0', 'diaria', 1],
     ]);
   } finally {
     await app.quit();

@@ -248,17 +248,21 @@ TEST_F(JournalKeepingTest, AValueIsCopiedAsideExactlyAsStored) {
 
 TEST_F(JournalKeepingTest, TheFirstStartOfADayTakesOneVerifiedSnapshot) {
   set_clock("2026-12-14T08:00:00");
-  { JournalStore(db_path()).set("dj_default_dreams", dreams_json(3)); }
-  EXPECT_TRUE(snapshot_names().empty()) << "an empty journal at open has nothing to keep";
-
-  { JournalStore store(db_path()); }
-  { JournalStore store(db_path()); }
+  {
+    JournalStore store(db_path());
+    store.take_daily_snapshot();
+    EXPECT_TRUE(snapshot_names().empty()) << "an empty journal has nothing to keep";
+    store.set("dj_default_dreams", dreams_json(3));
+  }
+  JournalStore(db_path()).take_daily_snapshot();
+  JournalStore(db_path()).take_daily_snapshot();
   ASSERT_EQ(snapshot_names().size(), 1u) << "once a day";
   EXPECT_EQ(snapshot_names()[0], "2026-12-14_080000_diaria_3.sqlite3");
 
   set_clock("2026-12-15T07:30:00");
   {
     JournalStore store(db_path());
+    store.take_daily_snapshot();
     StoreResult listed = store.list_snapshots();
     ASSERT_TRUE(listed.ok());
     EXPECT_EQ(*listed.value(),
@@ -280,9 +284,11 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
   set_clock("2026-12-16T09:00:00");
   JournalStore store(db_path());
   ASSERT_TRUE(store.set("dj_default_dreams", dreams_json(2)).ok());
+  ASSERT_TRUE(store.set("dj_draft", "{\"title\":\"entonces\"}").ok());
   StoreResult before_import = store.snapshot("importacion");
   ASSERT_TRUE(before_import.ok()) << before_import.error();
   EXPECT_NE(before_import.value()->find("\"reason\":\"importacion\",\"dreams\":2"), std::string::npos);
+  ASSERT_TRUE(store.set("dj_draft", "{\"title\":\"ahora\"}").ok());
   // An import replaces the journal.
   ASSERT_TRUE(store.set_list("dj_default_dreams", ListPatch{{{"0", "{\"id\":\"nuevo\"}"}},
                                                             std::vector<std::string>{"0"}})
@@ -294,6 +300,7 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
   EXPECT_EQ(restored.value()->rfind("{\"undo\":{\"name\":", 0), 0u) << *restored.value();
   EXPECT_NE(restored.value()->find("\"reason\":\"restauracion\",\"dreams\":1"), std::string::npos);
   EXPECT_EQ(store.get("dj_default_dreams").value(), dreams_json(2));
+  EXPECT_EQ(store.get("dj_draft").value(), "{\"title\":\"ahora\"}") << "the draft being written stays";
   EXPECT_TRUE(store.set("dj_default_cfg", "{}").ok()) << "the journal goes on after a restore";
   EXPECT_EQ(store.pragma_for_testing("journal_mode"), "wal");
 

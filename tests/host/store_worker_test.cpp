@@ -164,4 +164,39 @@ TEST_F(StoreWorkerTest, OpensLazilyAndReportsOpenFailureForEachCall) {
   }
 }
 
+TEST_F(StoreWorkerTest, TheDaysSnapshotWaitsForAnIdleStoreOrTheClose) {
+  const fs::path snapshots = dir_ / "copias-automaticas";
+  // Finished snapshots only: one being written has another name.
+  auto count = [&] {
+    int finished = 0;
+    if (fs::exists(snapshots))
+      for (const auto& entry : fs::directory_iterator(snapshots))
+        finished += entry.path().extension() == ".sqlite3";
+    return finished;
+  };
+  JournalStore(db_path()).set("dj_default_dreams", "[{}]");
+
+  {
+    // Closed right after its reads: the snapshot is taken on the way out.
+    StoreWorker worker(db_path());
+    worker.get("dj_default_dreams", record(0));
+    wait_for(1);
+    worker.shutdown();
+    EXPECT_EQ(count(), 1);
+
+  }
+  fs::remove_all(snapshots);
+  {
+    // Left idle: the snapshot comes by itself, after the reads.
+    StoreWorker worker(db_path());
+    worker.get("dj_default_dreams", record(1));
+    wait_for(2);
+    EXPECT_EQ(count(), 0) << "not before the first answer";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(count(), 1);
+  }
+}
+
 }  // namespace
