@@ -192,9 +192,9 @@ describe('the host\'s word on the journal file', () => {
       const [n] = notices(page);
       assert.equal(n.querySelector('.sn-title').textContent, 'Velune no puede usar tu diario');
       assert.equal(n.querySelector('.sn-text').textContent,
-        'No se pudo abrir el archivo del diario en «/ro/journal.sqlite3», ni apartarlo para empezar otro: la carpeta es de solo lectura. ' +
-        'Tu archivo sigue como estaba. Velune funciona ahora solo en memoria y no escribirá nada en este equipo: lo que anotes se perderá al cerrar la ventana. ' +
-        'Revisa el espacio libre del disco y los permisos de la carpeta, y vuelve a abrir Velune.');
+        'No se pudo usar el archivo del diario en «/ro/journal.sqlite3»: la carpeta es de solo lectura. ' +
+        'Tu archivo sigue como estaba: Velune no lo ha tocado. Velune funciona ahora solo en memoria y no escribirá nada en este equipo: lo que anotes se perderá al cerrar la ventana. ' +
+        'Cuando lo hayas resuelto, cierra Velune y vuelve a abrirlo.');
       assert.equal(n.querySelector('.sn-btn'), null);
       assert.equal(banner(page).hidden, false);
       // Even a write the store accepts does not lift the warning.

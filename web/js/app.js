@@ -241,12 +241,15 @@ function _statusNotice(st) {
     });
   } else if (st.state === 'unusable') {
     _keepInMemory();
+    var kept = typeof st.aside === 'string' && st.aside !== ''
+      ? 'El archivo que había se apartó intacto en «<span class="sn-path">' + esc(st.aside) + '</span>», pero no se pudo empezar un diario nuevo. '
+      : 'Tu archivo sigue como estaba: Velune no lo ha tocado. ';
     showNotice({
       tone: 'alert',
       title: 'Velune no puede usar tu diario',
-      html: 'No se pudo abrir el archivo del diario' + journal + ', ni apartarlo para empezar otro' + reason + '. ' +
-        'Tu archivo sigue como estaba. Velune funciona ahora solo en memoria y no escribirá nada en este equipo: lo que anotes se perderá al cerrar la ventana. ' +
-        'Revisa el espacio libre del disco y los permisos de la carpeta, y vuelve a abrir Velune.',
+      html: 'No se pudo usar el archivo del diario' + journal + reason + '. ' + kept +
+        'Velune funciona ahora solo en memoria y no escribirá nada en este equipo: lo que anotes se perderá al cerrar la ventana. ' +
+        'Cuando lo hayas resuelto, cierra Velune y vuelve a abrirlo.',
       settings: false
     });
   }
