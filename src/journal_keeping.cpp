@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <mutex>
@@ -147,9 +148,8 @@ void JournalStore::open() {
       // Setting it aside would hide a journal that a newer Velune reads
       // perfectly well; it stays as it is, untouched.
       state_ = State::Unusable;
-      state_reason_ = check.reason;
-      open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + check.reason +
-                    "; ábrelo con esa versión";
+      state_reason_ = check.reason + "; ábrelo con esa versión";
+      open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + state_reason_;
       return;
     case JournalFileKind::Damaged:
     case JournalFileKind::Foreign:
@@ -176,7 +176,9 @@ void JournalStore::open() {
   if (rc != SQLITE_OK) {
     state_ = State::Unusable;
     open_error_ = error;
-    state_reason_ = error;
+    // The reason alone, without the action and path the page says itself.
+    const size_t cut = error.find("»: ");
+    state_reason_ = cut == std::string::npos ? error : error.substr(cut + std::strlen("»: "));
   }
 }
 
@@ -186,7 +188,7 @@ bool JournalStore::move_aside(const std::string& reason) {
   const std::optional<std::string> moved = set_aside_path(path_, when.get(), error);
   if (!moved) {
     state_ = State::Unusable;
-    state_reason_ = reason + ", y no se pudo apartar para empezar un diario nuevo (" + error + ")";
+    state_reason_ = reason + ", y no se pudo apartar para empezar uno nuevo (" + error + ")";
     open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + state_reason_;
     return false;
   }

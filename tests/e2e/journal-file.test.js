@@ -21,6 +21,20 @@ const loaded = (app) =>
 
 const status = (app) => app.page('return await storage.status();');
 
+// The notices shown at start, as the user reads them.
+const notices = (app) =>
+  waitFor(
+    () => app.page(`const box = document.getElementById('start-notices');
+      const shown = box && !box.hidden ? Array.from(box.querySelectorAll('.sn')) : [];
+      return shown.length ? shown.map((n) => ({ title: n.querySelector('.sn-title').textContent,
+                                                 text: n.querySelector('.sn-text').textContent })) : null;`),
+    { what: 'a notice at start' },
+  );
+const bannerShown = (app) =>
+  waitFor(() => app.page('return memOnly === true && !document.getElementById("memonly-banner").hidden;'), {
+    what: 'the memory-only banner',
+  });
+
 // A database of another program, made with SQLite itself.
 function foreignDatabase(file) {
   const made = spawnSync('python3', ['-c', `
@@ -102,6 +116,10 @@ for (const c of cases) {
       const kept = c.folder ? fs.readFileSync(path.join(s.aside, 'nota.txt')) : fs.readFileSync(s.aside);
       assert.ok(kept.equals(original), 'the original bytes, unchanged');
       assert.equal(fs.statSync(s.aside).mtimeMs, modified, 'never written to');
+      const [notice] = await notices(app);
+      assert.equal(notice.title, 'Tu diario se ha puesto a salvo y se ha abierto uno nuevo');
+      assert.ok(notice.text.includes(`«${s.aside}»`), notice.text);
+      assert.ok(notice.text.includes(s.reason), notice.text);
 
       // The fresh journal works: a dream saved through the page is on disk.
       assert.equal(await app.page('return dreams.length;'), 0);
@@ -145,6 +163,13 @@ test('a damaged journal in a folder that cannot be written: nothing is written, 
     }, { what: 'the journal status' });
     assert.equal(s.state, 'unusable');
     assert.match(s.reason, /no se pudo apartar/);
+    await bannerShown(app);
+    const [notice] = await notices(app);
+    assert.equal(notice.title, 'Velune no puede usar tu diario');
+    assert.match(notice.text, /Tu archivo sigue como estaba/);
+    // A dream written now lives only in the window, and says so.
+    await app.page(`dreams.push({ id: 'x', created: 1, date: '2026-12-16', title: 'En memoria' });
+                    return await saveDreams();`);
     assert.deepEqual(fs.readdirSync(folder), ['journal.sqlite3']);
     assert.ok(fs.readFileSync(journalPath(dirs)).equals(garbage));
   } finally {
@@ -171,6 +196,9 @@ test('a damaged journal on a full disk is set aside; no fresh journal fits, so t
     });
     assert.equal(s.state, 'unusable');
     assert.match(s.reason, /disco está lleno/);
+    await bannerShown(app);
+    const [notice] = await notices(app);
+    assert.ok(notice.text.includes(`se apartó intacto en «${s.aside}»`), notice.text);
     const aside = setAsideFiles(dirs);
     assert.equal(aside.length, 1);
     assert.ok(fs.readFileSync(path.join(folder, aside[0])).equals(garbage), 'the original bytes are findable');

@@ -91,14 +91,16 @@ describe('loading a profile', () => {
     assert.deepEqual(sorted.slice(0, 3), ['agua', 'animal', 'bosque']);
   });
 
-  // What is stored under the symbol and people keys → whether the seed replaces it.
+  // What is stored under the symbol and people keys → whether the seed
+  // replaces it, and whether a copy of the stored text is kept first (an
+  // empty text holds nothing to copy).
   const stored = [
     { name: 'an empty list stays empty', value: '[]', seeded: false },
     { name: 'a stored list is used', value: '[{"name":"Río","evoc":"","source":"custom"}]', seeded: false },
-    { name: 'invalid JSON is replaced by the seed', value: '{not json', seeded: true },
-    { name: 'the JSON null is replaced by the seed', value: 'null', seeded: true },
-    { name: 'an empty text is replaced by the seed', value: '', seeded: true },
-    { name: 'a value that is no list is replaced by the seed', value: '{"name":"agua"}', seeded: true }
+    { name: 'invalid JSON is kept aside, then seeded', value: '{not json', seeded: true, copied: true },
+    { name: 'the JSON null is kept aside, then seeded', value: 'null', seeded: true, copied: true },
+    { name: 'an empty text is replaced by the seed', value: '', seeded: true, copied: false },
+    { name: 'a value that is no list is kept aside, then seeded', value: '{"name":"agua"}', seeded: true, copied: true }
   ];
   stored.forEach((c, i) => {
     test(`symbols and people: ${c.name}`, async () => {
@@ -107,7 +109,15 @@ describe('loading a profile', () => {
       if (c.seeded) {
         assert.deepEqual(names(page.win.symbols), SEED_SYMS);
         assert.deepEqual(names(page.win.people), SEED_PEOPLE);
-        assert.deepEqual(written, [`dj_${profile}_symbols`, `dj_${profile}_people`]);
+        const copies = written.filter((k) => k.startsWith('dj_apartado_'));
+        assert.deepEqual(written.filter((k) => !k.startsWith('dj_apartado_')), [`dj_${profile}_symbols`, `dj_${profile}_people`]);
+        if (c.copied) {
+          assert.deepEqual(written.map((k) => k.replace(/^dj_apartado_[^_]*_/, 'copia de ')),
+            [`copia de dj_${profile}_symbols`, `dj_${profile}_symbols`, `copia de dj_${profile}_people`, `dj_${profile}_people`]);
+          for (const k of copies) assert.equal(host.data.get(k), c.value);
+        } else {
+          assert.deepEqual(copies, []);
+        }
       } else {
         assert.deepEqual(plain(page.win.symbols), JSON.parse(c.value));
         assert.deepEqual(plain(page.win.people), JSON.parse(c.value));

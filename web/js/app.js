@@ -165,11 +165,102 @@ function go(id) {
   }
 }
 
+// ---- Notices --------------------------------------------------------------
+//
+// What the user must learn about their journal at start (a damaged file set
+// aside, a journal that cannot be used, a stored list that was hurt) stacks
+// above the screens until they close it. A notice is { tone: 'warn' |
+// 'alert', title, html, settings }: `html` is built with `esc` by whoever
+// makes the notice, and `settings` adds a button to the settings screen.
+
+var _notices = [];
+var _noticeSeq = 0;
+
+function showNotice(notice) {
+  notice.id = ++_noticeSeq;
+  _notices.push(notice);
+  renderNotices();
+  return notice.id;
+}
+
+function closeNotice(id) {
+  _notices = _notices.filter(function (n) { return n.id !== id; });
+  renderNotices();
+}
+
+var _NOTICE_ICON = {
+  warn: '<svg class="sn-ico" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M12 3 4.5 6v5.5c0 4.4 3.1 8.1 7.5 9.5 4.4-1.4 7.5-5.1 7.5-9.5V6z"/><path d="M12 8.5v4.2M12 15.8v.1"/></svg>',
+  alert: '<svg class="sn-ico" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M12 3.5 2.8 19.5h18.4z"/><path d="M12 10v4.2M12 17.1v.1"/></svg>'
+};
+
+function renderNotices() {
+  var box = Document.prototype.getElementById.call(document, 'start-notices');
+  if (!box) return;
+  box.innerHTML = _notices.map(function (n) {
+    var tone = n.tone === 'alert' ? 'alert' : 'warn';
+    return '<div class="sn sn-' + tone + '" role="' + (tone === 'alert' ? 'alert' : 'status') + '" data-notice="' + n.id + '">' +
+      _NOTICE_ICON[tone] +
+      '<div class="sn-body"><p class="sn-title">' + esc(n.title) + '</p><p class="sn-text">' + n.html + '</p>' +
+      (n.settings ? '<div class="sn-actions"><button type="button" class="sn-btn" onclick="go(\'ajustes\')">Ir a Ajustes</button></div>' : '') +
+      '</div>' +
+      '<button type="button" class="sn-close" onclick="closeNotice(' + n.id + ')" aria-label="Cerrar aviso" title="Cerrar aviso">' +
+      '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" aria-hidden="true"><path d="M6 6l12 12M18 6 6 18"/></svg></button>' +
+      '</div>';
+  }).join('');
+  box.hidden = _notices.length === 0;
+}
+
+// How the desktop host found the journal file at start. A store without the
+// question, or one that cannot answer it yet, has nothing to say.
+async function _noticeJournalStatus() {
+  if (typeof storage.status !== 'function') return;
+  var st;
+  try {
+    st = await storage.status();
+  } catch (e) {
+    return;
+  }
+  if (st && typeof st === 'object') _statusNotice(st);
+}
+
+// The notice for the host's answer `st`, when it has something to say.
+function _statusNotice(st) {
+  var reason = typeof st.reason === 'string' && st.reason !== '' ? ': ' + esc(st.reason) : '';
+  var journal = typeof st.journal === 'string' && st.journal !== ''
+    ? ' en «<span class="sn-path">' + esc(st.journal) + '</span>»' : '';
+  if (st.state === 'setAside') {
+    var aside = typeof st.aside === 'string' && st.aside !== ''
+      ? 'lo ha apartado tal como estaba, con otro nombre, en «<span class="sn-path">' + esc(st.aside) + '</span>»'
+      : 'lo ha apartado tal como estaba, con otro nombre, en la misma carpeta';
+    showNotice({
+      tone: 'warn',
+      title: 'Tu diario se ha puesto a salvo y se ha abierto uno nuevo',
+      html: 'El archivo del diario' + journal + ' no se podía usar' + reason + '. Velune no lo ha modificado: ' + aside +
+        ', y ha abierto un diario nuevo y vacío. Para traer tu diario de vuelta, restaura una copia en Ajustes → «Copias automáticas» o importa una copia de seguridad.',
+      settings: true
+    });
+  } else if (st.state === 'unusable') {
+    _keepInMemory();
+    var kept = typeof st.aside === 'string' && st.aside !== ''
+      ? 'El archivo que había se apartó intacto en «<span class="sn-path">' + esc(st.aside) + '</span>», pero no se pudo empezar un diario nuevo. '
+      : 'Tu archivo sigue como estaba: Velune no lo ha tocado. ';
+    showNotice({
+      tone: 'alert',
+      title: 'Velune no puede usar tu diario',
+      html: 'No se pudo usar el archivo del diario' + journal + reason + '. ' + kept +
+        'Velune funciona ahora solo en memoria y no escribirá nada en este equipo: lo que anotes se perderá al cerrar la ventana. ' +
+        'Cuando lo hayas resuelto, cierra Velune y vuelve a abrirlo.',
+      settings: false
+    });
+  }
+}
+
 // ---- Start ----------------------------------------------------------------
 
 (async function start() {
   await loadBaseDict();
   await load();
+  await _noticeJournalStatus();
   // The sidebar draws the calendar and the profile control, whose functions
   // belong to the frame's script at the very end of the document.
   if (document.readyState === 'loading') {

@@ -309,6 +309,7 @@ function _writeJournal(key, value) {
   _writeSeq[key] = seq;
   var gen = _profileGen;
   var pending, patch = null;
+  value = _withStrays(key, value);
   if (_unreadKeys.has(key)) {
     // Writing now would replace a stored list that could not be read with
     // whatever little this session holds; keep the stored one intact.
@@ -399,7 +400,8 @@ function _oneProfileOpAtATime(op) {
 // ---- Loading --------------------------------------------------------------
 
 // Reads one stored JSON value. `unreadable` means the store itself failed;
-// `value` is undefined when nothing usable is stored.
+// otherwise `text` is what is stored (undefined when nothing is) and `value`
+// its parsed form, undefined when the text does not parse.
 async function _readJSON(key) {
   var record;
   try {
@@ -407,45 +409,177 @@ async function _readJSON(key) {
   } catch (e) {
     return { unreadable: true };
   }
-  if (!record || typeof record.value !== 'string' || record.value === '') return {};
+  if (!record || typeof record.value !== 'string') return {};
   try {
-    return { value: JSON.parse(record.value) };
+    return { text: record.value, value: JSON.parse(record.value) };
   } catch (e) {
-    return {};
+    return { text: record.value };
   }
+}
+
+// ---- Damaged values ---------------------------------------------------------
+//
+// A stored value that does not parse, or parses into the wrong kind of thing
+// (a record where a list belongs, `42`, `null`), is still the user's journal,
+// only hurt. Before the page seeds or saves over it, a copy of the exact text
+// is committed elsewhere: in the desktop host a file of its own, outside it
+// another key of the same store. If that copy cannot be made, the key is
+// protected like one the store could not read, and nothing is written over it
+// for the rest of the session. Either way the user is told at once.
+//
+// An empty text is treated as damaged too, though there is nothing in it to
+// copy: Velune never stores one, so finding it means a write was cut short,
+// and the user must learn that a list they may have had is gone and how to
+// bring it back.
+
+var _asideDone = new Map();  // key -> { text, outcome } of the copy made this session
+var _reported = new Map();   // key -> the damaged text already reported
+
+// How each stored value is named, with the words that agree with it.
+var _DAMAGE_WHAT = {
+  dreams: { name: 'La lista de sueños', was: 'estaba', hurt: 'dañada', empty: 'vacía', could: 'pudo', it: 'la' },
+  symbols: { name: 'La biblioteca de símbolos', was: 'estaba', hurt: 'dañada', empty: 'vacía', could: 'pudo', it: 'la' },
+  people: { name: 'La lista de personajes', was: 'estaba', hurt: 'dañada', empty: 'vacía', could: 'pudo', it: 'la' },
+  reference: { name: 'El diccionario personal', was: 'estaba', hurt: 'dañado', empty: 'vacío', could: 'pudo', it: 'lo' },
+  cfg: { name: 'Los ajustes', was: 'estaban', hurt: 'dañados', empty: 'vacíos', could: 'pudieron', it: 'los' },
+  profiles: { name: 'La lista de perfiles', was: 'estaba', hurt: 'dañada', empty: 'vacía', could: 'pudo', it: 'la' }
+};
+
+// What the user has now instead, and how the lost value comes back.
+var _DAMAGE_NOW = {
+  dreams: 'Empiezas con la lista de sueños vacía; puedes traer tus sueños de vuelta restaurando una copia automática o importando una copia de seguridad.',
+  symbols: 'Velune ha vuelto a poner los símbolos de partida; tus propios símbolos y sus notas puedes recuperarlos restaurando una copia automática o importando una copia de seguridad.',
+  people: 'Velune ha vuelto a poner los personajes de partida; los tuyos puedes recuperarlos restaurando una copia automática o importando una copia de seguridad.',
+  reference: 'Empiezas con el diccionario personal vacío; puedes recuperar tus interpretaciones restaurando una copia automática o importando una copia de seguridad.',
+  cfg: 'Se usan los ajustes de partida, también para los enlaces de los audios; puedes recuperar los tuyos restaurando una copia automática o importando una copia de seguridad.',
+  profiles: 'Por ahora solo aparece el perfil Principal. Los datos de los demás perfiles siguen guardados: vuelve a crear cada uno con su nombre exacto y aparecerán sus sueños, o restaura una copia automática.'
+};
+
+// Copies the stored text of `key` aside, once per text and session. Gives
+// { path } (a file of the host), { copyKey } (another key of the store), or
+// { error } when no copy could be made.
+function _keepAside(key, text) {
+  var done = _asideDone.get(key);
+  if (done && done.text === text) return done.outcome;
+  var outcome = _copyAside(key, text);
+  _asideDone.set(key, { text: text, outcome: outcome });
+  return outcome;
+}
+
+async function _copyAside(key, text) {
+  if (typeof storage.setAside === 'function') {
+    try {
+      var made = await storage.setAside(key);
+      if (made && typeof made.path === 'string' && made.path !== '') return { path: made.path };
+      return { error: 'el diario no dijo dónde quedó la copia' };
+    } catch (e) {
+      return { error: _errorText(e) };
+    }
+  }
+  // Outside the host: another key, read back before it counts as kept.
+  var copyKey = 'dj_apartado_' + new Date().toISOString() + '_' + key;
+  try {
+    await storage.set(copyKey, text);
+    var back = await storage.get(copyKey);
+    if (back && back.value === text) return { copyKey: copyKey };
+    return { error: 'la copia no se pudo comprobar' };
+  } catch (e) {
+    return { error: _errorText(e) };
+  }
+}
+
+// Handles a value found damaged under `key` (of kind `what`, a member of
+// _DAMAGE_WHAT) and tells the user, once per damaged text. Gives true once
+// the page may write over it: the text was copied aside, or it was empty.
+// Otherwise the key must stay protected.
+async function _setDamagedAside(key, what, profile, text) {
+  var found = { key: key, what: what, profile: profile, empty: text === '' };
+  if (!found.empty) Object.assign(found, await _keepAside(key, text));
+  if (_reported.get(key) !== text) {
+    _reported.set(key, text);
+    showNotice(_damageNotice(found));
+  }
+  return found.empty || !found.error;
+}
+
+function _damageNotice(found) {
+  var w = _DAMAGE_WHAT[found.what];
+  var whose = found.what === 'profiles' ? '' : ' de «' + esc(_profileDisplayName(found.profile)) + '»';
+  var text;
+  if (found.empty) {
+    text = w.name + whose + ' ' + w.was + ' ' + w.empty + ': no quedaba nada de lo que se guardó, quizá por un fallo al escribir en el disco, así que no había nada que copiar. ' +
+      _DAMAGE_NOW[found.what];
+  } else if (found.error) {
+    text = w.name + whose + ' ' + w.was + ' ' + w.hurt + ' y no se ' + w.could + ' leer, y tampoco se pudo guardar una copia aparte (' + esc(found.error) + '). ' +
+      'Para no perder' + w.it + ', Velune no escribirá nada encima mientras esté abierto: lo que cambies ahí solo vivirá en esta ventana. ' +
+      'Puedes restaurar una copia automática o importar una copia de seguridad desde Ajustes, o cerrar Velune y volver a abrirlo para intentarlo de nuevo.';
+  } else {
+    var where = found.path
+      ? 'en «<span class="sn-path">' + esc(found.path) + '</span>»'
+      : 'en el almacenamiento local, con la clave «<span class="sn-path">' + esc(found.copyKey) + '</span>»';
+    text = w.name + whose + ' ' + w.was + ' ' + w.hurt + ' y no se ' + w.could + ' leer. Se guardó una copia intacta ' + where + '. ' + _DAMAGE_NOW[found.what];
+  }
+  return { tone: found.error ? 'alert' : 'warn', title: 'Una parte de tu diario estaba dañada', html: text, settings: true };
+}
+
+// ---- Entries that are not records -------------------------------------------
+//
+// A stored list may hold entries that are not records (`42`, `null`, a text,
+// a nested list), from an older version or a hand edit. The screens only ever
+// see the records; the other entries stay in the stored text, each at the
+// position it was found, and every save of that list writes them back there.
+// Backups carry the records only, as an import keeps only records anyway.
+
+var _strays = {};  // key -> [{ at, value }] in ascending position, as last read
+
+// Splits a parsed list into what the screens read and what is kept aside.
+function _splitList(list, keep) {
+  var records = [], strays = [];
+  list.forEach(function (v, i) {
+    if (keep(v)) records.push(v);
+    else strays.push({ at: i, value: v });
+  });
+  return { records: records, strays: strays };
+}
+
+// The list to store for `key`: `records` with the strays put back at their
+// positions (one beyond the end goes last).
+function _withStrays(key, records) {
+  var strays = _strays[key];
+  if (!strays || !strays.length || !Array.isArray(records)) return records;
+  var out = records.slice();
+  strays.forEach(function (s) { out.splice(Math.min(s.at, out.length), 0, s.value); });
+  return out;
 }
 
 async function _readList(kind) {
   var key = profileKey(kind);
-  if (typeof storage.getList !== 'function') {
-    var got = await _readJSON(key);
-    if (got.unreadable) {
-      _unreadKeys.add(key);
-      return { unreadable: true };
-    }
-    _unreadKeys.delete(key);
-    return Array.isArray(got.value) ? { list: got.value } : {};
-  }
+  delete _rowState[key];
+  delete _strays[key];
   var record;
   try {
-    record = await storage.getList(key);
+    record = typeof storage.getList === 'function' ? await storage.getList(key) : await storage.get(key);
   } catch (e) {
     _unreadKeys.add(key);
-    delete _rowState[key];
     return { unreadable: true };
   }
   _unreadKeys.delete(key);
-  delete _rowState[key];
-  if (!record || typeof record.value !== 'string' || record.value === '') return {};
+  if (!record || typeof record.value !== 'string') return {};
   var list;
   try {
     list = JSON.parse(record.value);
   } catch (e) {
-    return {};
+    list = undefined;
   }
-  if (!Array.isArray(list)) return {};
+  if (!Array.isArray(list)) {
+    if (await _setDamagedAside(key, kind, activeProfile, record.value)) return { damaged: true };
+    _unreadKeys.add(key);
+    return { unreadable: true };
+  }
+  var parts = _splitList(list, _isRecord);
+  if (parts.strays.length) _strays[key] = parts.strays;
   _rememberRows(key, list, record.rows);
-  return { list: list };
+  return { list: parts.records };
 }
 
 async function load() {
@@ -456,10 +590,21 @@ async function load() {
     if (ap && typeof ap.value === 'string' && ap.value !== '') activeProfile = ap.value;
   } catch (e) { /* keep the current profile */ }
   await _loadLists(gen, true);
+  // A damaged profile list is kept aside at start, not first when the
+  // profile control happens to read it.
+  if (gen === _profileGen) await getProfileList();
+}
+
+// The host's journal cannot be used this run: nothing the page holds will
+// survive the window, and the banner says so until it closes.
+function _keepInMemory() {
+  _volatileStore = true;
+  _refreshMemOnly();
 }
 
 // Fills the lists of the active profile. `writeSeeds` false leaves the seed
 // lists in memory only (an import writes everything at once afterwards).
+// A damaged list is copied aside before anything is seeded over it.
 async function _loadLists(gen, writeSeeds) {
   var got = await _readList('dreams');
   if (gen !== _profileGen) return;
@@ -492,9 +637,14 @@ async function _loadLists(gen, writeSeeds) {
   if (gen !== _profileGen) return;
   if (c.unreadable) {
     _unreadKeys.add(key);
-  } else {
-    _unreadKeys.delete(key);
-    if (_isRecord(c.value)) _mergeCfg(c.value);
+    return;
+  }
+  _unreadKeys.delete(key);
+  if (_isRecord(c.value)) {
+    _mergeCfg(c.value);
+  } else if (c.text !== undefined) {
+    var mayWrite = await _setDamagedAside(key, 'cfg', activeProfile, c.text);
+    if (gen === _profileGen && !mayWrite) _unreadKeys.add(key);
   }
 }
 
@@ -504,16 +654,29 @@ async function _loadLists(gen, writeSeeds) {
 // would be built from ["default"] alone and erase the other profiles.
 var _profilesUnreadable = false;
 
+// Entries that are not names stay in the stored list but are never offered.
+function _isProfileName(v) {
+  return typeof v === 'string';
+}
+
 async function getProfileList() {
   var got = await _readJSON('dj_profiles');
   _profilesUnreadable = !!got.unreadable;
-  return Array.isArray(got.value) ? got.value : ['default'];
+  delete _strays.dj_profiles;
+  if (got.text === undefined) return ['default'];
+  if (!Array.isArray(got.value)) {
+    if (!await _setDamagedAside('dj_profiles', 'profiles', null, got.text)) _profilesUnreadable = true;
+    return ['default'];
+  }
+  var parts = _splitList(got.value, _isProfileName);
+  if (parts.strays.length) _strays.dj_profiles = parts.strays;
+  return parts.records;
 }
 
 async function saveProfileList(list) {
   if (_profilesUnreadable) return false;
   try {
-    await storage.set('dj_profiles', JSON.stringify(list));
+    await storage.set('dj_profiles', JSON.stringify(_withStrays('dj_profiles', list)));
     return true;
   } catch (e) {
     /* the list is rebuilt from what is stored next time */
@@ -777,15 +940,18 @@ async function exportData() {
 
 async function _storedDreamCount(profile) {
   var got = await _readJSON('dj_' + profile + '_dreams');
-  return Array.isArray(got.value) ? got.value.length : 0;
+  return Array.isArray(got.value) ? got.value.filter(_isRecord).length : 0;
 }
 
 async function _commitAll(entries) {
   if (typeof storage.setMany === 'function') {
     await storage.setMany(entries);
-    return;
+  } else {
+    for (var i = 0; i < entries.length; i++) await storage.set(entries[i][0], entries[i][1]);
   }
-  for (var i = 0; i < entries.length; i++) await storage.set(entries[i][0], entries[i][1]);
+  // What was stored before, entries that were not records included, is
+  // replaced whole.
+  entries.forEach(function (entry) { delete _strays[entry[0]]; });
 }
 
 async function restoreData(ev) {

@@ -1,0 +1,117 @@
+'use strict';
+// Damaged values in a real journal: a list or settings record that no longer
+// parses is kept aside before anything is written over it, the user is told
+// at start what was found and where the copy is, the first dream saved
+// through the interface loses none of the original bytes, and entries that
+// are not records stay in the stored list while the screens show the rest.
+
+const { describe, test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { By } = require('selenium-webdriver');
+const { launchApp, waitFor } = require('./harness');
+
+// What each key holds when the journal is opened again.
+const BAD = {
+  dj_default_dreams: '[{"id":"a","created":1,"date":"2024-05-01","title":"Mar de noche"},{"id":"b","title":"La casa sin pu',
+  dj_default_symbols: '{}',
+  dj_default_people: '42',
+  dj_default_cfg: 'null',
+};
+const STRAYS = '[{"id":"r1","created":1,"date":"2024-05-01","title":"Primero"},42,null,"x",[1],{"id":"r2","created":2,"date":"2024-05-02","title":"Segundo"}]';
+
+const stored = (app, key) => app.page('const r = await storage.get(args[0]); return r ? r.value : null;', key);
+const noticeTexts = (app) => app.page('return Array.from(document.querySelectorAll("#start-notices .sn-text"), (e) => e.textContent);');
+const press = async (app, element) => {
+  await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);
+  await element.click();
+};
+
+// Writes a dream through the editor and waits until the store holds `title`.
+async function saveDreamTitled(app, title, key) {
+  const field = await app.driver.findElement(By.id('f-title'));
+  await press(app, field);
+  await field.clear();
+  await field.sendKeys(title);
+  await press(app, await app.driver.findElement(By.id('save-btn-main')));
+  await waitFor(async () => (await app.page('return memOnly;')) || ((await stored(app, key)) || '').includes(title), {
+    what: `the dream "${title}" saved or refused`,
+  });
+}
+
+describe('a journal with damaged values, opened again', () => {
+  let app;
+  let copied;
+  before(async () => {
+    const first = await launchApp();
+    await waitFor(() => first.page('return symbols.length > 0;'), { what: 'the first start' });
+    await first.page(
+      'for (const [k, v] of Object.entries(args[0])) await storage.set(k, v); return true;',
+      { ...BAD, dj_Restos_dreams: STRAYS, dj_profiles: '["default","Restos"]' },
+    );
+    await first.closeWindow();
+    app = await launchApp({ dirs: first.dirs });
+    await waitFor(async () => (await noticeTexts(app)).length === 4, { what: 'four notices' });
+  });
+  after(() => app.quit());
+
+  test('each damaged value is named, and its bytes are kept where the notice says', async () => {
+    const texts = await noticeTexts(app);
+    const opening = [
+      'La lista de sueños de «Principal» estaba dañada y no se pudo leer',
+      'La biblioteca de símbolos de «Principal» estaba dañada y no se pudo leer',
+      'La lista de personajes de «Principal» estaba dañada y no se pudo leer',
+      'Los ajustes de «Principal» estaban dañados y no se pudieron leer',
+    ];
+    texts.forEach((t, i) => assert.ok(t.startsWith(opening[i]), t));
+    // Until the host can set a value aside, the copy fails and the value is
+    // protected instead; both outcomes keep every byte.
+    copied = texts[0].includes('Se guardó una copia intacta en «');
+    const keys = Object.keys(BAD);
+    if (copied) {
+      const paths = await app.page('return Array.from(document.querySelectorAll("#start-notices .sn-path"), (e) => e.textContent);');
+      assert.equal(paths.length, 4);
+      paths.forEach((p, i) => {
+        assert.ok(p.startsWith(app.dirs.data + path.sep), p);
+        assert.equal(fs.readFileSync(p, 'utf8'), BAD[keys[i]], `the copy of ${keys[i]}`);
+      });
+      // Seeded only after the copy: the copy holds the old text, not the seeds.
+      assert.equal(JSON.parse(await stored(app, 'dj_default_symbols')).length, 16);
+      assert.equal(JSON.parse(await stored(app, 'dj_default_people')).length, 8);
+    } else {
+      for (const t of texts) assert.match(t, /tampoco se pudo guardar una copia aparte \(.+\)\. Para no perder/);
+      for (const k of keys) assert.equal(await stored(app, k), BAD[k], `${k} is untouched`);
+      assert.equal(await app.page('return symbols.length;'), 0, 'nothing seeded over an uncopied list');
+    }
+  });
+
+  test('the first dream saved through the editor loses none of the old bytes', async () => {
+    await saveDreamTitled(app, 'Después del daño', 'dj_default_dreams');
+    if (copied) {
+      assert.deepEqual(JSON.parse(await stored(app, 'dj_default_dreams')).map((d) => d.title), ['Después del daño']);
+      assert.equal(await app.page('return memOnly;'), false);
+    } else {
+      assert.equal(await stored(app, 'dj_default_dreams'), BAD.dj_default_dreams);
+      assert.equal(await app.page('return !document.getElementById("memonly-banner").hidden;'), true);
+    }
+  });
+
+  test('a list holding entries that are not records: the screens show the records, saves keep the rest', async () => {
+    const d = app.driver;
+    await press(app, await d.findElement(By.id('topbar-profile-btn')));
+    const items = await d.findElements(By.css('#topbar-profile-dropdown .tpd-item'));
+    let chosen = false;
+    for (const item of items) if ((await item.getAttribute('textContent')).trim() === 'Restos') { await press(app, item); chosen = true; break; }
+    assert.ok(chosen, 'the profile is offered');
+    await waitFor(() => app.page('return activeProfile === "Restos" && symbols.length > 0;'), { what: 'the profile Restos' });
+
+    await saveDreamTitled(app, 'Tercero', 'dj_Restos_dreams');
+    const after = JSON.parse(await stored(app, 'dj_Restos_dreams'));
+    assert.deepEqual(after.slice(0, 6), JSON.parse(STRAYS), 'the old entries, strays in place');
+    assert.equal(after[6].title, 'Tercero');
+
+    await press(app, await d.findElement(By.css('[data-screen="diario"]')));
+    await waitFor(async () => (await d.findElements(By.css('#diario .card.entry'))).length === 3, { what: 'three cards in the diary' });
+  });
+});
