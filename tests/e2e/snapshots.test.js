@@ -128,6 +128,8 @@ test('copies before an import and a profile deletion, restored from the settings
         'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Antes, Velune copiará tu diario tal como está ahora ' +
         '(«Antes de restaurar»), así que podrás deshacerlo restaurando esa copia.');
       assert.deepEqual(await titles(app), ['Faro', 'Río']);
+      const notice = await app.page(`return document.getElementById('start-notices').textContent;`);
+      assert.ok(notice.includes(`Se restauró la copia del ${target.date}.`), notice);
       await openSettings(app);
       const after = await listed(app);
       assert.equal(after[0].meta, 'Antes de restaurar · 3 sueños');

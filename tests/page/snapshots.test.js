@@ -171,8 +171,7 @@ describe('restoring a copy', () => {
       await openSettings(page);
       assert.equal(text(page, 'snapshots-note'), expected);
       assert.equal(page.win.sessionStorage.getItem('velune_copia_restaurada'), null, 'told once');
-      const box = page.doc.getElementById('start-notices');
-      if (box) assert.match(box.textContent, /Se restauró la copia del martes, 1 de diciembre de 2026, 23:05\./);
+      assert.ok(page.doc.getElementById('start-notices').textContent.includes(expected), 'told above every screen too');
     }, { host: hostWithCopies({}, COPIES), before: (win) => win.sessionStorage.setItem('velune_copia_restaurada', note) });
   });
 
