@@ -92,7 +92,7 @@ JournalFileCheck inspect_journal_file(const std::string& path) {
   close(fd);
   if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, kSqliteMagic, 16) != 0)
     return {JournalFileKind::Damaged,
-            "el archivo del diario está dañado: no es una base de datos legible"};
+            "el archivo está dañado y ya no se puede leer como base de datos"};
 
   const std::int32_t application_id = big_endian_32(header + 68);
   const std::int32_t schema = big_endian_32(header + 60);
