@@ -43,7 +43,7 @@ JournalFileCheck inspect_untagged(const std::string& path, bool write_ahead_log)
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
   sqlite3_close(db);
-  if (rc != SQLITE_OK) return {JournalFileKind::Damaged, "el archivo del diario está dañado"};
+  if (rc != SQLITE_OK) return {JournalFileKind::Damaged, "estaba dañado"};
   const std::set<std::string> ours{"entries", "lists", "list_rows"};
   bool only_ours = true;
   for (const std::string& table : tables) only_ours = only_ours && ours.count(table);
@@ -51,7 +51,7 @@ JournalFileCheck inspect_untagged(const std::string& path, bool write_ahead_log)
   // off right after its creation has no table yet but already its log mode.
   if ((tables.count("entries") && only_ours) || (tables.empty() && write_ahead_log))
     return {JournalFileKind::Ours, {}};
-  return {JournalFileKind::Foreign, "el archivo no es un diario de Velune, sino de otro programa"};
+  return {JournalFileKind::Foreign, "no es un diario de Velune"};
 }
 
 std::string stem_of(const std::string& base, std::string& extension) {
@@ -72,9 +72,9 @@ JournalFileCheck inspect_journal_file(const std::string& path) {
   // journal tells which, in its own words.
   if (g_lstat(path.c_str(), &info) != 0) return {JournalFileKind::Absent, {}};
   if (S_ISDIR(info.st_mode))
-    return {JournalFileKind::Folder, "en el lugar del archivo del diario hay una carpeta"};
+    return {JournalFileKind::Folder, "en su lugar había una carpeta"};
   if (!S_ISREG(info.st_mode))
-    return {JournalFileKind::Folder, "en el lugar del archivo del diario hay algo que no es un archivo"};
+    return {JournalFileKind::Folder, "en su lugar había algo que no es un archivo"};
   if (info.st_size == 0) return {JournalFileKind::Absent, {}};
 
   unsigned char header[100];
@@ -92,17 +92,17 @@ JournalFileCheck inspect_journal_file(const std::string& path) {
   close(fd);
   if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, kSqliteMagic, 16) != 0)
     return {JournalFileKind::Damaged,
-            "el archivo está dañado y ya no se puede leer como base de datos"};
+            "estaba dañado y no se podía leer"};
 
   const std::int32_t application_id = big_endian_32(header + 68);
   const std::int32_t schema = big_endian_32(header + 60);
   if (application_id == kJournalApplicationId) {
     if (schema > kJournalSchemaVersion)
-      return {JournalFileKind::Newer, "el diario lo creó una versión más nueva de Velune"};
+      return {JournalFileKind::Newer, "lo creó una versión más reciente de Velune"};
     return {JournalFileKind::Ours, {}};
   }
   if (application_id != 0)
-    return {JournalFileKind::Foreign, "el archivo no es un diario de Velune, sino de otro programa"};
+    return {JournalFileKind::Foreign, "no es un diario de Velune"};
   return inspect_untagged(path, header[18] == 2 && header[19] == 2);
 }
 

@@ -80,11 +80,11 @@ bool snapshot_is_sound(const std::string& path, long long dreams, std::string& e
     return false;
   }
   if (query_text(copy.db, "PRAGMA quick_check") != "ok") {
-    error = "la copia está dañada";
+    error = "está dañada";
     return false;
   }
   if (query_text(copy.db, "PRAGMA application_id") != std::to_string(kJournalApplicationId)) {
-    error = "la copia no es un diario de Velune";
+    error = "no es un diario de Velune";
     return false;
   }
   if (dreams >= 0) {
@@ -94,7 +94,7 @@ bool snapshot_is_sound(const std::string& path, long long dreams, std::string& e
         "(SELECT coalesce(sum(json_array_length(value)), 0) FROM entries "
         " WHERE key GLOB 'dj_*_dreams' AND json_valid(value) AND json_type(value) = 'array')");
     if (counted != std::to_string(dreams)) {
-      error = "la copia no tiene los mismos sueños que el diario";
+      error = "está incompleta: le faltan sueños";
       return false;
     }
   }
@@ -148,7 +148,7 @@ void JournalStore::open() {
       // Setting it aside would hide a journal that a newer Velune reads
       // perfectly well; it stays as it is, untouched.
       state_ = State::Unusable;
-      state_reason_ = check.reason + "; ábrelo con esa versión";
+      state_reason_ = check.reason + "; ábrelo con esa versión o con una posterior";
       open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + state_reason_;
       return;
     case JournalFileKind::Damaged:
@@ -170,7 +170,7 @@ void JournalStore::open() {
     damaged = true;
   }
   if (damaged) {
-    if (!move_aside("el archivo del diario está dañado")) return;
+    if (!move_aside("estaba dañado")) return;
     rc = open_connection(error);
   }
   if (rc != SQLITE_OK) {
@@ -188,7 +188,7 @@ bool JournalStore::move_aside(const std::string& reason) {
   const std::optional<std::string> moved = set_aside_path(path_, when.get(), error);
   if (!moved) {
     state_ = State::Unusable;
-    state_reason_ = reason + ", y no se pudo apartar para empezar uno nuevo (" + error + ")";
+    state_reason_ = reason + "; además, no se pudo apartar para empezar un diario nuevo (" + error + ")";
     open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + state_reason_;
     return false;
   }

@@ -98,9 +98,9 @@ test('copies before an import and a profile deletion, restored from the settings
       await imported(app, 3);
       await openSettings(app);
       const rows = await listed(app);
-      assert.deepEqual(rows.slice(0, 2).map((r) => r.meta), ['Antes de importar una copia · 2 sueños', 'Antes de importar una copia · 0 sueños']);
+      assert.deepEqual(rows.slice(0, 2).map((r) => r.meta), ['Antes de importar una copia de seguridad · 2 sueños', 'Antes de importar una copia de seguridad · 0 sueños']);
       assert.match(rows[0].date, DAY);
-      assert.equal(rows[0].label, `Restaurar la copia del ${rows[0].date} (Antes de importar una copia, 2 sueños)`);
+      assert.equal(rows[0].label, `Restaurar la copia del ${rows[0].date} (Antes de importar una copia de seguridad, 2 sueños)`);
     });
 
     await t.test('deleting a profile is preceded by a copy of the whole journal', async () => {
@@ -122,11 +122,11 @@ test('copies before an import and a profile deletion, restored from the settings
     let undoLabel;
     await t.test('a copy restored through its button brings that journal back and says how to undo it', async () => {
       const rows = await listed(app);
-      const target = rows.find((r) => r.meta === 'Antes de importar una copia · 2 sueños');
+      const target = rows.find((r) => r.meta === 'Antes de importar una copia de seguridad · 2 sueños');
       const question = await restoreCopy(app, target.label);
       assert.equal(question, `¿Restaurar la copia del ${target.date}, con 2 sueños?\n\n` +
-        'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Antes, Velune copiará tu diario tal como está ahora ' +
-        '(«Antes de restaurar»), así que podrás deshacerlo restaurando esa copia.');
+        'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Velune copiará primero tu diario tal como está ahora ' +
+        '(aparecerá como «Antes de restaurar»), así que podrás volver atrás restaurando esa copia.');
       assert.deepEqual(await titles(app), ['Faro', 'Río']);
       const notice = await app.page(`return document.getElementById('start-notices').textContent;`);
       assert.ok(notice.includes(`Se restauró la copia del ${target.date}.`), notice);
@@ -135,7 +135,7 @@ test('copies before an import and a profile deletion, restored from the settings
       assert.equal(after[0].meta, 'Antes de restaurar · 3 sueños');
       undoLabel = after[0].label;
       assert.equal(await app.page(`return document.getElementById('snapshots-note').textContent;`),
-        `Se restauró la copia del ${target.date}. Si no era lo que buscabas, restaura «Antes de restaurar» del ${after[0].date} para deshacerlo.`);
+        `Se restauró la copia del ${target.date}. Si no era lo que buscabas, restaura la copia «Antes de restaurar» del ${after[0].date} para deshacer el cambio.`);
     });
 
     await t.test('restoring the copy made before the restore undoes it', async () => {

@@ -119,24 +119,24 @@ TEST_F(JournalKeepingTest, ABadFileIsSetAsideUntouchedAndAFreshJournalOpens) {
   } cases[] = {
       {"garbage over the header",
        [&](const fs::path& p) { write_file(p, std::string(100, '\x7f') + whole.substr(100)); },
-       "está dañado"},
+       "estaba dañado"},
       {"cut short by a disk fault",
        [&](const fs::path& p) { write_file(p, whole.substr(0, whole.size() / 3)); },
-       "está dañado"},
+       "estaba dañado"},
       {"shorter than a header", [&](const fs::path& p) { write_file(p, "SQLite format 3"); },
-       "está dañado"},
+       "estaba dañado"},
       {"a text file", [&](const fs::path& p) { write_file(p, std::string(4096, 'x')); },
-       "está dañado"},
+       "estaba dañado"},
       {"a folder",
        [&](const fs::path& p) {
          fs::create_directory(p);
          write_file(p / "nota.txt", "dentro");
        },
-       "hay una carpeta"},
+       "había una carpeta"},
       {"another program's database (its own id)",
-       [&](const fs::path& p) { make_foreign_database(p, 0x12345678); }, "otro programa"},
+       [&](const fs::path& p) { make_foreign_database(p, 0x12345678); }, "no es un diario de Velune"},
       {"another program's database (no id)",
-       [&](const fs::path& p) { make_foreign_database(p, 0); }, "otro programa"},
+       [&](const fs::path& p) { make_foreign_database(p, 0); }, "no es un diario de Velune"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,7 +216,7 @@ TEST_F(JournalKeepingTest, AJournalOfANewerVersionIsLeftAloneAndNotUsed) {
   JournalStore store(db_path());
   EXPECT_FALSE(store.is_open());
   EXPECT_EQ(status_state(store), "unusable");
-  EXPECT_NE(store.open_error().find("versión más nueva"), std::string::npos) << store.open_error();
+  EXPECT_NE(store.open_error().find("versión más reciente"), std::string::npos) << store.open_error();
   EXPECT_FALSE(store.set("k", "w").ok());
   EXPECT_TRUE(set_aside_files().empty());
   EXPECT_EQ(read_file(db_path()), before);

@@ -70,8 +70,8 @@ describe('the list of automatic copies', () => {
       assert.deepEqual(rows(page), [
         { date: 'miércoles, 16 de diciembre de 2026, 09:30', meta: 'Copia diaria · 12 sueños',
           label: 'Restaurar la copia del miércoles, 16 de diciembre de 2026, 09:30 (Copia diaria, 12 sueños)' },
-        { date: 'martes, 1 de diciembre de 2026, 23:05', meta: 'Antes de importar una copia · 1 sueño',
-          label: 'Restaurar la copia del martes, 1 de diciembre de 2026, 23:05 (Antes de importar una copia, 1 sueño)' },
+        { date: 'martes, 1 de diciembre de 2026, 23:05', meta: 'Antes de importar una copia de seguridad · 1 sueño',
+          label: 'Restaurar la copia del martes, 1 de diciembre de 2026, 23:05 (Antes de importar una copia de seguridad, 1 sueño)' },
         { date: 'lunes, 30 de noviembre de 2026, 00:00', meta: 'Antes de eliminar un perfil · 0 sueños',
           label: 'Restaurar la copia del lunes, 30 de noviembre de 2026, 00:00 (Antes de eliminar un perfil, 0 sueños)' },
         { date: 'viernes, 28 de febrero de 2025, 07:01', meta: 'Antes de restaurar · 2 sueños',
@@ -142,8 +142,8 @@ describe('restoring a copy', () => {
       await settle();
       assert.deepEqual(page.dialogs.confirms, [
         '¿Restaurar la copia del miércoles, 16 de diciembre de 2026, 09:30, con 12 sueños?\n\n' +
-        'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Antes, Velune copiará tu diario tal como está ahora ' +
-        '(«Antes de restaurar»), así que podrás deshacerlo restaurando esa copia.',
+        'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Velune copiará primero tu diario tal como está ahora ' +
+        '(aparecerá como «Antes de restaurar»), así que podrás volver atrás restaurando esa copia.',
       ]);
       assert.deepEqual(host.calls.filter((c) => c[0] === 'restoreSnapshot'), []);
       assert.deepEqual(page.navigations, []);
@@ -167,7 +167,7 @@ describe('restoring a copy', () => {
     // The reloaded page.
     await withPage(null, async (page) => {
       const expected = 'Se restauró la copia del martes, 1 de diciembre de 2026, 23:05. Si no era lo que buscabas, ' +
-        'restaura «Antes de restaurar» del miércoles, 16 de diciembre de 2026, 11:05 para deshacerlo.';
+        'restaura la copia «Antes de restaurar» del miércoles, 16 de diciembre de 2026, 11:05 para deshacer el cambio.';
       await openSettings(page);
       assert.equal(text(page, 'snapshots-note'), expected);
       assert.equal(page.win.sessionStorage.getItem('velune_copia_restaurada'), null, 'told once');
@@ -177,13 +177,13 @@ describe('restoring a copy', () => {
 
   test('a failed restore says why, does not reload, and leaves the list usable', async () => {
     const host = hostWithCopies({}, COPIES);
-    host.fail.restoreSnapshot = 'La copia no se pudo leer: el archivo está dañado';
+    host.fail.restoreSnapshot = 'No se pudo restaurar la copia: está dañada';
     await withPage(null, async (page) => {
       await openSettings(page);
       page.dialogs.confirmAnswers.push(true);
       restoreButton(page, 0).click();
       await settle();
-      assert.equal(text(page, 'snapshots-stat'), 'No se pudo restaurar la copia: La copia no se pudo leer: el archivo está dañado');
+      assert.equal(text(page, 'snapshots-stat'), 'No se pudo restaurar la copia: está dañada', 'the host\'s text, said once');
       assert.deepEqual(page.navigations, []);
       assert.equal(page.win.sessionStorage.getItem('velune_copia_restaurada'), null);
       assert.equal(restoreButton(page, 0).disabled, false);
@@ -242,14 +242,14 @@ describe('copies made before an import and before a profile deletion', () => {
 
   test('an import whose copy fails stops with nothing written', async () => {
     const host = hostWithCopies({ dj_default_dreams: JSON.stringify(OLD) });
-    host.fail.snapshot = 'No queda espacio en el disco';
+    host.fail.snapshot = 'No se pudo hacer la copia automática del diario: el disco está lleno';
     await withPage(null, async (page) => {
       host.calls.length = 0;
       page.dialogs.confirmAnswers.push(true);
       await page.win.restoreData(file(BACKUP));
       assert.deepEqual(host.calls, [['snapshot', 'importacion']]);
       assert.equal(text(page, 'data-stat'),
-        'No se importó la copia: Velune no pudo hacer antes una copia de tu diario (No queda espacio en el disco). Tu diario no ha cambiado.');
+        'No se importó la copia de seguridad. No se pudo hacer la copia automática del diario: el disco está lleno. Tu diario no ha cambiado.');
       assert.deepEqual(plain(page.win.dreams), OLD);
       assert.equal(host.data.get('dj_default_dreams'), JSON.stringify(OLD));
     }, { host });
@@ -259,8 +259,8 @@ describe('copies made before an import and before a profile deletion', () => {
     const initial = { dj_profiles: '["default","Viajes"]', dj_active_profile: 'Viajes', dj_Viajes_dreams: JSON.stringify(OLD) };
     const cases = [
       ['a wrong name', 'viajes', {}, [], 'Acción cancelada. El nombre introducido no coincide.'],
-      ['a failed copy', 'Viajes', { snapshot: 'No se pudo verificar la copia' }, [['snapshot', 'perfil']],
-        'No se ha eliminado el perfil "Viajes": Velune no pudo hacer antes una copia de tu diario (No se pudo verificar la copia). Tus sueños siguen como estaban.'],
+      ['a failed copy', 'Viajes', { snapshot: 'No se pudo hacer la copia automática del diario: está dañada' }, [['snapshot', 'perfil']],
+        'No se ha eliminado el perfil «Viajes». No se pudo hacer la copia automática del diario: está dañada. Tus sueños siguen como estaban.'],
     ];
     for (const [what, typed, fail, calls, alert] of cases) {
       const host = hostWithCopies(initial);

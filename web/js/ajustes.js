@@ -234,7 +234,7 @@ function renderMakerLinks() {
 
 var _SNAPSHOT_REASONS = {
   diaria: 'Copia diaria',
-  importacion: 'Antes de importar una copia',
+  importacion: 'Antes de importar una copia de seguridad',
   perfil: 'Antes de eliminar un perfil',
   restauracion: 'Antes de restaurar'
 };
@@ -276,8 +276,8 @@ function _snapshotStatus(text) {
 // The sentence told after a restore, kept for the reload that follows it.
 function _restoredText(note) {
   var undo = note.undo ? ' del ' + snapshotDate(note.undo) : ' más reciente';
-  return 'Se restauró la copia del ' + snapshotDate(note.date) + '. Si no era lo que buscabas, restaura «' +
-    _SNAPSHOT_REASONS.restauracion + '»' + undo + ' para deshacerlo.';
+  return 'Se restauró la copia del ' + snapshotDate(note.date) + '. Si no era lo que buscabas, restaura la copia «' +
+    _SNAPSHOT_REASONS.restauracion + '»' + undo + ' para deshacer el cambio.';
 }
 
 var _restoredNote = (function takeRestoredNote() {
@@ -338,8 +338,8 @@ async function restoreSnapshotFromList(name) {
   var snap = _snapshots.find(function (s) { return s.name === name; });
   if (!snap) return;
   if (!confirm('¿Restaurar la copia del ' + snapshotDate(snap.date) + ', con ' + _snapshotDreams(snap) + '?\n\n' +
-      'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Antes, Velune copiará tu diario tal como está ahora ' +
-      '(«' + _SNAPSHOT_REASONS.restauracion + '»), así que podrás deshacerlo restaurando esa copia.')) return;
+      'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Velune copiará primero tu diario tal como está ahora ' +
+      '(aparecerá como «' + _SNAPSHOT_REASONS.restauracion + '»), así que podrás volver atrás restaurando esa copia.')) return;
   _snapshotBusy = true;
   _snapshotStatus('Restaurando la copia…');
   document.querySelectorAll('#snapshots-list .snap-restore').forEach(function (b) { b.disabled = true; });
@@ -358,7 +358,7 @@ async function restoreSnapshotFromList(name) {
     });
   } catch (e) {
     _snapshotBusy = false;
-    _snapshotStatus('No se pudo restaurar la copia: ' + _errorText(e));
+    _snapshotStatus(_errorText(e));
     renderSnapshots();
   }
 }

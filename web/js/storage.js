@@ -754,8 +754,7 @@ async function deleteProfile(profileName) {
       try {
         await storage.snapshot('perfil');
       } catch (e) {
-        alert('No se ha eliminado el perfil "' + profileName + '": Velune no pudo hacer antes una copia de tu diario (' +
-          _errorText(e) + '). Tus sueños siguen como estaban.');
+        alert('No se ha eliminado el perfil «' + profileName + '». ' + _errorText(e) + '. Tus sueños siguen como estaban.');
         return;
       }
     }
@@ -1011,7 +1010,7 @@ async function _restoreNow(file) {
     try {
       await storage.snapshot('importacion');
     } catch (e) {
-      say('No se importó la copia: Velune no pudo hacer antes una copia de tu diario (' + _errorText(e) + '). Tu diario no ha cambiado.');
+      say('No se importó la copia de seguridad. ' + _errorText(e) + '. Tu diario no ha cambiado.');
       return;
     }
   }
