@@ -478,7 +478,8 @@ test('settings, backups and the bridge in one session', async (t) => {
     });
 
     await t.test('the wipe takes the kept draft too, and says so', async () => {
-      await app.page(`await storage.set('dj_draft', '{"title":"a medio escribir"}'); return 1;`);
+      // Marks this document, so the wait below knows the reloaded one.
+      await app.page(`await storage.set('dj_draft', '{"title":"a medio escribir"}'); window.__beforeWipe = true; return 1;`);
       await openSettings(app);
       await click(app, '#ajustes .aj-danger button');
       let q = await dialog(app);
@@ -491,7 +492,7 @@ test('settings, backups and the bridge in one session', async (t) => {
       assert.equal(q.text, 'Todos tus datos han sido eliminados de este dispositivo.');
       await q.box.accept();
       // The page reloads: a query caught by the unload is asked again.
-      await waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0 && !!window.storage;').catch(() => false), { what: 'the reloaded page' });
+      await waitFor(() => app.page('return !window.__beforeWipe && typeof symbols !== "undefined" && symbols.length > 0 && !!window.storage;').catch(() => false), { what: 'the reloaded page' });
       assert.deepEqual(await app.page(`return [await storage.get('dj_draft'), await storage.get('dj_Viajes_dreams'), activeProfile];`), [null, null, 'default']);
     });
   } finally {
