@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -242,7 +243,13 @@ StoreResult JournalStore::make_snapshot(std::string_view reason) {
     return StoreResult::failed(action + sqlite3_errmsg(db_));
   const long long dreams = count_dreams(db_);
   std::string name, path;
-  for (int serial = 1; serial < 1000; ++serial) {
+  // Several snapshots within one second are told apart (and ordered) by a
+  // serial shared by every reason, so the newest is always listed first.
+  int first_serial = 1;
+  const std::string date = parse_snapshot_name(snapshot_name(stamp, 1, reason, 0))->date;
+  for (const SnapshotInfo& s : read_snapshots(snapshots_dir_))
+    if (s.date == date) first_serial = std::max(first_serial, s.serial + 1);
+  for (int serial = first_serial; serial < 1000; ++serial) {
     name = snapshot_name(stamp, serial, reason, dreams);
     g_autofree gchar* candidate = g_build_filename(snapshots_dir_.c_str(), name.c_str(), nullptr);
     if (!g_file_test(candidate, G_FILE_TEST_EXISTS) &&

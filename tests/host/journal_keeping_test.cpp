@@ -310,6 +310,13 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
   ASSERT_TRUE(undone.ok()) << undone.error();
   EXPECT_EQ(store.get("dj_default_dreams").value(), "[{\"id\":\"nuevo\"}]");
 
+  // Made within one second, the snapshots still list newest first.
+  StoreResult again = store.snapshot("perfil");
+  ASSERT_TRUE(again.ok());
+  StoreResult listed = store.list_snapshots();
+  const std::string& again_json = *again.value();
+  EXPECT_EQ(listed.value()->rfind("[" + again_json, 0), 0u) << *listed.value();
+
   for (const char* bad : {"../journal.sqlite3", "no-existe.sqlite3", ""}) {
     StoreResult refused = store.restore_snapshot(bad);
     EXPECT_FALSE(refused.ok()) << bad;
