@@ -52,6 +52,17 @@ std::optional<std::string> query_text(sqlite3* db, const char* sql) {
   return value;
 }
 
+// The dreams of every profile in a journal, whether a list is kept as rows or
+// as one text; -1 when the journal cannot be read.
+long long count_dreams(sqlite3* db) {
+  const auto counted = query_text(
+      db,
+      "SELECT (SELECT count(*) FROM list_rows WHERE key GLOB 'dj_*_dreams') + "
+      "(SELECT coalesce(sum(json_array_length(value)), 0) FROM entries "
+      " WHERE key GLOB 'dj_*_dreams' AND json_valid(value) AND json_type(value) = 'array')");
+  return counted ? g_ascii_strtoll(counted->c_str(), nullptr, 10) : -1;
+}
+
 std::string snapshot_json(const SnapshotInfo& s) {
   return "{\"name\":" + json_quote(s.name) + ",\"date\":" + json_quote(s.date) +
          ",\"reason\":" + json_quote(s.reason) + ",\"dreams\":" + std::to_string(s.dreams) + "}";
@@ -89,12 +100,7 @@ bool snapshot_is_sound(const std::string& path, long long dreams, std::string& e
     return false;
   }
   if (dreams >= 0) {
-    const auto counted = query_text(
-        copy.db,
-        "SELECT (SELECT count(*) FROM list_rows WHERE key GLOB 'dj_*_dreams') + "
-        "(SELECT coalesce(sum(json_array_length(value)), 0) FROM entries "
-        " WHERE key GLOB 'dj_*_dreams' AND json_valid(value) AND json_type(value) = 'array')");
-    if (counted != std::to_string(dreams)) {
+    if (count_dreams(copy.db) != dreams) {
       error = "está incompleta: le faltan sueños";
       return false;
     }
@@ -205,15 +211,6 @@ bool JournalStore::passes_quick_check() {
   return query_text(db_, "PRAGMA quick_check") == "ok";
 }
 
-long long JournalStore::count_dreams(sqlite3* db) {
-  const auto counted = query_text(
-      db,
-      "SELECT (SELECT count(*) FROM list_rows WHERE key GLOB 'dj_*_dreams') + "
-      "(SELECT coalesce(sum(json_array_length(value)), 0) FROM entries "
-      " WHERE key GLOB 'dj_*_dreams' AND json_valid(value) AND json_type(value) = 'array')");
-  return counted ? g_ascii_strtoll(counted->c_str(), nullptr, 10) : 0;
-}
-
 void JournalStore::take_daily_snapshot() {
   if (!db_) return;
   // A journal with nothing in it has nothing to keep.
@@ -241,7 +238,7 @@ StoreResult JournalStore::make_snapshot(std::string_view reason) {
   // and the pages copied.
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
     return StoreResult::failed(action + sqlite3_errmsg(db_));
-  const long long dreams = count_dreams(db_);
+  const long long dreams = std::max(0LL, count_dreams(db_));
   std::string name, path;
   // Several snapshots within one second are told apart (and ordered) by a
   // serial shared by every reason, so the newest is always listed first.

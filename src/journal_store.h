@@ -123,7 +123,6 @@ class JournalStore {
   bool move_aside(const std::string& reason);
   bool passes_quick_check();
   StoreResult make_snapshot(std::string_view reason);
-  long long count_dreams(sqlite3* db);
   bool remove_kept_copies(std::string& error);
   GDateTime* now() const;
   void close() noexcept;
