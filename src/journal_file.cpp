@@ -75,7 +75,10 @@ JournalFileCheck inspect_journal_file(const std::string& path) {
     return {JournalFileKind::Folder, "en su lugar había una carpeta"};
   if (!S_ISREG(info.st_mode))
     return {JournalFileKind::Folder, "en su lugar había algo que no es un archivo"};
-  if (info.st_size == 0) return {JournalFileKind::Absent, {}};
+  // SQLite writes a new journal's first page before anything else, so a
+  // journal of no bytes at all is one that was cut off, not a new one.
+  if (info.st_size == 0)
+    return {JournalFileKind::Damaged, "estaba vacío (0 bytes), como un archivo que se cortó"};
 
   unsigned char header[100];
   const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);

@@ -18,9 +18,10 @@ inline constexpr std::int32_t kJournalApplicationId = 0x56454C55;
 inline constexpr std::int32_t kJournalSchemaVersion = 1;
 
 enum class JournalFileKind {
-  Absent,   // nothing there yet (or an empty file): a new journal is made
+  Absent,   // nothing there yet: a new journal is made
   Ours,     // a journal of this program, to be opened and checked
-  Damaged,  // not a database, or one whose header or tables cannot be read
+  Damaged,  // not a database (an empty file included), or one whose header
+            // or tables cannot be read
   Foreign,  // a database of some other program
   Folder,   // a folder, or something else that is not a plain file
   Newer,    // a journal made by a newer version of Velune

@@ -80,6 +80,11 @@ const cases = [
     reason: /dañado/,
   },
   {
+    what: 'of no bytes at all, as a truncation leaves it',
+    make: (file) => fs.writeFileSync(file, ''),
+    reason: /vacío/,
+  },
+  {
     what: 'a folder at its path',
     make: (file) => {
       fs.mkdirSync(file);

@@ -125,6 +125,7 @@ TEST_F(JournalKeepingTest, ABadFileIsSetAsideUntouchedAndAFreshJournalOpens) {
        "estaba dañado"},
       {"shorter than a header", [&](const fs::path& p) { write_file(p, "SQLite format 3"); },
        "estaba dañado"},
+      {"of no bytes at all", [&](const fs::path& p) { write_file(p, ""); }, "estaba vacío"},
       {"a text file", [&](const fs::path& p) { write_file(p, std::string(4096, 'x')); },
        "estaba dañado"},
       {"a folder",
@@ -173,7 +174,6 @@ TEST_F(JournalKeepingTest, ASoundJournalOpensAsItIs) {
     std::function<void()> make;
   } cases[] = {
       {"absent", [] {}},
-      {"an empty file", [&] { write_file(db_path(), ""); }},
       {"one of ours", [&] { JournalStore(db_path()).set("k", "v"); }},
       // Made before journals carried the program's id: same tables, id 0.
       {"an older journal without the id",
@@ -197,8 +197,9 @@ TEST_F(JournalKeepingTest, ASoundJournalOpensAsItIs) {
     EXPECT_EQ(json_member(store, "aside"), "null");
     EXPECT_TRUE(set_aside_files().empty());
     EXPECT_EQ(store.pragma_for_testing("application_id"), std::to_string(kJournalApplicationId));
-    if (std::string(c.what) != "absent" && std::string(c.what) != "an empty file")
+    if (std::string(c.what) != "absent") {
       EXPECT_EQ(store.get("k").value(), "v");
+    }
   }
 }
 
