@@ -216,7 +216,8 @@ test('a damaged journal on a full disk is set aside; no fresh journal fits, so t
 test('the first start of each day takes one snapshot, listed with its dreams', async () => {
   const dirs = freshDirs();
   const folder = path.join(journalDir(dirs), 'copias-automaticas');
-  const snapshots = () => (fs.existsSync(folder) ? fs.readdirSync(folder).sort() : []);
+  // Finished snapshots only: one being written is named with ".parcial".
+  const snapshots = () => (fs.existsSync(folder) ? fs.readdirSync(folder).filter((n) => n.endsWith('.sqlite3')).sort() : []);
   // The day's snapshot waits until the store has been idle a moment.
   const snapshotTaken = (count) => waitFor(() => snapshots().length === count, { what: `${count} snapshots` });
   const launchOn = (now) => launchApp({ dirs, env: { VELUNE_TEST_NOW: now } });
