@@ -34,10 +34,17 @@ struct JournalFileCheck {
   std::string reason;
 };
 
-// Reads the file's header (and, for a journal made before the application
-// id existed, its list of tables through an immutable read-only connection).
-// Never writes to the file nor creates any beside it.
+// Reads the file's header and, for a journal made before the application id
+// existed, its exact tables and columns through a read-only connection (to
+// a private copy when its write-ahead log holds writes). Never writes to the
+// file nor creates any beside it.
 JournalFileCheck inspect_journal_file(const std::string& path);
+
+// Copies the journal at `path` and its write-ahead log, under their own
+// names, into a new folder only this user can read (in the runtime folder,
+// else the temporary one). Gives the folder, or nothing with `error` set.
+// The caller removes it with remove_tree.
+std::optional<std::string> copy_journal_privately(const std::string& path, std::string& error);
 
 // "2026-12-16_093000" for a local time: sorts as it reads.
 std::string file_stamp(GDateTime* when);

@@ -36,14 +36,13 @@ const bannerShown = (app) =>
   });
 
 // A database of another program, made with SQLite itself.
-function foreignDatabase(file) {
+function foreignDatabase(file, sql = "CREATE TABLE recetas (nombre TEXT); INSERT INTO recetas VALUES ('tortilla');") {
   const made = spawnSync('python3', ['-c', `
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-db.execute("CREATE TABLE recetas (nombre TEXT)")
-db.execute("INSERT INTO recetas VALUES ('tortilla')")
+db.executescript(sys.argv[2])
 db.commit()
-db.close()`, file]);
+db.close()`, file, sql]);
   assert.equal(made.status, 0, String(made.stderr));
 }
 
@@ -95,7 +94,19 @@ const cases = [
   },
   {
     what: "another program's database",
-    make: foreignDatabase,
+    make: (file) => foreignDatabase(file),
+    reason: /no es un diario de Velune/,
+  },
+  // Tables named as a journal's, with other columns.
+  {
+    what: "another program's database with an entries table of its own",
+    make: (file) => foreignDatabase(file, "CREATE TABLE entries (k TEXT, v TEXT); INSERT INTO entries VALUES ('a', 'b');"),
+    reason: /no es un diario de Velune/,
+  },
+  {
+    what: "another program's database whose entries table has one column more",
+    make: (file) => foreignDatabase(file,
+      "CREATE TABLE entries (key TEXT PRIMARY KEY, value TEXT, extra INT); INSERT INTO entries VALUES ('a', 'b', 1);"),
     reason: /no es un diario de Velune/,
   },
 ];

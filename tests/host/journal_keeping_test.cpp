@@ -40,6 +40,33 @@ void make_foreign_database(const fs::path& path, int application_id) {
   sqlite3_close(db);
 }
 
+// A database made by running `sql` through SQLite directly. With `in_log`
+// its writes are still in the write-ahead log, as a crash leaves them.
+void make_database(const fs::path& path, const std::string& sql, bool in_log = false) {
+  const fs::path made = in_log ? fs::path(path.string() + ".origen") : path;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(made.c_str(), &db), SQLITE_OK);
+  const std::string setup = (in_log ? "PRAGMA journal_mode=WAL; " : "") + sql;
+  ASSERT_EQ(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  if (in_log) {
+    fs::copy_file(made, path);
+    fs::copy_file(made.string() + "-wal", path.string() + "-wal");
+  }
+  sqlite3_close(db);
+  if (in_log)
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(made.string() + suffix);
+}
+
+constexpr const char* kOlderEntries =
+    "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL); "
+    "INSERT INTO entries VALUES ('k', 'v');";
+constexpr const char* kOlderLists =
+    "CREATE TABLE lists (key TEXT PRIMARY KEY NOT NULL, rows TEXT NOT NULL); "
+    "CREATE TABLE list_rows (key TEXT NOT NULL, row TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (key, row)); "
+    "INSERT INTO lists VALUES ('dj_default_dreams', 'a'); "
+    "INSERT INTO list_rows VALUES ('dj_default_dreams', 'a', '{\"id\":\"a\"}');";
+
 std::string dreams_json(int count) {
   std::string text = "[";
   for (int i = 0; i < count; ++i) {
@@ -138,12 +165,36 @@ TEST_F(JournalKeepingTest, ABadFileIsSetAsideUntouchedAndAFreshJournalOpens) {
        [&](const fs::path& p) { make_foreign_database(p, 0x12345678); }, "no es un diario de Velune"},
       {"another program's database (no id)",
        [&](const fs::path& p) { make_foreign_database(p, 0); }, "no es un diario de Velune"},
+      // Tables that share a journal's names but not its columns.
+      {"a database whose entries table has other columns",
+       [&](const fs::path& p) {
+         make_database(p, "CREATE TABLE entries (k TEXT, v TEXT); INSERT INTO entries VALUES ('a', 'b');");
+       },
+       "no es un diario de Velune"},
+      {"a database whose entries table has one column more",
+       [&](const fs::path& p) {
+         make_database(p, "CREATE TABLE entries (key TEXT PRIMARY KEY, value TEXT, extra INT); "
+                          "INSERT INTO entries VALUES ('a', 'b', 1);");
+       },
+       "no es un diario de Velune"},
+      {"an older journal's tables with a trigger added",
+       [&](const fs::path& p) {
+         make_database(p, std::string(kOlderEntries) +
+                              "CREATE TRIGGER vaciar AFTER INSERT ON entries BEGIN DELETE FROM entries; END;");
+       },
+       "no es un diario de Velune"},
+      {"another program's database whose tables are still in its log",
+       [&](const fs::path& p) {
+         make_database(p, "CREATE TABLE entries (k TEXT); INSERT INTO entries VALUES ('a');", true);
+       },
+       "no es un diario de Velune"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
     c.make(db_path());
     const bool folder = fs::is_directory(db_path());
+    const bool had_log = fs::exists(db_path() + "-wal");
     const std::string before = folder ? read_file(fs::path(db_path()) / "nota.txt") : read_file(db_path());
     const auto modified = fs::last_write_time(db_path());
 
@@ -160,7 +211,8 @@ TEST_F(JournalKeepingTest, ABadFileIsSetAsideUntouchedAndAFreshJournalOpens) {
     EXPECT_EQ(json_member(store, "aside"), aside[0].string());
     EXPECT_EQ(folder ? read_file(aside[0] / "nota.txt") : read_file(aside[0]), before);
     EXPECT_EQ(fs::last_write_time(aside[0]), modified);
-    EXPECT_FALSE(fs::exists(aside[0].string() + "-wal")) << "never opened for writing";
+    EXPECT_EQ(fs::exists(aside[0].string() + "-wal"), had_log) << "never opened for writing";
+    EXPECT_FALSE(fs::exists(aside[0].string() + "-shm")) << "never opened";
 
     // A fresh journal at the usual path.
     EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
@@ -177,15 +229,11 @@ TEST_F(JournalKeepingTest, ASoundJournalOpensAsItIs) {
       {"one of ours", [&] { JournalStore(db_path()).set("k", "v"); }},
       // Made before journals carried the program's id: same tables, id 0.
       {"an older journal without the id",
-       [&] {
-         sqlite3* db = nullptr;
-         sqlite3_open(db_path().c_str(), &db);
-         sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; CREATE TABLE entries (key TEXT PRIMARY KEY NOT "
-                      "NULL, value TEXT NOT NULL); INSERT INTO entries VALUES ('k', 'v');",
-                      nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-       }},
+       [&] { make_database(db_path(), std::string("PRAGMA journal_mode=WAL; ") + kOlderEntries); }},
+      {"an older journal with its lists kept as rows",
+       [&] { make_database(db_path(), std::string(kOlderEntries) + kOlderLists); }},
+      {"an older journal whose writes are still in its log",
+       [&] { make_database(db_path(), std::string(kOlderEntries) + kOlderLists, true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
