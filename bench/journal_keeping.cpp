@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "journal_store.h"
+#include "store/journal_store.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <utility>
 
-#include "app.h"
-#include "automation_seam.h"
-#include "journal_store.h"
+#include "shell/app.h"
+#include "shell/automation_seam.h"
+#include "store/journal_store.h"
 
 int main() {
   if (const char* now = g_getenv("VELUNE_TEST_NOW")) {

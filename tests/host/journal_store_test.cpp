@@ -1,4 +1,4 @@
-#include "journal_store.h"
+#include "store/journal_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "app.h"
+#include "shell/app.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -12,11 +12,11 @@
 #include "bridge/host_bridge.h"
 #include "bridge/script_dialogs.h"
 #include "config.h"
-#include "instance_lock.h"
-#include "main_window.h"
-#include "packed_assets.h"
-#include "storage_bridge.h"
-#include "web_context.h"
+#include "shell/instance_lock.h"
+#include "shell/main_window.h"
+#include "shell/packed_assets.h"
+#include "bridge/storage_bridge.h"
+#include "shell/web_context.h"
 
 namespace velune {
 

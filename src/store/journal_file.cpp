@@ -1,4 +1,4 @@
-#include "journal_file.h"
+#include "store/journal_file.h"
 
 #include <fcntl.h>
 #include <ftw.h>

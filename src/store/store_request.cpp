@@ -1,4 +1,4 @@
-#include "store_request.h"
+#include "store/store_request.h"
 
 #include <array>
 #include <string>

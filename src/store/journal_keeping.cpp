@@ -11,9 +11,9 @@
 #include <mutex>
 #include <utility>
 
-#include "journal_file.h"
-#include "journal_store.h"
-#include "snapshot_policy.h"
+#include "store/journal_file.h"
+#include "store/journal_store.h"
+#include "store/snapshot_policy.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "store_worker.h"
+#include "store/store_worker.h"
 
 #include <glib.h>
 #include <malloc.h>

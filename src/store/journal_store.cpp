@@ -1,6 +1,6 @@
-#include "journal_store.h"
+#include "store/journal_store.h"
 
-#include "journal_file.h"
+#include "store/journal_file.h"
 
 #include <sqlite3.h>
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "journal_store.h"
-#include "store_worker.h"
+#include "store/journal_store.h"
+#include "store/store_worker.h"
 
 struct StoreRequest {
   StoreWorker::Kind kind;

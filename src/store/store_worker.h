@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "journal_store.h"
+#include "store/journal_store.h"
 
 class StoreWorker {
  public:

@@ -1,4 +1,4 @@
-#include "snapshot_policy.h"
+#include "store/snapshot_policy.h"
 
 #include <algorithm>
 #include <charconv>
