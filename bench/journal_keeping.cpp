@@ -17,6 +17,8 @@
 
 #include "store/journal_store.h"
 
+using namespace velune;
+
 namespace {
 
 double median(std::vector<double> values) {

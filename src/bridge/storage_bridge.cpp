@@ -14,6 +14,8 @@
 #include "store/store_request.h"
 #include "store/store_worker.h"
 
+namespace velune::bridge {
+
 namespace {
 
 constexpr const char* kChannel = "veluneStorage";
@@ -480,3 +482,5 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
 void storage_bridge_shutdown() {
   if (std::unique_ptr<StoreWorker> store = std::move(worker())) store->shutdown();
 }
+
+}  // namespace velune::bridge

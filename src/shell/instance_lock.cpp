@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace velune {
+
 InstanceLock::InstanceLock(std::string path) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
@@ -20,3 +22,5 @@ InstanceLock::InstanceLock(std::string path) {
 InstanceLock::~InstanceLock() {
   if (fd_ >= 0) close(fd_);
 }
+
+}  // namespace velune

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <set>
 
+namespace velune {
+
 namespace {
 
 constexpr unsigned char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
@@ -235,3 +237,5 @@ std::string json_quote(std::string_view text) {
   out += '"';
   return out;
 }
+
+}  // namespace velune

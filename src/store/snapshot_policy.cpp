@@ -5,6 +5,8 @@
 #include <map>
 #include <tuple>
 
+namespace velune {
+
 namespace {
 
 bool read_number(std::string_view text, long long& out) {
@@ -118,3 +120,5 @@ std::vector<std::string> snapshots_to_thin(std::vector<SnapshotInfo> snapshots, 
   }
   return remove;
 }
+
+}  // namespace velune

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+namespace velune {
+
 namespace {
 
 constexpr std::string_view kRefused = "Petición al diario rechazada: ";
@@ -224,3 +226,5 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   }
   return request;
 }
+
+}  // namespace velune

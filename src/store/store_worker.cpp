@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+namespace velune {
+
 namespace {
 
 constexpr const char* kClosedMessage = "El diario ya está cerrado: la operación no se realizó";
@@ -269,3 +271,5 @@ void StoreWorker::shutdown() {
   const std::shared_ptr<Shared> keep = shared_;
   keep->deliver();
 }
+
+}  // namespace velune

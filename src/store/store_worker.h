@@ -9,6 +9,8 @@
 
 #include "store/journal_store.h"
 
+namespace velune {
+
 class StoreWorker {
  public:
   using Callback = std::function<void(StoreResult)>;
@@ -63,3 +65,5 @@ class StoreWorker {
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };
+
+}  // namespace velune

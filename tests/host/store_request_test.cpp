@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace velune {
 namespace {
 
 class StoreRequestTest : public ::testing::Test {
@@ -153,3 +154,4 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
 }
 
 }  // namespace
+}  // namespace velune
