@@ -70,3 +70,25 @@ test('no sentence appears in two entries', () => {
   assert.deepEqual(repeated, []);
 });
 
+// Whole words in Spanish text: \b knows nothing of accented letters.
+const words = (pattern) => new RegExp(`(?<!\\p{L})(?:${pattern})(?!\\p{L})`, 'iu');
+const STOCK_PHRASES = [
+  ['suele', words('suelen?')],
+  ['en sueños', words('en sueños')],
+  ['habla de', words('habla(?:n|r)? de')],
+  ['refleja', words('refleja(?:n|r)?')],
+  ['quizá', words('quizás?')],
+  ['acompaña', words('acompaña(?:n|r)?')],
+  ['la sensación de', words('la sensación de')],
+  ['puede + a verb of meaning', words('pueden? (?:ser|representar|expresar|acompañar|señalar|indicar|tratarse|encarnar|significar|' +
+    'aludir|revelar|mostrar|reflejar|hablar|traer|sugerir|apuntar|evocar)')]
+];
+
+test('the texts do not fall into one template', () => {
+  const questions = entries.filter((e) => e.texto.endsWith('?')).length;
+  assert.ok(questions <= entries.length / 2, `${questions} of ${entries.length} texts end with a question`);
+  const overused = STOCK_PHRASES
+    .map(([phrase, re]) => [phrase, entries.filter((e) => re.test(e.texto)).length])
+    .filter(([, n]) => n > entries.length / 4);
+  assert.deepEqual(overused, [], 'no stock phrase in more than a quarter of the texts');
+});
