@@ -11,22 +11,22 @@ const { WEB } = require('./helpers');
 
 const TERMS = [
   'Abuelos', 'Aeropuerto', 'Adicción', 'Adoptar', 'Actor', 'Adornos', 'Agua', 'Águila', 'Alegría',
-  'Alimentos', 'Altar', 'Amor', 'Amputación', 'Ancla', 'Anillo', 'Animales', 'Año nuevo', 'Apocalípsis',
-  'Arco Íris', 'Arena', 'Arrepentimiento', 'Armas', 'Armadura', 'Armario', 'Ascensor', 'Aseo', 'Avión',
+  'Alimentos', 'Altar', 'Amor', 'Amputación', 'Ancla', 'Anillo', 'Animales', 'Año nuevo', 'Apocalipsis',
+  'Arco iris', 'Arena', 'Arrepentimiento', 'Armas', 'Armadura', 'Armario', 'Ascensor', 'Aseo', 'Avión',
   'Avispa', 'Balcón', 'Barco', 'Baño', 'Basura', 'Bebé', 'Biblioteca', 'Bosque', 'Buitre', 'Caballo',
-  'Cabello', 'Cable', 'Caer', 'Cadaver / muerto (distinto de difunto)', 'Caja', 'Calculadora', 'Calendario',
+  'Cabello', 'Cable', 'Caer', 'Cadáver / muerto (distinto de difunto)', 'Caja', 'Calculadora', 'Calendario',
   'Camellos', 'Camino', 'Cáncer', 'Canibalismo', 'Canoa', 'Casa', 'Castración', 'Cárcel', 'Carta', 'Ceguera',
   'Cementerio', 'Centauro', 'Chicle', 'Ciencia', 'Cocodrilo', 'Color', 'Contrato', 'Copa', 'Corazón',
   'Cuarzo', 'Cuervo', 'Cueva', 'Cuchillo', 'Dado', 'Danza', 'Dedos', 'Deformidades', 'Desmayo', 'Desnudo',
   'Dientes', 'Difunto', 'Dinero', 'Dolor', 'Dormir', 'Droga', 'Dormitorio', 'Embarazo', 'Electricidad',
   'Elefante', 'Elevarse', 'Escaleras', 'Escuela', 'Espalda', 'Espejo', 'Estatua', 'Este', 'Estrellas',
   'Enfermedad', 'Entierro', 'Examen', 'Excavar', 'Fama / Famosos', 'Familia', 'Fantasma', 'Faro', 'Fecha',
-  'Foca', 'Firma', 'Fotografía', 'Frio', 'Fruta', 'Fuego', 'Fuente', 'Fuegos artificiales', 'Gafas',
+  'Foca', 'Firma', 'Fotografía', 'Frío', 'Fruta', 'Fuego', 'Fuente', 'Fuegos artificiales', 'Gafas',
   'Garaje', 'Garganta', 'Gatos', 'Género', 'Goteras / Humedades', 'Guantes', 'Hermano', 'Herida', 'Hielo',
   'Hormigas', 'Hospital', 'Huevo', 'Ideas', 'Iglesia', 'Infidelidad', 'Inmigrantes / extranjeros',
   'Insectos', 'Invisible', 'Isla', 'Jardín', 'Jaula', 'Joroba', 'Juego', 'Justicia', 'Madre', 'Maquillaje',
   'Manos', 'Manzana', 'Mar', 'Marea', 'Mariposa', 'Matrimonio', 'Médico / Medicina', 'Mentira', 'Miel',
-  'Monstruo', 'Morder / Mordisco', 'Muerte', 'Muñeca', 'Musicá', 'Nariz', 'Necesidades', 'Nombre', 'Norte',
+  'Monstruo', 'Morder / Mordisco', 'Muerte', 'Muñeca', 'Música', 'Nariz', 'Necesidades', 'Nombre', 'Norte',
   'Noticia', 'Novio / Novia / Pareja', 'Nube', 'Nudo', 'Números', 'Oca', 'Oeste', 'Ojos', 'Olor',
   'Orilla de mar', 'Oro', 'Oscuridad', 'Rabia', 'Radio', 'Realeza', 'Recuerdos', 'Río', 'Rosa', 'Tacones',
   'Tatuaje', 'Tejado', 'Teléfono', 'Terremoto', 'Tiempo', 'Tierra', 'Tormenta', 'Tornillo / tuerca', 'Tren',
@@ -68,4 +68,27 @@ test('no sentence appears in two entries', () => {
     }
   }
   assert.deepEqual(repeated, []);
+});
+
+// Whole words in Spanish text: \b knows nothing of accented letters.
+const words = (pattern) => new RegExp(`(?<!\\p{L})(?:${pattern})(?!\\p{L})`, 'iu');
+const STOCK_PHRASES = [
+  ['suele', words('suelen?')],
+  ['en sueños', words('en sueños')],
+  ['habla de', words('habla(?:n|r)? de')],
+  ['refleja', words('refleja(?:n|r)?')],
+  ['quizá', words('quizás?')],
+  ['acompaña', words('acompaña(?:n|r)?')],
+  ['la sensación de', words('la sensación de')],
+  ['puede + a verb of meaning', words('pueden? (?:ser|representar|expresar|acompañar|señalar|indicar|tratarse|encarnar|significar|' +
+    'aludir|revelar|mostrar|reflejar|hablar|traer|sugerir|apuntar|evocar)')]
+];
+
+test('the texts do not fall into one template', () => {
+  const questions = entries.filter((e) => e.texto.endsWith('?')).length;
+  assert.ok(questions <= entries.length / 2, `${questions} of ${entries.length} texts end with a question`);
+  const overused = STOCK_PHRASES
+    .map(([phrase, re]) => [phrase, entries.filter((e) => re.test(e.texto)).length])
+    .filter(([, n]) => n > entries.length / 4);
+  assert.deepEqual(overused, [], 'no stock phrase in more than a quarter of the texts');
 });

@@ -208,14 +208,14 @@ describe('the dictionary screen', () => {
 
   test('saving adds, then updates keeping the first spelling; every status line is exact', async () => {
     await save('  agua ', ' Lo que fluye en mí. ');
-    assert.equal(stat(), '"agua" añadido.');
+    assert.equal(stat(), '«agua» añadido.');
     assert.deepEqual(plain(page.win.reference), [{ termino: 'agua', texto: 'Lo que fluye en mí.' }]);
     assert.equal(host.data.get('dj_default_reference'), '[{"termino":"agua","texto":"Lo que fluye en mí."}]');
     assert.equal($('#ref-new-term').value, '');
     assert.equal($('#ref-new-texto').value, '');
 
     await save('AGUA', 'Otra cosa.');
-    assert.equal(stat(), '"AGUA" actualizado.');
+    assert.equal(stat(), '«AGUA» actualizado.');
     assert.deepEqual(plain(page.win.reference), [{ termino: 'agua', texto: 'Otra cosa.' }]);
 
     search('agua');
@@ -238,13 +238,13 @@ describe('the dictionary screen', () => {
   test('a failed write says so and keeps what was typed', async () => {
     host.failWrites = true;
     await save('Fuego', 'Arde sin quemar.');
-    assert.equal(stat(), 'No se pudo guardar "Fuego" en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
+    assert.equal(stat(), 'No se pudo guardar «Fuego» en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
     assert.equal($('#ref-new-term').value, 'Fuego');
     assert.equal($('#ref-new-texto').value, 'Arde sin quemar.');
     assert.equal(page.win.memOnly, true);
     host.failWrites = false;
     await save('Fuego', 'Arde sin quemar.');
-    assert.equal(stat(), '"Fuego" actualizado.');
+    assert.equal(stat(), '«Fuego» actualizado.');
     assert.equal(host.data.get('dj_default_reference'), '[{"termino":"Fuego","texto":"Arde sin quemar."}]');
     assert.equal(page.win.memOnly, false);
   });
@@ -259,7 +259,7 @@ describe('the dictionary screen', () => {
       const clears = timers.filter((t) => t.ms === 3000);
       assert.equal(clears.length, 2);
       clears[0].fn();
-      assert.equal(stat(), '"Dos" añadido.', 'the older timer leaves the newer message');
+      assert.equal(stat(), '«Dos» añadido.', 'the older timer leaves the newer message');
       clears[1].fn();
       assert.equal(stat(), '');
       page.win.editRef('Uno');

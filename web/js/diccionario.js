@@ -241,10 +241,10 @@ async function saveRefEntry() {
   if (saved === false) {
     // The entry stays in this window's memory (the store writes it once the
     // disk accepts writes again); the fields keep the text so nothing is lost.
-    _setRefStat('No se pudo guardar "' + term + '" en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
+    _setRefStat('No se pudo guardar «' + term + '» en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
     return;
   }
-  _setRefStat('"' + term + '"' + (existing ? ' actualizado.' : ' añadido.'), 3000);
+  _setRefStat('«' + term + '»' + (existing ? ' actualizado.' : ' añadido.'), 3000);
   // Emptied only if the user has not started on another term meanwhile.
   if (termField && termField.value.trim() === term) termField.value = '';
   if (textField && textField.value.trim() === text) textField.value = '';
