@@ -17,13 +17,14 @@ const payloads = fs.existsSync(CORPUS)
   ? JSON.parse(fs.readFileSync(CORPUS, 'utf8')).map((c) => c.payload).filter((s) => typeof s === 'string')
   : blns.filter((s) => /onerror|<script|onload/i.test(s));
 
-const LETTERS = ['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'M', 'N', 'O', 'R', 'T', 'U', 'V', 'Z'];
+const LETTERS = ['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'L', 'M', 'N', 'O', 'P', 'R', 'S', 'T', 'U', 'V', 'Z'];
+const SHIPPED = JSON.parse(fs.readFileSync(path.join(ROOT, 'web', 'content', 'diccionario.json'), 'utf8')).length;
 
 const shownTerms = (app) => app.page(`return [...document.querySelectorAll('#dict-results .dw-term')].map((e) => e.textContent);`);
 const statText = (app) => app.page(`return document.getElementById('ref-save-stat').textContent;`);
 
 async function openDictionary(app) {
-  await waitFor(() => app.page('return referenceBase.length === 195 && symbols.length > 0;'), { what: 'the dictionary to load' });
+  await waitFor(() => app.page(`return referenceBase.length === ${SHIPPED} && symbols.length > 0;`), { what: 'the dictionary to load' });
   await app.driver.findElement(By.css('[data-screen="diccionario"]')).click();
   await waitFor(() => app.page(`return document.querySelectorAll('#dict-results .dict-letra').length > 0;`), { what: 'the letter groups' });
 }
@@ -45,6 +46,18 @@ test('browse, search, make a meaning your own, and find it after a restart', asy
       [g.querySelector('.dl-letter').textContent, g.querySelector('.dl-count').textContent, g.open]);`);
     assert.deepEqual(groups.map((g) => g[0]), LETTERS);
     assert.ok(groups.every((g) => /^\d+ términos?$/.test(g[1]) && g[2] === false));
+
+    // L, P and S hold entries of their own, Ll with the L.
+    for (const [letter, some] of [['L', ['Lago', 'Llave', 'Luna']], ['P', ['Padre', 'Pájaro', 'Puerta']], ['S', ['Serpiente', 'Sol', 'Sótano']]]) {
+      const group = await app.driver.findElement(By.xpath(`//details[contains(@class,"dict-letra")][summary/span[@class="dl-letter" and text()="${letter}"]]`));
+      await group.findElement(By.css('summary')).click();
+      await waitFor(() => app.page(`return [...document.querySelectorAll('.dict-letra')].find((g) => g.querySelector('.dl-letter').textContent === args[0]).open;`, letter),
+        { what: `the group ${letter} to open` });
+      const shown = [];
+      for (const el of await group.findElements(By.css('.dw-term'))) shown.push(await el.getText());
+      assert.ok(some.every((t) => shown.includes(t)), `${letter}: ${shown.join(', ')}`);
+      await group.findElement(By.css('summary')).click();
+    }
 
     // Open the letter A with the keyboard: Tab from the search field lands on it.
     await app.driver.findElement(By.id('dict-search')).sendKeys(Key.TAB);
@@ -93,7 +106,9 @@ test('browse, search, make a meaning your own, and find it after a restart', asy
     assert.deepEqual(dialog, { hidden: false, title: 'Agua', secs: ['Tu interpretación', 'En el diccionario'], focus: 'Cerrar' });
     await app.driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
     await waitFor(() => app.page(`return document.getElementById('dict-modal').hidden;`), { what: 'Escape to close' });
-    await app.page(`openDictEntry('Zoo');`);
+    // A character named with its feminine ending opens the entry for the word.
+    await app.page(`openDictEntry('niño/a');`);
+    assert.equal(await app.page(`return document.getElementById('dict-modal-title').textContent;`), 'Niño');
     await app.driver.findElement(By.css('#dict-modal .dm-close')).click();
     await waitFor(() => app.page(`return document.getElementById('dict-modal').hidden;`), { what: '✕ to close' });
 

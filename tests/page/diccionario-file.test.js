@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { WEB } = require('./helpers');
+const { WEB, openPage, fakeHostStorage } = require('./helpers');
 
 const TERMS = [
   'Abuelos', 'Aeropuerto', 'Adicción', 'Adoptar', 'Actor', 'Adornos', 'Agua', 'Águila', 'Alegría',
@@ -34,14 +34,42 @@ const TERMS = [
   'Vista', 'Volar', 'Volcán', 'Zapatos', 'Zoo'
 ];
 
+// Entries added after the first 195, in file order.
+const NEW_TERMS = [
+  'Puerta', 'Llave', 'Luz', 'Niño', 'Serpiente', 'Máscara', 'Padre', 'Amigo', 'Desconocido', 'Maestro',
+  'Árbol', 'Sol', 'Luna', 'Perro', 'Pájaro', 'Puente', 'Lluvia', 'León', 'Montaña', 'Coche', 'Boda',
+  'Sangre', 'Pelo', 'Persecución', 'Laberinto', 'Lago', 'Lobo', 'Libro', 'Ladrón', 'Llorar', 'Llegar tarde',
+  'Pez', 'Playa', 'Pozo', 'Piedra', 'Perderse', 'Sombra', 'Sótano', 'Selva', 'Semilla', 'Silencio',
+  'Ventana', 'Araña', 'Rata', 'Nieve', 'Desierto', 'Reloj'
+];
+
+// The images people dream most; each must lead to an entry of its own or to
+// the entry that covers it under another form of the word.
+const IMAGES = {
+  serpiente: 'Serpiente', 'árbol': 'Árbol', sol: 'Sol', luna: 'Luna', perro: 'Perro', gato: 'Gatos',
+  'pájaro': 'Pájaro', puente: 'Puente', lluvia: 'Lluvia', 'león': 'León', 'montaña': 'Montaña',
+  escalera: 'Escaleras', coche: 'Coche', boda: 'Boda', sangre: 'Sangre', pelo: 'Pelo',
+  'persecución': 'Persecución', animal: 'Animales', pareja: 'Novio / Novia / Pareja', 'niño/a': 'Niño'
+};
+
+// Default symbols that are placeholders rather than words, and so have no
+// meaning to look up.
+const PLACEHOLDERS = new Set(['daruru']);
+
+// Lower case without accents; ñ stays a letter of its own.
+const fold = (s) => s.toLowerCase().replace(/ñ/g, '\u0001').normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/\u0001/g, 'ñ');
+
 const entries = JSON.parse(fs.readFileSync(path.join(WEB, 'content/diccionario.json'), 'utf8'));
 
 test('the file holds exactly the agreed terms, in order, each with only a term and a text', () => {
   assert.ok(Array.isArray(entries));
-  assert.deepEqual(entries.map((e) => e.termino), TERMS);
+  assert.deepEqual(entries.map((e) => e.termino), [...TERMS, ...NEW_TERMS]);
   for (const e of entries) assert.deepEqual(Object.keys(e), ['termino', 'texto'], e.termino);
-  const lower = new Set(TERMS.map((t) => t.toLowerCase()));
-  assert.equal(lower.size, TERMS.length, 'terms are distinct ignoring case');
+  const seen = new Map();
+  for (const t of entries.map((e) => e.termino)) {
+    assert.ok(!seen.has(fold(t)), `${t} and ${seen.get(fold(t))} are one term ignoring case and accents`);
+    seen.set(fold(t), t);
+  }
 });
 
 test('every text is trimmed, on one line, and of a readable length', () => {
@@ -91,4 +119,38 @@ test('the texts do not fall into one template', () => {
     .map(([phrase, re]) => [phrase, entries.filter((e) => re.test(e.texto)).length])
     .filter(([, n]) => n > entries.length / 4);
   assert.deepEqual(overused, [], 'no stock phrase in more than a quarter of the texts');
+});
+
+test('the added entries run from 400 to 1,200 characters and keep clear of the old formulas', () => {
+  const added = entries.slice(TERMS.length);
+  assert.ok(added.length >= 45, `${added.length} entries added`);
+  for (const { termino, texto } of added) {
+    assert.ok(texto.length >= 400 && texto.length <= 1200, `${termino}: ${texto.length} characters`);
+  }
+  const questions = added.filter((e) => e.texto.endsWith('?')).length;
+  assert.ok(questions <= added.length / 3, `${questions} of ${added.length} end with a question`);
+  for (const phrase of ['suele', 'en sueños', 'puede representar']) {
+    const using = added.filter((e) => fold(e.texto).includes(fold(phrase))).map((e) => e.termino);
+    assert.ok(using.length <= 3, `«${phrase}» in ${using.join(', ')}`);
+  }
+});
+
+test('every default symbol and character and every common image opens a dictionary entry', async () => {
+  const page = await openPage({ storage: fakeHostStorage() });
+  try {
+    // The meaning a symbol's link shows: the dialog's title and base text.
+    const open = (name) => {
+      page.win.openDictEntry(name);
+      const base = [...page.doc.querySelectorAll('#dict-modal .dm-sec')].map((s) => s.querySelector('.dm-text').textContent);
+      const title = page.doc.getElementById('dict-modal-title').textContent;
+      page.win.closeRef();
+      return base.length ? title : null;
+    };
+    const defaults = [...page.global('DEFAULT_SYMS'), ...page.global('DEFAULT_PEOPLE')].filter((n) => !PLACEHOLDERS.has(n));
+    assert.deepEqual(defaults.filter((n) => open(n) === null), [], 'defaults without an entry');
+    const found = Object.fromEntries(Object.keys(IMAGES).map((n) => [n, open(n)]));
+    assert.deepEqual(found, IMAGES);
+  } finally {
+    await page.close();
+  }
 });

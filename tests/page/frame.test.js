@@ -45,7 +45,7 @@ describe('start-up', () => {
 
   test('nothing went wrong on the way', () => {
     assert.deepEqual(page.logs.filter((l) => l.level === 'error' || l.level === 'jsdomError'), []);
-    assert.ok(page.logs.some((l) => l.text === 'Diccionario base: 195 términos'));
+    assert.ok(page.logs.some((l) => l.text === 'Diccionario base: 242 términos'));
   });
 });
 
