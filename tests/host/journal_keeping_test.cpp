@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "journal_file.h"
-#include "journal_store.h"
-#include "snapshot_policy.h"
+#include "store/journal_file.h"
+#include "store/journal_store.h"
+#include "store/snapshot_policy.h"
 #include "temp_dir_test.h"
 
 namespace fs = std::filesystem;
 
+namespace velune {
 namespace {
 
 std::string read_file(const fs::path& path) {
@@ -472,3 +473,4 @@ TEST(SnapshotThinning, KeepsAWeekOfDaysAMonthOfWeeksAndAYearOfMonths) {
 }
 
 }  // namespace
+}  // namespace velune

@@ -1,4 +1,4 @@
-#include "journal_file.h"
+#include "store/journal_file.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <vector>
+
+namespace velune {
 
 namespace {
 
@@ -387,3 +389,5 @@ std::string json_quote(std::string_view text) {
   out += '"';
   return out;
 }
+
+}  // namespace velune
