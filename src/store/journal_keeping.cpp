@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr const char* kSnapshotsFolder = "copias-automaticas";
 constexpr const char* kAsideFolder = "apartados";
+// A snapshot is written under its name with this ending and renamed once
+// verified.
+constexpr std::string_view kPartialSuffix = ".parcial";
 
 std::mutex clock_mutex;
 JournalClock& test_clock() {
@@ -111,6 +115,18 @@ void remove_snapshot_file(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) g_unlink((path + suffix).c_str());
 }
 
+// True for a snapshot that was being written ("….sqlite3.parcial") and the
+// files SQLite keeps beside it while it writes.
+bool is_partial_snapshot_name(std::string_view name) {
+  for (std::string_view suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string ending = std::string(kPartialSuffix).append(suffix);
+    if (name.size() > ending.size() && name.substr(name.size() - ending.size()) == ending &&
+        parse_snapshot_name(name.substr(0, name.size() - ending.size())))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void set_journal_clock_for_testing(JournalClock clock) {
@@ -146,7 +162,27 @@ JournalKeeping::JournalKeeping(std::string journal_path) : path_(std::move(journ
   aside_dir_ = aside;
 }
 
+void JournalKeeping::remove_stale_partials() {
+  // Only what an earlier run left: nothing of this run is being written yet.
+  const gint64 started = g_get_real_time();
+  GDir* dir = g_dir_open(snapshots_dir_.c_str(), 0, nullptr);
+  if (!dir) return;
+  bool removed = false;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (!is_partial_snapshot_name(name)) continue;
+    g_autofree gchar* file = g_build_filename(snapshots_dir_.c_str(), name, nullptr);
+    GStatBuf info;
+    if (g_lstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+        gint64(info.st_mtime) * G_USEC_PER_SEC >= started)
+      continue;
+    if (g_unlink(file) == 0) removed = true;
+  }
+  g_dir_close(dir);
+  if (removed) sync_folder(snapshots_dir_);
+}
+
 bool JournalKeeping::prepare_file() {
+  remove_stale_partials();
   const JournalFileCheck check = inspect_journal_file(path_);
   switch (check.kind) {
     case JournalFileKind::Absent:
@@ -232,7 +268,7 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
     name = snapshot_name(stamp, serial, reason, dreams);
     g_autofree gchar* candidate = g_build_filename(snapshots_dir_.c_str(), name.c_str(), nullptr);
     if (!g_file_test(candidate, G_FILE_TEST_EXISTS) &&
-        !g_file_test((std::string(candidate) + ".parcial").c_str(), G_FILE_TEST_EXISTS)) {
+        !g_file_test((std::string(candidate).append(kPartialSuffix)).c_str(), G_FILE_TEST_EXISTS)) {
       path = candidate;
       break;
     }
@@ -243,7 +279,7 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
   }
   // Written under another name and renamed once verified, so a copy cut
   // short by a crash is never listed.
-  const std::string partial = path + ".parcial";
+  const std::string partial = std::string(path).append(kPartialSuffix);
   std::string error;
   {
     Connection copy;

@@ -35,8 +35,9 @@ class JournalKeeping {
   explicit JournalKeeping(std::string journal_path);
 
   // Before the store opens the file: a file of another program, a damaged
-  // one or a folder at the journal's path is moved aside untouched. False
-  // when the journal cannot be used at all (see open_error()).
+  // one or a folder at the journal's path is moved aside untouched, and the
+  // partial files of snapshots an earlier run never finished are removed.
+  // False when the journal cannot be used at all (see open_error()).
   bool prepare_file();
   // Moves a journal found damaged only once opened out of the way; false,
   // with the journal unusable, when even that fails.
@@ -73,6 +74,7 @@ class JournalKeeping {
 
  private:
   GDateTime* now() const;
+  void remove_stale_partials();
   StoreResult make_snapshot(std::string_view reason);
 
   std::string path_;

@@ -244,9 +244,18 @@ test('the first start of each day takes one snapshot, listed with its dreams', a
     assert.match(snapshots()[0], /^2026-12-14_0700\d\d_diaria_1\.sqlite3$/);
     await app.closeWindow();
 
+    // A restore killed midway left its partial copy and SQLite's journal
+    // beside it; the next start removes them, and only them.
+    const leftovers = ['2026-12-14_080000_restauracion_1.sqlite3.parcial', '2026-12-14_080000_restauracion_1.sqlite3.parcial-journal'];
+    for (const name of [...leftovers, 'notas.parcial']) {
+      fs.writeFileSync(path.join(folder, name), Buffer.alloc(65536, 1));
+      fs.utimesSync(path.join(folder, name), new Date(Date.now() - 3600e3), new Date(Date.now() - 3600e3));
+    }
+
     // A later start the same day takes none.
     app = await launchOn('2026-12-14T22:00:00');
     await loaded(app);
+    assert.deepEqual(fs.readdirSync(folder).filter((n) => n.includes('.parcial')), ['notas.parcial']);
     await app.page(`dreams.push({ id: 'b', created: 2, date: '2026-12-14', title: 'Dos' }); return await saveDreams();`);
     await app.closeWindow();
     assert.equal(snapshots().length, 1, 'one a day');

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -373,6 +375,49 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
     EXPECT_NE(refused.error().find("ya no existe"), std::string::npos);
   }
   EXPECT_FALSE(store.snapshot("cualquiera").ok());
+}
+
+TEST_F(JournalKeepingTest, PartialFilesOfAnEarlierRunAreRemovedAtStart) {
+  {
+    JournalStore store(db_path());
+    ASSERT_TRUE(store.set("dj_default_dreams", dreams_json(3)).ok());
+    ASSERT_TRUE(store.snapshot("importacion").ok());
+  }
+  const fs::path folder = dir_ / "copias-automaticas";
+  const std::vector<std::string> finished = snapshot_names();
+  ASSERT_EQ(finished.size(), 1u);
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  // What a restore killed midway leaves: its copy of the journal as it was,
+  // cut short, and SQLite's journal beside it.
+  const std::vector<std::string> stale = {
+      "2026-12-16_093000_restauracion_3.sqlite3.parcial",
+      "2026-12-16_093000_restauracion_3.sqlite3.parcial-journal",
+      "2026-12-16_093001-2_diaria_3.sqlite3.parcial-wal",
+  };
+  // Not Velune's names, or made by this run: left alone.
+  const std::vector<std::string> kept = {
+      "notas.parcial",
+      "2026-12-16_093000_restauracion_3.sqlite3.parcial.txt",
+      "2026-12-16_093000_otra_3.sqlite3.parcial",
+      "2026-12-16_093002_perfil_3.sqlite3.parcial-journal",
+  };
+  for (const std::string& name : stale) {
+    write_file(folder / name, std::string(4096, 'p'));
+    fs::last_write_time(folder / name, an_hour_ago);
+  }
+  for (size_t i = 0; i < kept.size(); ++i) {
+    write_file(folder / kept[i], "x");
+    if (i + 1 < kept.size()) fs::last_write_time(folder / kept[i], an_hour_ago);
+  }
+  // The last one is written as this run starts.
+  fs::last_write_time(folder / kept.back(), fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.is_open()) << store.open_error();
+  std::vector<std::string> expected = finished;
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(snapshot_names(), expected);
 }
 
 TEST_F(JournalKeepingTest, ADamagedSnapshotIsNeverRestored) {
