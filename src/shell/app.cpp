@@ -107,6 +107,7 @@ void startup_cb(GApplication* application, gpointer data) {
     return;
   }
   bridge::host_bridge_attach(shell->window->view(), shell->window->gtk_window());
+  bridge::storage_bridge_attach(shell->window->view());
   bridge::connect_script_dialogs(shell->window->view(), shell->window->gtk_window(),
                                  options.automation && !options.native_dialogs);
   if (options.automation)
