@@ -87,10 +87,14 @@ constexpr const char* kPageScript = R"JS((function () {
     return x;
   };
   // A lone surrogate would cut a value short on its way to the host, so it
-  // becomes U+FFFD; the record a call fulfils with carries the text as stored.
-  var text = function (x, label) {
+  // becomes U+FFFD, and `seen.repaired` records it: the record a write
+  // fulfils with says `repaired`, so the page can tell the user their text
+  // changed (set also carries the text as stored).
+  var text = function (x, label, seen) {
     if (typeof x !== 'string') refuse(label + ' debe ser un texto');
     if (x.length > LIMIT) refuse(label + TOO_BIG);
+    if (isWellFormed(x)) return x;
+    seen.repaired = true;
     return wellFormed(x);
   };
   var toError = function (reason) {
@@ -173,11 +177,12 @@ constexpr const char* kPageScript = R"JS((function () {
       });
     },
     set: function (key, value) {
+      var seen = { repaired: false };
       return send(function () {
         key = name(key, 'La clave');
-        value = text(value, 'El valor');
+        value = text(value, 'El valor', seen);
         return { op: 'set', key: key, value: value };
-      }, done(function () { return { key: key, value: value }; }));
+      }, done(function () { return { key: key, value: value, repaired: seen.repaired }; }));
     },
     // A list kept as rows: the whole text and the row ids in order (null
     // for a key stored as one plain text).
@@ -197,6 +202,7 @@ constexpr const char* kPageScript = R"JS((function () {
     // complete order of rows when it changed. JSON text never holds an
     // unescaped line feed, so it can join them.
     setList: function (key, changes, order) {
+      var seen = { repaired: false };
       return send(function () {
         key = name(key, 'La clave');
         var rows = joiner(',', 'La lista de cambios'), texts = joiner('\n', 'La lista de cambios');
@@ -204,7 +210,7 @@ constexpr const char* kPageScript = R"JS((function () {
         for (var i = 0, count = changes.length; i < count; i++) {
           var change = listOf(changes[i], 'Cada cambio de la lista debe ser un par [fila, texto]');
           rows.add(name(change[0], 'La fila'));
-          texts.add(text(change[1], 'El valor'));
+          texts.add(text(change[1], 'El valor', seen));
         }
         var message = { op: 'setList', key: key, put: rows.text, texts: texts.text };
         if (order !== null && order !== undefined) {
@@ -214,7 +220,7 @@ constexpr const char* kPageScript = R"JS((function () {
           put(message, 'order', sequence.text);
         }
         return message;
-      }, done(function () { return { key: key }; }));
+      }, done(function () { return { key: key, repaired: seen.repaired }; }));
     },
     delete: function (key) {
       return send(function () {
@@ -253,14 +259,15 @@ constexpr const char* kPageScript = R"JS((function () {
     // Several keys in one transaction: on disk, all of them change or none.
     setMany: function (entries) {
       var pairs = [];
+      var seen = { repaired: false };
       return send(function () {
         listOf(entries, 'Las entradas deben ser una lista de pares [clave, valor]');
         for (var i = 0, count = entries.length; i < count; i++) {
           var entry = listOf(entries[i], 'Cada entrada debe ser un par [clave, valor]');
-          append(pairs, [name(entry[0], 'La clave'), text(entry[1], 'El valor')]);
+          append(pairs, [name(entry[0], 'La clave'), text(entry[1], 'El valor', seen)]);
         }
         return { op: 'setMany', entries: pairs };
-      }, done(function () { return { count: pairs.length }; }));
+      }, done(function () { return { count: pairs.length, repaired: seen.repaired }; }));
     }
   };
   // A message posted straight to the channel: the engine drops one it cannot

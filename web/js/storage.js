@@ -326,7 +326,8 @@ function _writeJournal(key, value) {
       pending = Promise.reject(e);
     }
   }
-  return pending.then(function () {
+  return pending.then(function (reply) {
+    if (reply && reply.repaired === true) _sayTextRepaired();
     if (gen === _profileGen && _writeSeq[key] === seq) {
       _failedKeys.delete(key);
       _refreshMemOnly();
@@ -350,6 +351,21 @@ function _writeJournal(key, value) {
     }
     if (typeof console !== 'undefined') console.warn('No se pudo guardar ' + key + ':', err && err.message ? err.message : err);
     return false;
+  });
+}
+
+// The store keeps a text with a broken character (half of a pair that makes
+// one character) with U+FFFD in its place, and says so; the user hears it
+// once, since the text on disk is no longer quite what they wrote.
+var _repairSaid = false;
+function _sayTextRepaired() {
+  if (_repairSaid || typeof showNotice !== 'function') return;
+  _repairSaid = true;
+  showNotice({
+    tone: 'warn',
+    title: 'Un carácter de tu texto no era válido',
+    html: 'Velune lo ha guardado como «\uFFFD». Revisa lo último que escribiste.',
+    settings: false
   });
 }
 
@@ -716,7 +732,8 @@ async function _switchNow(name) {
   _profileGen++;
   _refreshMemOnly();
   try {
-    await storage.set('dj_active_profile', name);
+    var stored = await storage.set('dj_active_profile', name);
+    if (stored && stored.repaired === true) _sayTextRepaired();
   } catch (e) { /* load() below reads back whichever profile is stored */ }
   await load();
   renderHoy();
