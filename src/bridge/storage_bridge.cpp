@@ -231,7 +231,7 @@ constexpr const char* kPageScript = R"JS((function () {
     clear: function () {
       return send(function () { return { op: 'clear' }; }, done(function () { return { cleared: true }; }));
     },
-    // How the journal opened: {state: 'ok' | 'setAside' | 'unusable',
+    // How the journal opened: {state: 'ok' | 'setAside' | 'readOnly' | 'unusable',
     // journal, aside, reason}.
     status: function () {
       return send(function () { return { op: 'status' }; }, same);

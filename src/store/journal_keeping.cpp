@@ -211,6 +211,16 @@ void JournalKeeping::mark_unusable(const std::string& error) {
   state_reason_ = cut == std::string::npos ? error : error.substr(cut + std::strlen("»: "));
 }
 
+void JournalKeeping::mark_read_only(const std::string& error) {
+  mark_unusable(error);
+  state_ = State::ReadOnly;
+  open_error_.clear();
+}
+
+std::string JournalKeeping::read_only_reason() const {
+  return "el diario solo se puede leer ahora (" + state_reason_ + ")";
+}
+
 bool JournalKeeping::move_aside(const std::string& reason) {
   DateTime when(now());
   std::string error;
@@ -230,7 +240,7 @@ bool JournalKeeping::move_aside(const std::string& reason) {
 }
 
 void JournalKeeping::take_daily_snapshot() {
-  if (!db_) return;
+  if (!db_ || state_ == State::ReadOnly) return;
   // A journal with nothing in it has nothing to keep.
   if (query_text(db_, "SELECT EXISTS (SELECT 1 FROM entries) OR EXISTS (SELECT 1 FROM lists)") !=
       "1")
@@ -247,6 +257,7 @@ void JournalKeeping::take_daily_snapshot() {
 StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
   const std::string action = "No se pudo hacer la copia automática del diario: ";
   if (!db_) return StoreResult::failed(open_error_);
+  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
   if (g_mkdir_with_parents(snapshots_dir_.c_str(), 0700) != 0)
     return StoreResult::failed(action + g_strerror(errno));
 
@@ -327,7 +338,10 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
 }
 
 StoreResult JournalKeeping::status() const {
-  const char* state = state_ == State::Ok ? "ok" : state_ == State::SetAside ? "setAside" : "unusable";
+  const char* state = state_ == State::Ok         ? "ok"
+                      : state_ == State::SetAside ? "setAside"
+                      : state_ == State::ReadOnly ? "readOnly"
+                                                  : "unusable";
   g_autofree gchar* shown_path = g_filename_display_name(path_.c_str());
   std::string json = std::string("{\"state\":\"") + state + "\",\"journal\":" + json_quote(shown_path);
   if (set_aside_path_.empty()) {
@@ -342,6 +356,7 @@ StoreResult JournalKeeping::status() const {
 
 StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view value) {
   const std::string action = "No se pudo apartar una copia de lo guardado: ";
+  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
   if (g_mkdir_with_parents(aside_dir_.c_str(), 0700) != 0)
     return StoreResult::failed(action + g_strerror(errno));
   // The key names the file, reduced to letters, digits, "-" and "_" so a
@@ -385,6 +400,7 @@ StoreResult JournalKeeping::list_snapshots() const {
 StoreResult JournalKeeping::restore(std::string_view name) {
   const std::string action = "No se pudo restaurar la copia: ";
   if (!db_) return StoreResult::failed(open_error_);
+  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
   // Only a snapshot the list shows: a name is never a path.
   std::optional<SnapshotInfo> chosen;
   for (SnapshotInfo& s : read_snapshots(snapshots_dir_))

@@ -224,6 +224,54 @@ test('a damaged journal on a full disk is set aside; no fresh journal fits, so t
   }
 });
 
+test('a journal that cannot be written is read from a copy: its dreams show, every write is refused with the banner', async (t) => {
+  // A journal whose latest saves are still in its log, without the log's
+  // index file, as a crash or a copy of the folder leaves it.
+  const first = await launchApp();
+  await loaded(first);
+  await first.page(`
+    for (let i = 0; i < 3; i++) dreams.push({ id: 'r' + i, created: 1 + i, date: '2026-12-0' + (i + 1), title: 'Recuerdo ' + i });
+    return await saveDreams();`);
+  await first.kill9();
+  const source = journalPath(first.dirs);
+  assert.ok(fs.statSync(source + '-wal').size > 0, 'the saves are in the log');
+
+  const dirs = freshDirs();
+  const folder = journalDir(dirs);
+  fs.mkdirSync(folder, { recursive: true });
+  if (!mountOrSkip(t, folder, 'size=16m')) return;
+  let app;
+  try {
+    for (const suffix of ['', '-wal']) fs.copyFileSync(source + suffix, journalPath(dirs) + suffix);
+    const before = ['', '-wal'].map((suffix) => fs.readFileSync(journalPath(dirs) + suffix));
+    assert.equal(spawnSync('mount', ['-o', 'remount,ro', folder]).status, 0);
+
+    app = await launchApp({ dirs });
+    await loaded(app);
+    const s = await status(app);
+    assert.equal(s.state, 'readOnly');
+    const [notice] = await notices(app);
+    assert.equal(notice.title, 'Velune solo puede leer tu diario');
+    await bannerShown(app);
+    // Every dream is there, on the Today screen and in the backup.
+    const titles = await waitFor(() => app.page(`
+      const shown = Array.from(document.querySelectorAll('#hoy .e-title')).map((e) => e.textContent).sort();
+      return shown.length === 3 ? shown : null;`), { what: 'the dreams on the Today screen' });
+    assert.deepEqual(titles, ['Recuerdo 0', 'Recuerdo 1', 'Recuerdo 2']);
+    assert.deepEqual(JSON.parse(await app.page('return backupText();')).dreams.map((d) => d.id), ['r0', 'r1', 'r2']);
+    // A write is refused and said; nothing on disk changes.
+    await app.page(`dreams.push({ id: 'x', created: 9, date: '2026-12-16', title: 'No cabe' }); return await saveDreams();`);
+    const refused = await app.page(`try { await storage.set('k', 'v'); return 'stored'; } catch (e) { return e.message; }`);
+    assert.match(refused, /^No se pudo guardar: /);
+    assert.deepEqual(await app.page('return (await storage.listSnapshots()).length;'), 0);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['journal.sqlite3', 'journal.sqlite3-wal']);
+    ['', '-wal'].forEach((suffix, i) => assert.ok(fs.readFileSync(journalPath(dirs) + suffix).equals(before[i]), suffix));
+  } finally {
+    if (app) await app.quit();
+    spawnSync('umount', ['-l', folder]);
+  }
+});
+
 test('the first start of each day takes one snapshot, listed with its dreams', async () => {
   const dirs = freshDirs();
   const folder = path.join(journalDir(dirs), 'copias-automaticas');
