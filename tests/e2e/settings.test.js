@@ -384,6 +384,9 @@ test('settings, backups and the bridge in one session', async (t) => {
         ['a record without the members', 'otro.json', '{"nombre":"x","items":[1]}', 'El archivo no es una copia de Velune.'],
         ['deep nesting', 'hondo.json', '{"dreams":' + '['.repeat(300000) + ']'.repeat(300000) + '}', 'No se pudo leer el archivo.'],
         ['a file of 100 MB', big, null, 'El archivo es demasiado grande para ser una copia de Velune.'],
+        ['a newer version', 'futura.json', '{"version":999,"profile":"default","dreams":[],"cfg":{"sound":true}}',
+          'Esta copia es de una versión más reciente de Velune. Actualiza Velune para importarla.'],
+        ['a version that is no number', 'abc.json', '{"version":"abc","profile":"default","dreams":[]}', 'El archivo no es una copia de Velune.'],
       ];
       for (const [what, name, body, expected] of cases) {
         await app.page(`document.getElementById('data-stat').textContent = ''; return 1;`);
