@@ -122,6 +122,25 @@ void zoom_level_cb(WebKitWebView* view, GParamSpec*, gpointer) {
   if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
 }
 
+// WebKitGTK leaves the undo and redo keys to the application: without this,
+// Ctrl+Z does nothing in a text field or in the dream's body. The view hands
+// every key the page did not take back to GTK, so connected after the view's
+// own handler this sees only those keys, and only while the view has the
+// focus; a page that answers one of these keys itself keeps it.
+gboolean undo_redo_key_cb(GtkWidget* view, GdkEventKey* event, gpointer) {
+  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  const char* command = nullptr;
+  if (key == GDK_KEY_z && mods == GDK_CONTROL_MASK)
+    command = WEBKIT_EDITING_COMMAND_UNDO;
+  else if ((key == GDK_KEY_z && mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) ||
+           (key == GDK_KEY_y && mods == GDK_CONTROL_MASK))
+    command = WEBKIT_EDITING_COMMAND_REDO;
+  if (!command) return FALSE;
+  webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), command);
+  return TRUE;
+}
+
 void set_window_icon(GtkWindow* window) {
   const auto rgba = window_icon_rgba();
   g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
@@ -174,6 +193,7 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
+  g_signal_connect_after(view_, "key-press-event", G_CALLBACK(undo_redo_key_cb), nullptr);
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

@@ -6,45 +6,13 @@
  *   send-close geometry TITLE   print "W H X Y" of that window
  *
  * Exits 0 on success, 1 when no such window appears, 2 on bad usage. */
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
-/* Windows come and go while the tree is walked; a vanished one is skipped. */
-static int ignore_x_error(Display* display, XErrorEvent* error) {
-  (void)display;
-  (void)error;
-  return 0;
-}
-
-static Window find_window(Display* display, Window root, const char* title) {
-  Window parent, *children = NULL;
-  unsigned int count = 0;
-  Window found = 0;
-  XTextProperty name;
-  if (XGetWMName(display, root, &name) && name.value) {
-    char** list = NULL;
-    int n = 0;
-    if (Xutf8TextPropertyToTextList(display, &name, &list, &n) >= 0 && n > 0 &&
-        strcmp(list[0], title) == 0) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, root, &attributes) && attributes.map_state == IsViewable)
-        found = root;
-    }
-    if (list) XFreeStringList(list);
-    XFree(name.value);
-  }
-  if (found) return found;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && !found; ++i)
-    found = find_window(display, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
+#include "x_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
