@@ -1,7 +1,7 @@
 'use strict';
 // Writing with the keyboard in the real window: undo and redo by real key
 // presses (they pass through GTK, as a person's do) in the dream's body, after
-// a format command, and in an ordinary text field.
+// a format command, and in an ordinary text field; Ctrl+S saves the dream.
 
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -35,7 +35,11 @@ async function walk(read, steps) {
   }
 }
 
-describe('undo and redo by keyboard', () => {
+// The dream list as the native store holds it.
+const storedDreams = (app) =>
+  app.page('const r = await storage.get(profileKey("dreams")); return r ? JSON.parse(r.value) : [];');
+
+describe('writing with the keyboard', () => {
   let app;
   before(async () => {
     app = await launchApp();
@@ -93,5 +97,23 @@ describe('undo and redo by keyboard', () => {
     await waitFor(async () => (await bodyMarkup()) !== '<b>una escalera sin fin</b>', { what: 'the second Ctrl+Z' });
     assert.equal(await bodyMarkup(), 'una escalera sin fin');
     assert.equal(await app.page('return window.__taken;'), 1);
+  });
+
+  test('Ctrl+S saves the dream from the title and from the body, as its button says', async () => {
+    const d = app.driver;
+    assert.match(await d.findElement(By.id('save-btn-main')).getAttribute('title'), /Ctrl\+S/);
+    await press(app, d.findElement(By.id('f-title')));
+    pressKeys('ctrl+s');
+    await waitFor(async () => (await storedDreams(app)).length === 1, { what: 'the dream saved from the title' });
+    const [first] = await storedDreams(app);
+    assert.equal(first.title, 'La casa de las dos puertas');
+    assert.equal(first.body, 'una escalera sin fin');
+
+    const body = d.findElement(By.id('f-body'));
+    await press(app, body);
+    await body.sendKeys('Un río que subía');
+    pressKeys('ctrl+s');
+    await waitFor(async () => (await storedDreams(app)).length === 2, { what: 'the dream saved from the body' });
+    assert.equal((await storedDreams(app))[1].body, 'Un río que subía');
   });
 });
