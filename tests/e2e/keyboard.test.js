@@ -1,7 +1,8 @@
 'use strict';
 // Writing with the keyboard in the real window: undo and redo by real key
 // presses (they pass through GTK, as a person's do) in the dream's body, after
-// a format command, and in an ordinary text field; Ctrl+S saves the dream.
+// a format command, and in an ordinary text field; Ctrl+S saves the dream; the
+// date field reads and takes day, month and year, in Spanish order.
 
 const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -115,5 +116,22 @@ describe('writing with the keyboard', () => {
     pressKeys('ctrl+s');
     await waitFor(async () => (await storedDreams(app)).length === 2, { what: 'the dream saved from the body' });
     assert.equal((await storedDreams(app))[1].body, 'Un río que subía');
+  });
+
+  test('the date field takes day, month and year in that order', async () => {
+    const d = app.driver;
+    await press(app, d.findElement(By.id('f-title')));
+    await d.actions().sendKeys(Key.TAB).perform();
+    assert.equal(await app.page('return document.activeElement.id;'), 'f-date');
+    await d.actions().sendKeys('07', Key.TAB, '03', Key.TAB, '2024').perform();
+    await waitFor(async () => (await app.page('return document.getElementById("f-date").value;')) === '2024-03-07', {
+      what: 'the seventh of March',
+    });
+    // The page's own formats follow the same language, whatever the desktop's.
+    assert.deepEqual(
+      await app.page(`return [navigator.language,
+        new Date(Date.UTC(2024, 2, 7)).toLocaleDateString(undefined, { timeZone: 'UTC' })];`),
+      ['es-ES', '7/3/2024'],
+    );
   });
 });
