@@ -19,6 +19,7 @@ std::string ensure_dir(const char* base) {
 
 std::string app_data_dir() { return ensure_dir(g_get_user_data_dir()); }
 std::string app_cache_dir() { return ensure_dir(g_get_user_cache_dir()); }
+std::string app_config_dir() { return ensure_dir(g_get_user_config_dir()); }
 
 WebKitWebContext* create_web_context(const AssetTable& table, bool automation,
                                      const std::string& test_proxy) {
