@@ -97,8 +97,10 @@ void startup_cb(GApplication* application, gpointer data) {
   bridge::host_bridge_install(shell->content_manager, options.save_chooser_shown);
   bridge::save_downloads_to_download_folder(shell->context);
 
+  g_autofree gchar* state_path =
+      g_build_filename(app_config_dir().c_str(), "window-state.ini", nullptr);
   shell->window = std::make_unique<MainWindow>(shell->context, shell->content_manager,
-                                               shell->options.automation,
+                                               shell->options.automation, state_path,
                                                [application] { g_application_quit(application); });
   if (!shell->window->ok()) {
     shell->status = fail_start("no se pudo crear la vista web");
