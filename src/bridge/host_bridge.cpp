@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/file_writer.h"
+#include "bridge/page_channel.h"
 #include "bridge/permissions.h"
 #include "build_links.h"
 #include "shell/navigation_policy.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr const char* kChannel = "veluneHost";
 
-// `%TOKEN%` is replaced with a secret made at start-up. The script is
+// `@TOKEN@` is replaced with a secret made at start-up. The script is
 // injected into top frames only and keeps the secret in its closure, so a
 // message from any sub-frame (which can reach the same channel) lacks it and
 // is refused. Arguments are copied into plain values before they are sent, so
@@ -25,10 +26,10 @@ constexpr const char* kChannel = "veluneHost";
 constexpr const char* kPageScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.veluneHost;
+  var channel = handlers && handlers['@CHANNEL@'];
   if (!channel || typeof channel.postMessage !== 'function') return;
   var post = channel.postMessage.bind(channel);
-  var token = '%TOKEN%';
+  var token = '@TOKEN@';
   var isArray = Array.isArray;
   var call = function (message) {
     message.token = token;
@@ -69,7 +70,7 @@ constexpr const char* kPageScript = R"JS((function () {
     value: Object.freeze(host), writable: false, configurable: false, enumerable: true
   });
   Object.defineProperty(window, 'VELUNE_LINKS', {
-    value: Object.freeze(%LINKS%), writable: false, configurable: false, enumerable: true
+    value: Object.freeze(@LINKS@), writable: false, configurable: false, enumerable: true
   });
 })();)JS";
 
@@ -343,12 +344,6 @@ std::string links_literal() {
   return out + "}";
 }
 
-std::string replace_all(std::string text, std::string_view from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 }  // namespace
 
 void host_bridge_install(WebKitUserContentManager* manager, SaveChooserHook hook) {
@@ -356,20 +351,10 @@ void host_bridge_install(WebKitUserContentManager* manager, SaveChooserHook hook
   g_autofree gchar* token = g_uuid_string_random();
   b.token = token;
   b.hook = std::move(hook);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
-                                                                              nullptr)) {
-    g_critical("host_bridge_install: the channel '%s' is already registered", kChannel);
-    return;
-  }
-  g_signal_connect(manager, "script-message-with-reply-received::veluneHost",
-                   G_CALLBACK(host_message_cb), nullptr);
-  const std::string source =
-      replace_all(replace_all(kPageScript, "%TOKEN%", b.token), "%LINKS%", links_literal());
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  install_page_channel(
+      manager, kChannel, G_CALLBACK(host_message_cb),
+      fill_page_script(kPageScript,
+                       {{"CHANNEL", kChannel}, {"TOKEN", b.token}, {"LINKS", links_literal()}}));
 }
 
 void host_bridge_attach(WebKitWebView* view, GtkWindow* parent) {

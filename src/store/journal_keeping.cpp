@@ -202,9 +202,9 @@ void JournalKeeping::take_daily_snapshot() {
   DateTime when(now());
   g_autofree gchar* today = g_date_time_format(when.get(), "%Y-%m-%d");
   for (const SnapshotInfo& s : read_snapshots(snapshots_dir_)) {
-    if (s.reason == "diaria" && s.date.compare(0, 10, today) == 0) return;
+    if (s.reason == kDailyReason && s.date.compare(0, 10, today) == 0) return;
   }
-  StoreResult made = make_snapshot("diaria");
+  StoreResult made = make_snapshot(kDailyReason);
   if (!made.ok()) g_warning("No se pudo hacer la copia diaria del diario: %s", made.error().c_str());
 }
 
@@ -331,7 +331,7 @@ StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view v
 }
 
 StoreResult JournalKeeping::snapshot(std::string_view reason) {
-  if (reason != "importacion" && reason != "perfil")
+  if (reason != kImportReason && reason != kProfileReason)
     return StoreResult::failed("No se pudo hacer la copia automática del diario: motivo desconocido");
   return make_snapshot(reason);
 }
@@ -359,7 +359,7 @@ StoreResult JournalKeeping::restore(std::string_view name) {
   if (!snapshot_is_sound(path, chosen->dreams, error)) return StoreResult::failed(action + error);
 
   // The journal as it is now becomes a snapshot of its own: the way back.
-  StoreResult undo = make_snapshot("restauracion");
+  StoreResult undo = make_snapshot(kRestoreReason);
   if (!undo.ok()) return StoreResult::failed(action + undo.error());
   Connection source;
   int rc = sqlite3_open_v2(path, &source.db, SQLITE_OPEN_READONLY, nullptr);

@@ -15,7 +15,9 @@ const BUILD = process.env.VELUNE_BUILD_DIR || path.join(ROOT, 'build');
 const AUTOMATION_BINARY = path.join(BUILD, 'velune-automation');
 const RELEASE_BINARY = path.join(BUILD, 'velune');
 const SEND_CLOSE = path.join(BUILD, 'send-close');
-const TITLE = 'Velune · diario de sueños';
+// The window's title, as the host's compiled-in configuration states it.
+const TITLE = fs.readFileSync(path.join(ROOT, 'src', 'config.h'), 'utf8')
+  .match(/kMainWindow = \{\s*"main", "([^"]+)"/)[1];
 const ORIGIN = 'velune://localhost';
 const DRIVER = process.env.WEBKIT_WEBDRIVER || '/usr/bin/WebKitWebDriver';
 
