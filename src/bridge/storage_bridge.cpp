@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/page_channel.h"
+#include "store/json_text.h"
 #include "store/store_request.h"
 #include "store/store_worker.h"
 
@@ -29,7 +30,7 @@ constexpr size_t kLargeReply = 8u * 1024 * 1024;
 constexpr const char* kPageScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers['@CHANNEL@'];
+  var channel = handlers && handlers[@CHANNEL@];
   if (!channel || typeof channel.postMessage !== 'function') return;
   // Every built-in used after this point is taken now: a page script that
   // later replaces a global or a prototype's method changes nothing here.
@@ -49,9 +50,9 @@ constexpr const char* kPageScript = R"JS((function () {
   var PromiseOf = Promise;
   var ErrorOf = Error;
   var LIMIT = @LIMIT@;
-  var TOO_BIG = '@TOO_BIG@';
-  var NOT_TEXT = '@NOT_TEXT@';
-  var LONE_SURROGATE = '@LONE_SURROGATE@';
+  var TOO_BIG = @TOO_BIG@;
+  var NOT_TEXT = @NOT_TEXT@;
+  var LONE_SURROGATE = @LONE_SURROGATE@;
   // A refusal made here, told apart from whatever a page's getter throws.
   function Refusal(text) { defineProperty(this, 'text', { value: text }); }
   var refuse = function (text) { throw new Refusal(text); };
@@ -262,7 +263,7 @@ constexpr const char* kPageScript = R"JS((function () {
   // into the host before the host can refuse it. So only what the host can
   // take goes on, as a fresh copy read once: texts, numbers, booleans, null,
   // and lists of them two levels deep. The host checks the rest.
-  var refused = '@REFUSED@';
+  var refused = @REFUSED@;
   var copy = function (value, label, depth) {
     if (typeof value === 'string') {
       if (value.length > LIMIT) refuse(refused + label + TOO_BIG);
@@ -423,12 +424,12 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
   install_page_channel(
       manager, kChannel, G_CALLBACK(storage_message_cb),
       fill_page_script(kPageScript,
-                       {{"CHANNEL", kChannel},
+                       {{"CHANNEL", json_quote(kChannel)},
                         {"LIMIT", std::to_string(kMaxStoreText)},
-                        {"TOO_BIG", too_big_text()},
-                        {"NOT_TEXT", std::string(kNotTextText)},
-                        {"LONE_SURROGATE", std::string(kLoneSurrogateText)},
-                        {"REFUSED", std::string(kRefusedText)},
+                        {"TOO_BIG", json_quote(too_big_text())},
+                        {"NOT_TEXT", json_quote(kNotTextText)},
+                        {"LONE_SURROGATE", json_quote(kLoneSurrogateText)},
+                        {"REFUSED", json_quote(kRefusedText)},
                         {"OPERATIONS", store_operation_names_json()}}));
 }
 

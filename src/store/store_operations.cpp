@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "store/json_text.h"
+
 namespace velune {
 
 namespace {
@@ -55,12 +57,12 @@ std::string store_operation_names() {
 }
 
 std::string store_operation_names_json() {
-  std::string names = "[";
-  for (const StoreOperation& operation : kOperations) {
-    if (names.size() > 1) names += ',';
-    names.append("\"").append(operation.name).append("\"");
-  }
-  return names + "]";
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  json_builder_begin_array(json);
+  for (const StoreOperation& operation : kOperations)
+    json_builder_add_string_value(json, std::string(operation.name).c_str());
+  json_builder_end_array(json);
+  return json_text(json);
 }
 
 StoreRequest make_store_request(std::string_view op, std::string key, std::string value) {
