@@ -279,8 +279,9 @@ void launch_done_cb(GObject*, GAsyncResult* result, gpointer data) {
 
 void open_external(std::shared_ptr<Reply> reply, const std::string& url) {
   if (!is_openable_address(url)) {
-    reply->fail({ErrorCode::NotAllowed, "No se puede abrir la dirección «" + url +
-                                            "»: solo se abren direcciones http, https, mailto y tel"});
+    reply->fail({ErrorCode::NotAllowed,
+                 "No se puede abrir la dirección «" + url +
+                     "»: Velune solo abre direcciones web, de correo y de teléfono seguras"});
     return;
   }
   // Uses the desktop portal where the application runs confined, the
