@@ -36,6 +36,7 @@ const std::vector<std::string> kKeys = {
     "/js/diario.js", "/js/sidebar.js",       "/js/diccionario.js",
     "/js/audios.js", "/js/ensenanzas.js",    "/js/nubaria.js",
     "/js/app.js",    "/js/ensenanzas-ui.js",  "/js/ajustes.js",
+    "/js/estadisticas.js", "/css/estadisticas.css",
     // The three type families, served locally so opening the journal asks
     // nothing of anyone.
     "/fonts/OFL.txt",

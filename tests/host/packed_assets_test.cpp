@@ -18,6 +18,7 @@ TEST(PackedAssets, HoldsExactlyThePageDocuments) {
       "/js/diario.js", "/js/sidebar.js",      "/js/diccionario.js",
       "/js/audios.js", "/js/ensenanzas.js",   "/js/nubaria.js",
       "/js/app.js",    "/js/ensenanzas-ui.js", "/js/ajustes.js",
+      "/js/estadisticas.js", "/css/estadisticas.css",
       "/fonts/OFL.txt",
       "/fonts/cormorant-garamond-500.woff2", "/fonts/cormorant-garamond-600.woff2",
       "/fonts/cormorant-garamond-500-italic.woff2",
@@ -50,6 +51,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
       {"velune://localhost/icon-512.png", "image/png"},
       {"velune://localhost/content/diccionario.json", "application/json"},
       {"velune://localhost/js/ensenanzas-ui.js", "text/javascript"},
+      {"velune://localhost/css/estadisticas.css", "text/css"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(answer_asset_request(assets, c.address).media_type, c.media_type) << c.address;
@@ -57,7 +59,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
 
 TEST(PackedAssets, CarriesOneSourceHashPerScript) {
   const auto& hashes = script_source_hashes();
-  ASSERT_EQ(hashes.size(), 12u);
+  ASSERT_EQ(hashes.size(), 13u);
   for (const auto& hash : hashes) {
     EXPECT_EQ(hash.size(), 53u) << hash;
     EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;
