@@ -74,15 +74,39 @@ test('the statistics screen in one session', async (t) => {
     const yesterdayMonth = addDays(today, -1).slice(0, 7);
     const MARKS = [
       ['the month of today', `#st-meses .st-mark[data-period="${month}"]`, monthIds],
-      ['the night of yesterday', `#st-constancia .st-mark[data-day="${addDays(today, -1)}"]`, ['ayer']],
+      ['the night of yesterday', `night ${addDays(today, -1)}`, ['ayer']],
       ['the nightmares of yesterday\'s month', `#st-naturalezas .st-mark[data-kind="nightmare"][data-period="${yesterdayMonth}"]`, ['ayer']],
       ['the symbol agua', '#st-nombres .st-mark[data-sym="agua"]', ['hoy', 'ayer']],
       ['the person madre', '#st-nombres .st-mark[data-person="madre"]', ['ayer', 'cuarenta']],
       ['the element Paz', '#st-elementos .st-mark[data-tipo5="paz"]', ['hoy', 'cuarenta']]
     ];
+    // A click in the middle of a night's cell of the calendar strip.
+    const clickNight = async (iso) => {
+      const at = await app.page(`
+        for (const svg of document.querySelectorAll('#st-constancia svg[data-heat]')) {
+          const [start, first, last, left, top, cell, size] = svg.getAttribute('data-heat').split(' ');
+          if (args[0] < first || args[0] > last) continue;
+          svg.scrollIntoView({ block: 'center' });
+          const n = Math.round((Date.parse(args[0]) - Date.parse(start)) / 86400000);
+          const box = svg.getBoundingClientRect();
+          const k = box.width / Number(svg.getAttribute('width'));
+          return { index: [...document.querySelectorAll('#st-constancia svg[data-heat]')].indexOf(svg),
+            x: Math.round((Number(left) + Math.floor(n / 7) * Number(cell) + Number(size) / 2) * k - box.width / 2),
+            y: Math.round((Number(top) + (n % 7) * Number(cell) + Number(size) / 2) * k - box.height / 2) };
+        }
+        return null;`, iso);
+      assert.ok(at, `a strip holding ${iso}`);
+      const svg = (await driver.findElements(By.css('#st-constancia svg[data-heat]')))[at.index];
+      await driver.actions().move({ origin: svg, x: at.x, y: at.y }).click().perform();
+    };
     for (const [what, sel, ids] of MARKS) {
       await t.test(`a click on ${what} opens exactly its dreams`, async () => {
         await openStats();
+        if (sel.startsWith('night ')) {
+          await clickNight(sel.slice(6));
+          await inDiary(byId(ids), what);
+          return;
+        }
         // A mark drawn as a group is met on its bar, where the pointer sees it.
         const group = await app.page(`return document.querySelector(args[0]).tagName === 'g';`, sel);
         await (await $(group ? `${sel} rect:not(.st-hit):not(.st-track)` : sel)).click();
@@ -121,7 +145,7 @@ test('the statistics screen in one session', async (t) => {
         return {
           months: [marks('#st-meses .st-mark').map((m) => m.dataset.value), rows('meses').filter((r) => r[1] !== '0').map((r) => r[1])],
           shares: [marks('#st-meses text[data-share]').map((m) => m.dataset.share), rows('meses').map((r) => r[4])],
-          nights: [marks('#st-constancia .st-mark').map((m) => m.dataset.day + ' ' + m.dataset.value).sort(), rows('constancia', 1).map((r) => r[0] + ' ' + r[1]).sort()],
+          nights: [marks('#st-constancia path.st-heat').flatMap((p) => p.dataset.days.split(' ').map((n) => n.replace(':', ' '))).sort(), rows('constancia', 1).map((r) => r[0] + ' ' + r[1]).sort()],
           names: [marks('#st-nombres .st-mark').map((m) => (m.dataset.sym || m.dataset.person) + ' ' + m.dataset.value), rows('nombres', 0).concat(rows('nombres', 1)).map((r) => r.join(' '))],
           ratings: [marks('#st-valoraciones .st-mark').map((m) => m.dataset.clar + ' ' + m.dataset.imp), rows('valoraciones').filter((r) => r[1] !== '0').map((r) => r[2] + ' ' + r[3])],
           elements: [marks('#st-elementos g[data-value]').map((m) => m.dataset.count + ' ' + m.dataset.value), rows('elementos').map((r) => r[1] + ' ' + r[2])]
@@ -134,7 +158,7 @@ test('the statistics screen in one session', async (t) => {
       await (await driver.findElement(By.xpath('//div[@id="st-periods"]/button[text()="Todo"]'))).click();
       await waitFor(() => app.page(`return document.querySelector('#st-periods [aria-pressed="true"]').textContent === 'Todo';`), { what: 'the period' });
       assert.match(await app.page(`return document.querySelectorAll('.st-read')[2].textContent;`), /^De 5 sueños/);
-      await (await $(`#st-constancia .st-mark[data-day="${addDays(today, -400)}"]`)).click();
+      await clickNight(addDays(today, -400));
       await inDiary(['Antiguo'], 'the oldest night');
     });
   } finally {

@@ -345,6 +345,21 @@ describe('the screen', () => {
     assert.ok(b, `period ${label}`);
     b.click();
   };
+  // A click in the middle of a night's cell. jsdom lays nothing out, so the
+  // strip is given the box its own size says it has.
+  const clickNight = (iso) => {
+    for (const svg of doc.querySelectorAll('#st-constancia svg[data-heat]')) {
+      const [start, first, last, left, top, cell, size] = svg.getAttribute('data-heat').split(' ');
+      if (iso < first || iso > last) continue;
+      const n = Math.round((Date.parse(iso) - Date.parse(start)) / 86400000);
+      svg.getBoundingClientRect = () => ({ left: 0, top: 0, width: Number(svg.getAttribute('width')), height: Number(svg.getAttribute('height')) });
+      const x = Number(left) + Math.floor(n / 7) * Number(cell) + Number(size) / 2;
+      const y = Number(top) + (n % 7) * Number(cell) + Number(size) / 2;
+      svg.querySelector('path.st-heat').dispatchEvent(new win.MouseEvent('click', { bubbles: true, clientX: x, clientY: y }));
+      return;
+    }
+    assert.fail(`no strip holds ${iso}`);
+  };
   const shownTitles = () => [...doc.querySelectorAll('#diario-list .e-title')].map((e) => e.textContent).sort();
   const titlesOf = (ids) => JOURNAL.filter((d) => ids.includes(d.id)).map((d) => d.title).sort();
 
@@ -384,9 +399,12 @@ describe('the screen', () => {
       months.filter((r) => r[1] !== '0').map((r) => [{ 'noviembre de 2025': '2025-11', 'diciembre de 2025': '2025-12', 'enero de 2026': '2026-01' }[r[0]], r[1]]));
     assert.deepEqual(marks('meses', 'text[data-share]').map((t) => t.getAttribute('data-share')), months.map((r) => r[4]));
 
-    // Nights: one cell per night with dreams, the same count.
+    // Nights: each shade names its nights and their counts, as the table lists them.
     const nights = rows('constancia', 1);
-    assert.deepEqual(marks('constancia').map((m) => [m.getAttribute('data-day'), m.getAttribute('data-value')]).sort(), nights.map((r) => [r[0], r[1]]).sort());
+    const shaded = [...doc.querySelectorAll('#st-constancia path.st-heat')].flatMap((p) =>
+      p.getAttribute('data-days').split(' ').map((n) => [n.split(':')[0], n.split(':')[1], p.getAttribute('data-level')]));
+    assert.deepEqual(shaded.map((n) => [n[0], n[1]]).sort(), nights.map((r) => [r[0], r[1]]).sort());
+    for (const n of shaded) assert.equal(n[2], String(Math.min(4, Number(n[1]))));
     assert.deepEqual(rows('constancia', 0), [['Actual', '2', '2026-01-01', TODAY], ['La más larga', '2', '2026-01-01', TODAY]]);
 
     // Natures: each bar is a share in its month's row and column.
@@ -418,7 +436,7 @@ describe('the screen', () => {
   // Each mark, by the panel and what it names, and the dreams it must open.
   const MARKS = [
     ['a month', '#st-meses .st-mark[data-period="2025-11"]', ['n1', 'n2'], ['noviembre de 2025']],
-    ['a night', '#st-constancia .st-mark[data-day="2026-01-01"]', ['e1'], ['jueves, 1 de enero']],
+    ['a night', 'night 2026-01-01', ['e1'], ['jueves, 1 de enero']],
     ['a nightmare bar', '#st-naturalezas .st-mark[data-kind="nightmare"][data-period="2026-01"]', ['e1'], ['enero de 2026', 'Pesadillas']],
     ['a lucid bar', '#st-naturalezas .st-mark[data-kind="lucid"][data-period="2025-11"]', ['n1'], ['noviembre de 2025']],
     ['a symbol', '#st-nombres .st-mark[data-sym="Agua"]', ['n1', 'n2', 'e1'], ['faro: Agua', 'de febrero de 2025 a enero de 2026']],
@@ -431,9 +449,12 @@ describe('the screen', () => {
       win.filter.karmicos = true;
       doc.getElementById('search').value = 'zzz';
       openStats();
-      const mark = doc.querySelector(sel);
-      assert.ok(mark, sel);
-      mark.dispatchEvent(new win.MouseEvent('click', { bubbles: true }));
+      if (sel.startsWith('night ')) clickNight(sel.slice(6));
+      else {
+        const mark = doc.querySelector(sel);
+        assert.ok(mark, sel);
+        mark.dispatchEvent(new win.MouseEvent('click', { bubbles: true }));
+      }
       assert.ok(doc.getElementById('diario').classList.contains('active'));
       assert.deepEqual(shownTitles(), titlesOf(ids));
       const active = [...doc.querySelectorAll('#filters .fchip.act')].map((c) => c.firstChild.textContent);

@@ -433,6 +433,11 @@ function _stDrawMonths(s, w) {
 }
 
 // One strip of weeks (Monday first) from `from` to `to`, both ISO days.
+// A year holds hundreds of nights, and eight years thousands: drawn one
+// element each they took longer to lay out than the rest of the screen. So
+// the cells of a strip are one path per shade, each naming its nights in
+// `data-days`, and a click finds its night from where it falls. No night is
+// a stop of the Tab key; the panel's table lists each as a button instead.
 function _stHeatStrip(index, from, to, today, w, title) {
   var first = _stDayNum(from), last = _stDayNum(to);
   var dow = function (n) { return (new Date(n * 86400000).getUTCDay() + 6) % 7; };
@@ -440,15 +445,10 @@ function _stHeatStrip(index, from, to, today, w, title) {
   var weeks = Math.floor((last - start) / 7) + 1;
   var left = 22, top = title ? 34 : 18;
   var cell = Math.max(5, Math.min(22, Math.floor((w - left - 2) / weeks)));
-  var gap = cell >= 16 ? 3 : cell >= 9 ? 2 : 1;
-  var h = top + 7 * cell + 4;
+  var size = cell - (cell >= 16 ? 3 : cell >= 9 ? 2 : 1);
   var t = _stDayNum(today);
-  var out = _stSvgOpen(left + weeks * cell + 2, h, (title ? title + ': ' : '') + 'noches con sueños', 'group');
-  if (title) out += '<text class="st-ax st-strip" x="0" y="12">' + esc(title) + '</text>';
-  ['L', 'X', 'V'].forEach(function (l, i) {
-    out += '<text class="st-ax" x="0" y="' + _stR(top + (2 * i + 0.5) * cell + 4) + '">' + l + '</text>';
-  });
-  var lastMonth = '';
+  var shades = ['', '', '', '', ''], named = [[], [], [], [], []];
+  var labels = '', lastMonth = '', seen = 0, days = 0;
   for (var n = first; n <= last; n++) {
     var iso = _stDayISO(n);
     var col = Math.floor((n - start) / 7), row = dow(n);
@@ -456,20 +456,45 @@ function _stHeatStrip(index, from, to, today, w, title) {
     if (iso.slice(0, 7) !== lastMonth) {
       lastMonth = iso.slice(0, 7);
       if (col < weeks - 1 || Number(iso.slice(8, 10)) === 1) {
-        out += '<text class="st-ax" x="' + (x + (row === 0 ? 0 : cell)) + '" y="' + (top - 5) + '">' + _ST_MES_CORTO[Number(iso.slice(5, 7)) - 1] + '</text>';
+        labels += '<text class="st-ax" x="' + (x + (row === 0 ? 0 : cell)) + '" y="' + (top - 5) + '">' + _ST_MES_CORTO[Number(iso.slice(5, 7)) - 1] + '</text>';
       }
     }
     var c = index.nights.get(iso) || 0;
-    if (c > 0) {
-      // A year holds hundreds of nights: they are not stops of the Tab key;
-      // the panel's table lists each night as a button instead.
-      out += '<rect class="st-mark" role="img" data-action="stats-open" data-day="' + iso + '" data-value="' + c +
-        '" aria-label="' + esc(_stDayLabel(iso) + ': ' + _stDreamsWord(c)) + '" x="' + x + '" y="' + y + '" width="' + (cell - gap) + '" height="' + (cell - gap) + '" rx="2" data-level="' + Math.min(4, c) + '"/>';
-    } else if (n <= t) {
-      out += '<rect class="st-cell" x="' + x + '" y="' + y + '" width="' + (cell - gap) + '" height="' + (cell - gap) + '" rx="2"/>';
-    }
+    if (n <= t) { days++; if (c) seen++; }
+    if (!c && n > t) continue;
+    var level = Math.min(4, c);
+    shades[level] += 'M' + x + ' ' + y + 'h' + size + 'v' + size + 'h-' + size + 'z';
+    if (c) named[level].push(iso + ':' + c);
   }
+  var out = _stSvgOpen(left + weeks * cell + 2, top + 7 * cell + 4,
+    (title ? title + ': ' : '') + seen + ' de ' + _stNights(days) + ' con sueños', 'img');
+  out = out.replace('<svg ', '<svg data-heat="' + [_stDayISO(start), _stDayISO(first), _stDayISO(last), left, top, cell, size].join(' ') + '" ');
+  if (title) out += '<text class="st-ax st-strip" x="0" y="12">' + esc(title) + '</text>';
+  ['L', 'X', 'V'].forEach(function (l, i) {
+    out += '<text class="st-ax" x="0" y="' + _stR(top + (2 * i + 0.5) * cell + 4) + '">' + l + '</text>';
+  });
+  out += labels;
+  shades.forEach(function (d, level) {
+    if (!d) return;
+    out += level ? '<path class="st-heat" data-level="' + level + '" data-days="' + named[level].join(' ') + '" d="' + d + '"/>'
+      : '<path class="st-cell" d="' + d + '"/>';
+  });
   return out + '</svg>';
+}
+
+// The night under a click on a strip, when it has dreams.
+function _stNightAt(svg, ev) {
+  var p = svg.getAttribute('data-heat').split(' ');
+  var box = svg.getBoundingClientRect();
+  var x = (ev.clientX - box.left) * Number(svg.getAttribute('width')) / box.width;
+  var y = (ev.clientY - box.top) * Number(svg.getAttribute('height')) / box.height;
+  var cell = Number(p[5]), size = Number(p[6]);
+  var col = Math.floor((x - Number(p[3])) / cell), row = Math.floor((y - Number(p[4])) / cell);
+  if (col < 0 || row < 0 || row > 6 || x - Number(p[3]) - col * cell > size || y - Number(p[4]) - row * cell > size) return null;
+  var n = _stDayNum(p[0]) + col * 7 + row;
+  if (n < _stDayNum(p[1]) || n > _stDayNum(p[2])) return null;
+  var iso = _stDayISO(n);
+  return _statsCache.index && _statsCache.index.nights.get(iso) ? iso : null;
 }
 
 // The period's nights as strips of weeks: the twelve months in one strip, a
@@ -837,6 +862,12 @@ function _statsAction(el) {
   var screen = document.getElementById('estadisticas');
   if (screen) {
     screen.addEventListener('click', function (ev) {
+      var heat = ev.target.closest('svg[data-heat]');
+      if (heat) {
+        var night = _stNightAt(heat, ev);
+        if (night) openDiaryOn({ day: night });
+        return;
+      }
       var el = ev.target.closest('[data-action]');
       if (el && screen.contains(el)) _statsAction(el);
     });
