@@ -408,7 +408,7 @@ function _stDrawMonths(s, w) {
   var pw = w - left - right, ph = h - top - bottom;
   var n = s.buckets.length;
   var slot = pw / n;
-  var bw = Math.max(2, Math.min(34, slot * 0.64));
+  var bw = Math.max(2, Math.min(44, slot * 0.6));
   var max = _stNiceMax(Math.max.apply(null, s.buckets.map(function (b) { return b.dreams; })));
   var yOf = function (v) { return top + ph - ph * v / max; };
   var out = _stSvgOpen(w, h, 'Sueños por ' + (s.unit === 'year' ? 'año' : 'mes'));
@@ -722,7 +722,7 @@ var _STATS_TABLES = {
 // ---- The screen -----------------------------------------------------------------
 
 var _STATS_PANELS = [
-  { id: 'meses', title: 'Sueños por mes', wide: false },
+  { id: 'meses', title: 'Sueños por mes', wide: true },
   { id: 'constancia', title: 'Constancia', wide: true },
   { id: 'naturalezas', title: 'Lucidez, pesadillas y recurrentes', wide: false },
   { id: 'nombres', title: 'Símbolos y personajes', wide: false },
