@@ -496,6 +496,18 @@ describe('the screen', () => {
     win.dreams = win.JSON.parse(JSON.stringify(JOURNAL));
   });
 
+  test('a name with markup characters is drawn as written and still opens its dreams', () => {
+    const name = '<i>"x\'&';
+    win.dreams = win.JSON.parse(JSON.stringify([{ id: 'h', date: TODAY, title: 'Marcado', syms: [name], personajes: [name] }]));
+    openStats();
+    assert.equal(doc.querySelector('#st-nombres .st-name').textContent, name);
+    assert.equal(doc.querySelector('#st-nombres i'), null);
+    doc.querySelector('#st-nombres .st-mark[data-person]').dispatchEvent(new win.MouseEvent('click', { bubbles: true }));
+    assert.deepEqual(shownTitles(), ['Marcado']);
+    assert.equal(doc.querySelector('#filters .fchip.act.p').firstChild.textContent, name);
+    win.dreams = win.JSON.parse(JSON.stringify(JOURNAL));
+  });
+
   test('the diary keeps a month filter as a chip; a day chosen afterwards drops it', () => {
     win.openDiaryOn({ period: '2025-12' });
     assert.deepEqual(shownTitles(), ['Diciembre']);
