@@ -47,6 +47,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
       {"velune://localhost/icon-512.png", "image/png"},
       {"velune://localhost/content/diccionario.json", "application/json"},
       {"velune://localhost/js/ensenanzas-ui.js", "text/javascript"},
+      {"velune://localhost/css/estadisticas.css", "text/css"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(answer_asset_request(assets, c.address).media_type, c.media_type) << c.address;
@@ -54,7 +55,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
 
 TEST(PackedAssets, CarriesOneSourceHashPerScript) {
   const auto& hashes = script_source_hashes();
-  ASSERT_EQ(hashes.size(), 12u);
+  ASSERT_EQ(hashes.size(), 13u);
   for (const auto& hash : hashes) {
     EXPECT_EQ(hash.size(), 53u) << hash;
     EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;
