@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/downloads.h"
 #include "bridge/file_writer.h"
 #include "bridge/page_channel.h"
 #include "bridge/permissions.h"
@@ -59,6 +60,13 @@ constexpr const char* kPageScript = R"JS((function () {
     writeText: function (path, text) {
       return new Promise(function (resolve) {
         resolve(call({ op: 'writeText', path: str(path), text: str(text) }));
+      });
+    },
+    // The path the download of `url` (a blob: address the page offered) was
+    // saved to, once it is written; rejects with the reason it was not.
+    downloadSaved: function (url) {
+      return new Promise(function (resolve) {
+        resolve(call({ op: 'downloadSaved', url: str(url) }));
       });
     },
     openExternal: function (url) {
@@ -321,6 +329,19 @@ gboolean host_message_cb(WebKitUserContentManager*, JSCValue* message,
       return TRUE;
     }
     write_text(std::move(reply), std::move(*path), std::move(*text));
+  } else if (op == "downloadSaved") {
+    std::optional<std::string> url = text_of(message, "url");
+    if (!url || !is_app_blob_address(*url)) {
+      reply->fail({ErrorCode::BadRequest,
+                   "downloadSaved: la dirección debe ser un archivo que ofrece la página"});
+      return TRUE;
+    }
+    when_download_ends(*url, [reply](const DownloadOutcome& outcome) {
+      if (outcome.error)
+        reply->fail({ErrorCode::WriteFailed, *outcome.error});
+      else
+        reply->answer_text(outcome.path);
+    });
   } else if (op == "openExternal") {
     std::optional<std::string> url = text_of(message, "url");
     if (!url) {

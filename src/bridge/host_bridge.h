@@ -1,7 +1,8 @@
 #pragma once
 
-// The page's `__HOST__`: a native save dialog, writing the chosen file and
-// opening addresses with the desktop's handler.
+// The page's `__HOST__`: a native save dialog, writing the chosen file, where
+// a file the page offered as a download was saved, and opening addresses
+// with the desktop's handler.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

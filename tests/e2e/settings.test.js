@@ -262,19 +262,38 @@ test('settings, backups and the bridge in one session', async (t) => {
       assert.deepEqual(fs.readdirSync(ctx.downloads), []);
     });
 
-    await t.test('a failed write falls back to a download in the download folder, never over a file', async () => {
+    await t.test('a failed write falls back to a download in the download folder, never over a file, and names the file saved', async () => {
       // A name too long for the folder: the dialog accepts it, the write fails.
       const tooLong = path.join(ctx.files, 'x'.repeat(250) + '.json');
       for (const expected of [`daruru-${date}.json`, `daruru-${date} (2).json`]) {
         await answerChooser(ctx, `save ${tooLong}`);
         await click(app, '#ajustes .aj-backup button');
         const file = path.join(ctx.downloads, expected);
-        await waitFor(() => fs.existsSync(file) && fs.statSync(file).size > 0 && JSON.parse(fs.readFileSync(file, 'utf8')), { what: expected });
+        // The status names the file once it is written, not before.
+        await waitFor(async () => (await text(app, 'backup-stat')) === `Copia guardada en ${file}.`, { what: expected });
         const got = fs.readFileSync(file, 'utf8');
         assert.equal(got, expectedText(JSON.parse(got).exported));
       }
-      assert.equal(await text(app, 'backup-stat'), `Copia enviada a tu carpeta de descargas como daruru-${date}.json.`);
       assert.equal(fs.existsSync(tooLong), false);
+    });
+
+    await t.test('a download that cannot be written says so and names no file', async () => {
+      // The download folder replaced by a file: nothing can be written inside it.
+      const aside = ctx.downloads + '.aparte';
+      fs.renameSync(ctx.downloads, aside);
+      fs.writeFileSync(ctx.downloads, 'no soy una carpeta');
+      try {
+        await answerChooser(ctx, `save ${path.join(ctx.files, 'x'.repeat(250) + '.json')}`);
+        await click(app, '#ajustes .aj-backup button');
+        const stat = await waitFor(async () => {
+          const shown = await text(app, 'backup-stat');
+          return shown.startsWith('No se pudo guardar la copia.') && shown;
+        }, { what: 'the failed download to be reported' });
+        assert.match(stat, new RegExp(`^No se pudo guardar la copia\\. No se pudo escribir «${ctx.downloads}/daruru-${date}\\.json»: .+\\.$`));
+      } finally {
+        fs.rmSync(ctx.downloads);
+        fs.renameSync(aside, ctx.downloads);
+      }
     });
 
     await t.test('writeText writes only where the dialog pointed', async () => {

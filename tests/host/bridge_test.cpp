@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "bridge/downloads.h"
 #include "bridge/file_writer.h"
@@ -111,6 +112,33 @@ TEST(UniqueDownloadPath, NeverNamesAnExistingFile) {
   EXPECT_EQ(unique_download_path("/d", "Viajes-2024-05-01.json", exists),
             "/d/Viajes-2024-05-01.json");
   EXPECT_EQ(unique_download_path("/d", "../../x.json", exists), "/d/_._.._x.json");
+}
+
+// The page's question and the download's end meet in either order, each
+// answered once, and unclaimed ends do not pile up.
+TEST(DownloadLedger, AnswersEachQuestionOnceWhicheverComesFirst) {
+  DownloadLedger ledger;
+  std::vector<std::string> heard;
+  auto note = [&](const char* who) {
+    return [&heard, who](const DownloadOutcome& o) {
+      heard.push_back(std::string(who) + " " + o.path + (o.error ? " ! " + *o.error : ""));
+    };
+  };
+  ledger.wait_for("blob:a", note("first"));
+  ledger.wait_for("blob:a", note("second"));
+  ledger.ended("blob:a", {"/d/a (2).json", std::nullopt});
+  ledger.ended("blob:b", {"/d/b.json", "disco lleno"});
+  ledger.wait_for("blob:b", note("late"));
+  ledger.wait_for("blob:b", note("again"));  // already claimed: waits for another end
+  EXPECT_EQ(heard, (std::vector<std::string>{"first /d/a (2).json", "second /d/a (2).json",
+                                             "late /d/b.json ! disco lleno"}));
+
+  for (size_t i = 0; i <= DownloadLedger::kKeptUnasked; ++i)
+    ledger.ended("blob:n" + std::to_string(i), {"/d/n.json", std::nullopt});
+  heard.clear();
+  ledger.wait_for("blob:n0", note("oldest"));
+  ledger.wait_for("blob:n" + std::to_string(DownloadLedger::kKeptUnasked), note("newest"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"newest /d/n.json"}));
 }
 
 class FileWriterTest : public TempDirTest {

@@ -28,7 +28,7 @@ function fixedClock(win) {
 }
 
 // A stand-in for the desktop bridge that records its calls.
-function fakeBridge({ path: chosen = '/home/ana/copia.json', writeError = null, chooseError = null } = {}) {
+function fakeBridge({ path: chosen = '/home/ana/copia.json', writeError = null, chooseError = null, saved } = {}) {
   const bridge = {
     chosen: [],
     written: [],
@@ -44,6 +44,15 @@ function fakeBridge({ path: chosen = '/home/ana/copia.json', writeError = null, 
     },
     openExternal: async (url) => { bridge.opened.push(url); }
   };
+  // The host's word on a download: the path it was saved to, or why not.
+  if (saved !== undefined) {
+    bridge.asked = [];
+    bridge.downloadSaved = async (url) => {
+      bridge.asked.push(url);
+      if (saved.error) throw saved.error;
+      return saved;
+    };
+  }
   return bridge;
 }
 
@@ -101,7 +110,9 @@ describe('export', () => {
     { name: 'cancelling the dialog writes nothing and downloads nothing', bridge: { path: null }, downloads: 0, written: 0, stat: '' },
     { name: 'a failed write falls back to a download', bridge: { writeError: 'failed to open file at path: /x with error: Permission denied' }, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como daruru-2024-05-01.json.', logged: true },
     { name: 'a failed dialog falls back to a download', bridge: { chooseError: 'save-file dialog is not allowed' }, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como daruru-2024-05-01.json.', logged: true },
-    { name: 'without the bridge the copy is a download', bridge: null, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como daruru-2024-05-01.json.' }
+    { name: 'without the bridge the copy is a download', bridge: null, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como daruru-2024-05-01.json.' },
+    { name: 'a host that reports the download names the file it saved', bridge: { writeError: 'Permission denied', saved: '/home/ana/Descargas/daruru-2024-05-01 (2).json' }, downloads: 1, written: 0, stat: 'Copia guardada en /home/ana/Descargas/daruru-2024-05-01 (2).json.', logged: true },
+    { name: 'a download the host could not write says so', bridge: { chooseError: 'no dialog', saved: { error: 'No se pudo escribir «/home/ana/Descargas/daruru-2024-05-01.json»: No space left on device.' } }, downloads: 1, written: 0, stat: 'No se pudo guardar la copia. No se pudo escribir «/home/ana/Descargas/daruru-2024-05-01.json»: No space left on device.', logged: true }
   ];
   for (const c of fallbacks) {
     test(c.name, async () => {
@@ -120,6 +131,7 @@ describe('export', () => {
           assert.equal(text, FIXTURE);
         }
         if (c.bridge) assert.equal(page.win.__HOST__.written.length, c.written);
+        if (c.bridge && c.bridge.saved !== undefined) assert.deepEqual(page.win.__HOST__.asked, ['blob:velune://localhost/x']);
         assert.equal(page.doc.getElementById('backup-stat').textContent, c.stat);
         assert.equal(page.logs.some((l) => l.text.startsWith('Error al guardar con el diálogo nativo:')), !!c.logged);
       }, {

@@ -918,11 +918,16 @@ function _errorText(e) {
   return e && typeof e.message === 'string' ? e.message : String(e);
 }
 
-// Offers the text as a download; inside the desktop window the host saves it
-// in the user's download folder without replacing any file there.
+// Offers the text as a download. Inside the desktop window the host saves it
+// in the user's download folder without replacing any file there, under a
+// name of its own when the proposed one is taken, and tells where once the
+// file is written: the promise gives that path, or null where no host says.
 function _downloadBackup(name, text) {
   var url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+  var host = window.__HOST__;
+  var saved = null;
   try {
+    if (host && typeof host.downloadSaved === 'function') saved = host.downloadSaved(url);
     var a = document.createElement('a');
     a.href = url;
     a.download = name;
@@ -930,12 +935,31 @@ function _downloadBackup(name, text) {
     document.body.appendChild(a);
     a.click();
     a.remove();
-  } finally {
-    setTimeout(function () { URL.revokeObjectURL(url); }, 0);
+  } catch (e) {
+    URL.revokeObjectURL(url);
+    throw e;
   }
+  var forget = function () { URL.revokeObjectURL(url); };
+  if (!saved) {
+    setTimeout(forget, 0);
+    return Promise.resolve(null);
+  }
+  return Promise.resolve(saved).then(function (path) {
+    forget();
+    return path;
+  }, function (e) {
+    forget();
+    throw e;
+  });
 }
 
+// Only the latest export speaks: one that ends after a later one began says
+// nothing.
+var _exportSeq = 0;
+
 async function exportData() {
+  var seq = ++_exportSeq;
+  var say = function (text) { if (seq === _exportSeq) _backupStatus(text); };
   var name = _backupName(activeProfile);
   var text = backupText();
   var host = window.__HOST__;
@@ -944,17 +968,28 @@ async function exportData() {
       var path = await host.chooseSavePath({ defaultPath: name, filters: [{ name: 'JSON', extensions: ['json'] }] });
       if (path === null || path === undefined || path === '') return;
       await host.writeText(path, text);
-      _backupStatus('Copia guardada en ' + path + '.');
+      say('Copia guardada en ' + path + '.');
       return;
     } catch (e) {
       console.error('Error al guardar con el diálogo nativo:', _errorText(e));
     }
   }
+  var saved;
   try {
-    _downloadBackup(name, text);
-    _backupStatus('Copia enviada a tu carpeta de descargas como ' + name + '.');
+    saved = _downloadBackup(name, text);
   } catch (e) {
-    _backupStatus('No se pudo guardar la copia: ' + _errorText(e));
+    say('No se pudo guardar la copia: ' + _errorText(e));
+    return;
+  }
+  if (!(host && typeof host.downloadSaved === 'function')) {
+    say('Copia enviada a tu carpeta de descargas como ' + name + '.');
+    return;
+  }
+  say('Guardando la copia en tu carpeta de descargas…');
+  try {
+    say('Copia guardada en ' + (await saved) + '.');
+  } catch (e) {
+    say('No se pudo guardar la copia. ' + _errorText(e).replace(/\.$/, '') + '.');
   }
 }
 
