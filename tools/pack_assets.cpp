@@ -31,7 +31,12 @@ namespace {
 
 const std::vector<std::string> kKeys = {
     "/index.html",   "/privacidad.html",     "/condiciones.html",
-    "/icon-512.png", "/nudo192.png",         "/content/diccionario.json",
+    "/icon-512.png", "/nudo192.png",
+    "/content/diccionario.json", "/content/articulos.json", "/content/nubaria.json",
+    "/css/fonts.css", "/css/tokens.css", "/css/base.css", "/css/frame.css",
+    "/css/controls.css", "/css/legal.css", "/css/editor.css", "/css/diario.css",
+    "/css/diccionario.css", "/css/ensenanzas.css", "/css/audios.css", "/css/nubaria.css",
+    "/css/ajustes.css", "/css/avisos.css",
     "/js/data.js",   "/js/storage.js",       "/js/editor.js",
     "/js/diario.js", "/js/sidebar.js",       "/js/diccionario.js",
     "/js/audios.js", "/js/ensenanzas.js",    "/js/nubaria.js",

@@ -13,7 +13,12 @@ TEST(PackedAssets, HoldsExactlyThePageDocuments) {
   const PackedAssets assets;
   const std::set<std::string> expected = {
       "/index.html",   "/privacidad.html",    "/condiciones.html",
-      "/icon-512.png", "/nudo192.png",        "/content/diccionario.json",
+      "/icon-512.png", "/nudo192.png",
+      "/content/diccionario.json", "/content/articulos.json", "/content/nubaria.json",
+      "/css/fonts.css", "/css/tokens.css", "/css/base.css", "/css/frame.css",
+      "/css/controls.css", "/css/legal.css", "/css/editor.css", "/css/diario.css",
+      "/css/diccionario.css", "/css/ensenanzas.css", "/css/audios.css", "/css/nubaria.css",
+      "/css/ajustes.css", "/css/avisos.css",
       "/js/data.js",   "/js/storage.js",      "/js/editor.js",
       "/js/diario.js", "/js/sidebar.js",      "/js/diccionario.js",
       "/js/audios.js", "/js/ensenanzas.js",   "/js/nubaria.js",
@@ -49,6 +54,8 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
       {"velune://localhost/nudo192.png", "image/png"},
       {"velune://localhost/icon-512.png", "image/png"},
       {"velune://localhost/content/diccionario.json", "application/json"},
+      {"velune://localhost/content/nubaria.json", "application/json"},
+      {"velune://localhost/css/frame.css", "text/css"},
       {"velune://localhost/js/ensenanzas-ui.js", "text/javascript"},
   };
   for (const auto& c : cases)

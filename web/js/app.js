@@ -53,6 +53,20 @@ function htmlToText(html) {
   return out.join('').replace(/[ \t\n\r\f]+/g, ' ').trim();
 }
 
+// A JSON list packed with the page (content/…). A document that cannot be
+// read gives an empty list; whatever needs it says so when it is opened.
+async function loadContent(path) {
+  try {
+    var res = await fetch(path);
+    if (!res.ok) throw new Error('HTTP ' + res.status);
+    var data = JSON.parse(await res.text());
+    return Array.isArray(data) ? data : [];
+  } catch (e) {
+    console.warn('No se pudo leer ' + path + ':', e && e.message ? e.message : String(e));
+    return [];
+  }
+}
+
 function uid() {
   try {
     if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
@@ -268,7 +282,7 @@ function _statusNotice(st) {
 // ---- Start ----------------------------------------------------------------
 
 (async function start() {
-  await loadBaseDict();
+  await Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
   await load();
   await _noticeJournalStatus();
   // The sidebar draws the calendar and the profile control, whose functions

@@ -300,9 +300,8 @@ function _isListKey(key) {
   return key.indexOf(prefix) === 0 && _LIST_KINDS.indexOf(key.slice(prefix.length)) !== -1;
 }
 
-// Bumped by every profile switch: an answer for a write made before it
-// belongs to lists no longer shown and must not touch the banner.
-var _profileGen = 0;
+// An answer for a write made before a profile switch belongs to lists no
+// longer shown and must not touch the banner (see _profileGen below).
 
 function _writeJournal(key, value) {
   var seq = (_writeSeq[key] || 0) + 1;
@@ -392,7 +391,8 @@ function saveCfg() { return _saveKind('cfg', function () { return cfg; }); }
 // several waits. Run side by side, one could fill a profile's lists with
 // another's dreams or save an emptied list, so they run one after another,
 // in the order they were asked for. A load that a later switch superseded
-// (its generation no longer current) drops what it read.
+// (its generation no longer current) drops what it read. Every switch bumps
+// the generation.
 
 var _profileGen = 0;
 var _profileBusy = 0;
