@@ -83,7 +83,7 @@ var draftOnirico = _noFlags(TIPOS_ONIRICOS);
 
 var diaryMode = 'list';
 var filter = {
-  sym: null, person: null, tipo5: null, day: null,
+  sym: null, person: null, tipo5: null, day: null, period: null,
   bloqueados: false, intensos: false, astral: false,
   recurrentes: false, karmicos: false, luminosos: false
 };
