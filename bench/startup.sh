@@ -39,7 +39,8 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APP="$ROOT/build/velune"
-APP_TITLE="Velune · diario de sueños"
+# The window's title, as the host's compiled-in configuration states it.
+APP_TITLE="$(sed -n 's/.*kMainWindow = {.*//; s/^ *"main", "\([^"]*\)".*/\1/p' "$ROOT/src/config.h")"
 PAGE="$ROOT/web/index.html"
 MINIBROWSER="${MINIBROWSER:-/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser}"
 RUNS="${BENCH_RUNS:-5}"
