@@ -13,7 +13,7 @@ const MODULES = ['data', 'storage', 'editor', 'ajustes', 'diario', 'sidebar', 'e
   'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
-  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos'];
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas'];
 const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
@@ -339,7 +339,7 @@ describe('packed files', () => {
     walk(WEB);
     const allowed = new Set(['index.html', 'privacidad.html', 'condiciones.html', 'icon-512.png', 'nudo192.png',
       ...CONTENT.map((c) => `content/${c}.json`), ...MODULES.map((m) => `js/${m}.js`),
-      ...STYLES.map((c) => `css/${c}.css`), 'css/estadisticas.css', 'fonts/OFL.txt',
+      ...STYLES.map((c) => `css/${c}.css`), 'fonts/OFL.txt',
       ...['cormorant-garamond-500', 'cormorant-garamond-600', 'cormorant-garamond-500-italic', 'spectral-400',
         'spectral-500', 'spectral-400-italic', 'inter-400', 'inter-500', 'inter-600'].map((f) => `fonts/${f}.woff2`)]);
     assert.deepEqual(found.filter((f) => !allowed.has(f)), []);
