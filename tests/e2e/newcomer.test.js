@@ -129,4 +129,41 @@ describe('a week of writing', () => {
     assert.ok(Date.now() - shownAt >= 10000, `offered for ${Date.now() - shownAt} ms`);
     assert.equal((await storedDreams(app)).length, 2);
   });
+
+  test('a search says what it found, marks it (as text) and "Quitar filtros" brings the whole diary back', async () => {
+    const long = 'Caminaba por una ciudad de escaleras y ventanas abiertas, sin saber adónde iba, '.repeat(3);
+    await writeDream(app, '<b>Junto al río</b>', async () => {
+      const body = app.driver.findElement(By.id('f-body'));
+      await press(app, body);
+      await body.sendKeys(long + 'hasta que llegué al Río <i>negro</i>.');
+    });
+    await press(app, app.driver.findElement(By.css('.nav-btn[data-screen="diario"]')));
+    const found = () => app.page(`const box = document.getElementById('diary-found');
+      return { shown: !box.hidden, count: document.getElementById('diary-found-count').textContent,
+               cards: document.querySelectorAll('#diario-list .card.entry').length };`);
+    await waitFor(async () => (await found()).cards === 3, { what: 'the whole diary' });
+    assert.equal((await found()).shown, false);
+
+    const search = app.driver.findElement(By.id('search'));
+    await press(app, search);
+    await search.sendKeys('rio');
+    await waitFor(async () => (await found()).cards === 1, { what: 'the search' });
+    assert.deepEqual(await found(), { shown: true, count: '1 sueño', cards: 1 });
+    const marks = await app.page(`const card = document.querySelector('#diario-list .card.entry');
+      return { marks: [...card.querySelectorAll('mark.hit')].map((m) => m.textContent),
+               title: card.querySelector('.e-title').textContent, markup: card.querySelectorAll('b, i, img').length,
+               excerpt: card.querySelector('.e-excerpt').textContent };`);
+    assert.deepEqual(marks.marks, ['río', 'Río']);
+    assert.equal(marks.title, '<b>Junto al río</b>');
+    assert.equal(marks.markup, 0);
+    assert.match(marks.excerpt, /^….*Río <i>negro<\/i>\.$/);
+
+    // A filter on top: still counted; one button takes both away.
+    await clickButton(app, 'diario', 'Lúcidos');
+    await waitFor(async () => (await found()).count === '0 sueños', { what: 'the count of nothing' });
+    await press(app, app.driver.findElement(By.id('diary-found-clear')));
+    await waitFor(async () => (await found()).cards === 3, { what: 'the whole diary again' });
+    assert.equal((await found()).shown, false);
+    assert.equal(await app.page(`return document.getElementById('search').value + document.querySelectorAll('#filters [aria-pressed=true]').length;`), '0');
+  });
 });

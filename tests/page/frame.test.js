@@ -43,8 +43,8 @@ describe('start-up', () => {
     assert.ok(page.doc.querySelector('#sidebar-cal .sbc-table'));
   });
 
-  test('the default profile shows as "Dadaze" in the top bar', () => {
-    assert.equal(page.doc.getElementById('tp-name').textContent, 'Dadaze');
+  test('the default profile shows as "Principal" in the top bar', () => {
+    assert.equal(page.doc.getElementById('tp-name').textContent, 'Principal');
   });
 
   test('nothing went wrong on the way', () => {
@@ -311,13 +311,13 @@ describe('frame in use', () => {
       doc.getElementById('topbar-profile-btn').click();
       assert.ok(dd.classList.contains('open'));
       const items = Array.from(dd.querySelectorAll('.tpd-item'), (b) => b.querySelector('.tpd-name')?.textContent || b.textContent.trim());
-      assert.deepEqual(items, ['Dadaze', 'Viajes', 'Nuevo perfil…']);
+      assert.deepEqual(items, ['Principal', 'Viajes', 'Nuevo perfil…']);
       assert.equal(dd.querySelector('.tpd-item.active .tpd-name').textContent, 'Viajes');
       doc.getElementById('hoy').click();
       assert.ok(!dd.classList.contains('open'));
       assert.equal(doc.getElementById('tp-name').textContent, 'Viajes');
       await win.switchProfileAndClose('default');
-      assert.equal(doc.getElementById('tp-name').textContent, 'Dadaze');
+      assert.equal(doc.getElementById('tp-name').textContent, 'Principal');
     });
   });
 });

@@ -895,8 +895,8 @@ function _countWord(n, one, many) {
 function _backupName(profile) {
   // A profile name is not a path: separators and control characters would
   // point the proposed file somewhere else.
-  var name = profile === 'default' ? 'daruru' : String(profile).replace(/[\/\\\u0000-\u001f\u007f]/g, '_');
-  return name.replace(/^\./, '_') + '-' + todayISO() + '.json';
+  var name = profile === 'default' ? 'principal' : String(profile).replace(/[\/\\\u0000-\u001f\u007f]/g, '_');
+  return 'velune-' + name + '-' + todayISO() + '.json';
 }
 
 function backupText() {
@@ -1022,9 +1022,17 @@ async function _restoreNow(file) {
 
   var fileProfile = typeof backup.profile === 'string' ? backup.profile.trim() : '';
   var target = activeProfile;
-  if (fileProfile && fileProfile !== activeProfile &&
-      confirm('Este archivo es del perfil «' + fileProfile + '».\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo «' + activeProfile + '»)')) {
-    target = fileProfile;
+  if (fileProfile && fileProfile !== activeProfile) {
+    var there = _profileDisplayName(fileProfile);
+    var here = _profileDisplayName(activeProfile);
+    target = await askChoice('Esta copia es del perfil «' + there + '» y ahora usas «' + here + '». ¿En qué perfil quieres importarla?', [
+      { label: 'Importar en «' + there + '»', value: fileProfile },
+      { label: 'Importar en «' + here + '»', value: activeProfile }
+    ]);
+    if (target === null) {
+      say('Importación cancelada. Tu diario no ha cambiado.');
+      return;
+    }
   }
 
   var lists = {};
@@ -1036,7 +1044,7 @@ async function _restoreNow(file) {
   if (lists.dreams) {
     var current = target === activeProfile ? dreams.length : await _storedDreamCount(target);
     if (current > 0 && !confirm('Se sustituirán ' + _countWord(current, 'sueño', 'sueños') + ' de «' +
-        (target === 'default' ? 'Principal' : target) + '» por ' + lists.dreams.length + ' del archivo.')) return;
+        _profileDisplayName(target) + '» por ' + lists.dreams.length + ' del archivo.')) return;
   }
 
   // The whole journal is copied before anything of it changes, so an import
