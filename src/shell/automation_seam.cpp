@@ -71,6 +71,19 @@ gboolean poll_cb(gpointer data) {
       }, g_object_ref(button), g_object_unref);
     return G_SOURCE_CONTINUE;
   }
+  if (step.rfind("folder ", 0) == 0) {
+    // With nothing selected inside it, the folder chooser answers the folder
+    // it shows.
+    gtk_file_chooser_set_current_folder(s->chooser, step.substr(7).c_str());
+    s->steps.pop_front();
+    GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_ACCEPT);
+    if (button)
+      g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer b) -> gboolean {
+        gtk_button_clicked(GTK_BUTTON(b));
+        return G_SOURCE_REMOVE;
+      }, g_object_ref(button), g_object_unref);
+    return G_SOURCE_CONTINUE;
+  }
   if (step.rfind("replace ", 0) == 0) {
     GtkWidget* question = replace_question();
     if (!question) return G_SOURCE_CONTINUE;
