@@ -10,8 +10,8 @@ namespace velune {
 // chooser.log there, then waits for the test to write chooser.answer: one
 // step per line, run in order and the file removed once read:
 //   save /absolute/path   choose that file and press the save button
-//   folder /absolute/path open that folder in the folder chooser and press
-//                         its button, choosing it
+//   folder /absolute/path show that folder in the folder chooser and
+//                         choose it, nothing inside it selected
 //   replace yes|no        answer the dialog's own replace question (logged
 //                         as "asked<TAB>question")
 //   cancel                close the dialog without a choice

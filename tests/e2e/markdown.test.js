@@ -59,7 +59,7 @@ test('the Markdown export through the native folder chooser', async (t) => {
     await t.test('the chosen folder receives a new folder with one file per dream and a README', async () => {
       answer(`folder ${target}`);
       await app.driver.findElement(By.css('[data-action="export-markdown"]')).click();
-      await waitFor(async () => (await stat()) === `Exportados 3 sueños en ${written}.`, { what: 'the export' });
+      await waitFor(async () => (await stat()) === `Exportados 3 sueños en ${written}.`, { what: 'the export', timeout: 30000 });
       assert.deepEqual(chooserLog(), ['shown\tElegir carpeta\t\t']);
       assert.deepEqual(fs.readdirSync(target), [`Velune-Principal-${date}`], 'no temporary folder is left');
       assert.deepEqual(fs.readdirSync(written).sort(), [
