@@ -196,7 +196,7 @@ function _chipsHTML(d) {
   if (d.recurrente === true) chips.push('<span class="chip tag">recurrente</span>');
   var luc = _numOf(d.lucidez);
   if (luc >= 1 && LUC[luc]) chips.push('<span class="chip lucid">lucidez ' + esc(LUC[luc].toLowerCase()) + '</span>');
-  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">nítido</span>');
+  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">claridad nítida</span>');
   var imp = _numOf(d.impacto);
   if (imp >= 2 && IMP[imp]) chips.push('<span class="chip impact">' + esc(IMP[imp].toLowerCase()) + '</span>');
   _namesOf(d.personajes).slice(0, 2).forEach(function (p) {

@@ -75,6 +75,7 @@ var draftSyms = [];
 var draftPeople = [];
 var draftClar = 0;
 var draftImp = 0;
+var draftLuc = 0;
 var draftTipo5 = null;
 var draftPolo = null;
 var draftNat = _noFlags(NATURALEZAS);
@@ -705,10 +706,12 @@ function switchProfile(name) {
 }
 
 // Leaves the current profile: no track keeps playing and the editor forgets
-// which stored dream it had open (its draft stays).
+// which stored dream it had open (its draft stays); a deletion can no longer
+// be taken back into the journal being left.
 function _leaveProfile() {
   if (typeof stopTrack === 'function') stopTrack();
   detachEditor();
+  if (typeof _hideUndoDelete === 'function') _hideUndoDelete();
   _profileGen++;
 }
 
