@@ -1,6 +1,7 @@
 #pragma once
 
-// The page's `__HOST__`: a native save dialog, writing the chosen file and
+// The page's `__HOST__`: a native save dialog and folder chooser, writing
+// the chosen file or a new folder of files inside the chosen folder, and
 // opening addresses with the desktop's handler.
 
 #include <gtk/gtk.h>
@@ -10,7 +11,7 @@
 
 namespace velune::bridge {
 
-// Called with every save dialog once it is shown. Only the automation build
+// Called with every save dialog and folder chooser once it is shown. Only the automation build
 // sets it, so the end-to-end tests can answer the real dialog.
 using SaveChooserHook = std::function<void(GtkFileChooser*)>;
 

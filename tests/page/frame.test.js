@@ -9,7 +9,7 @@ const path = require('node:path');
 const { openPage, fakeHostStorage, settle, notFound, WEB } = require('./helpers');
 
 const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionario'];
-const MODULES = ['data', 'storage', 'editor', 'ajustes', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
+const MODULES = ['data', 'storage', 'editor', 'ajustes', 'markdown', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
   'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
