@@ -57,7 +57,16 @@ gboolean poll_cb(gpointer data) {
     const std::string file = step.substr(5);
     g_autofree gchar* folder = g_path_get_dirname(file.c_str());
     g_autofree gchar* name = g_path_get_basename(file.c_str());
-    gtk_file_chooser_set_current_folder(s->chooser, folder);
+    // A new chooser opens on a folder of its own and changes folder only as
+    // its main loop turns: pressing its button before it shows the folder
+    // named would save (and ask about replacing) somewhere else.
+    g_autofree gchar* shown = gtk_file_chooser_get_current_folder(s->chooser);
+    if (!shown || g_strcmp0(shown, folder) != 0) {
+      if (!s->folder_asked) gtk_file_chooser_set_current_folder(s->chooser, folder);
+      s->folder_asked = true;
+      return G_SOURCE_CONTINUE;
+    }
+    s->folder_asked = false;
     gtk_file_chooser_set_current_name(s->chooser, name);
     s->steps.pop_front();
     // The button, not gtk_dialog_response(), so the dialog's own checks
