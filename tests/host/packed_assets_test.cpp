@@ -57,7 +57,13 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
 
 TEST(PackedAssets, CarriesOneSourceHashPerScript) {
   const auto& hashes = script_source_hashes();
-  ASSERT_EQ(hashes.size(), 13u);
+  // One for each module the list packs.
+  size_t scripts = 0;
+  std::ifstream list(VELUNE_PACKED_FILES);
+  ASSERT_TRUE(list) << VELUNE_PACKED_FILES;
+  for (std::string line; std::getline(list, line);)
+    if (line.rfind("js/", 0) == 0) ++scripts;
+  ASSERT_EQ(hashes.size(), scripts);
   for (const auto& hash : hashes) {
     EXPECT_EQ(hash.size(), 53u) << hash;
     EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;
