@@ -8,6 +8,7 @@
 
 #include "bridge/downloads.h"
 #include "bridge/file_writer.h"
+#include "bridge/folder_writer.h"
 #include "bridge/page_channel.h"
 #include "bridge/permissions.h"
 #include "build_links.h"
@@ -67,6 +68,23 @@ constexpr const char* kPageScript = R"JS((function () {
     downloadSaved: function (url) {
       return new Promise(function (resolve) {
         resolve(call({ op: 'downloadSaved', url: str(url) }));
+      });
+    },
+    chooseFolder: function () {
+      return new Promise(function (resolve) {
+        resolve(call({ op: 'chooseFolder' }));
+      });
+    },
+    writeFolder: function (folder, name, files) {
+      return new Promise(function (resolve) {
+        var list = [];
+        if (isArray(files)) {
+          for (var i = 0; i < files.length; i++) {
+            var f = files[i] || {};
+            list.push({ name: str(f.name), text: str(f.text) });
+          }
+        }
+        resolve(call({ op: 'writeFolder', folder: str(folder), name: str(name), files: list }));
       });
     },
     openExternal: function (url) {
@@ -227,6 +245,35 @@ void choose_save_path(std::shared_ptr<Reply> reply, const std::string& proposed,
   if (bridge().hook) bridge().hook(chooser);
 }
 
+// ---- chooseFolder -----------------------------------------------------------
+
+void folder_response_cb(GtkDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<ChooserCall> call(static_cast<ChooserCall*>(data));
+  g_autofree gchar* path =
+      response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)) : nullptr;
+  if (path) {
+    bridge().granted.grant_folder(path);
+    call->reply->answer_text(path);
+  } else {
+    call->reply->answer_null();
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void choose_folder(std::shared_ptr<Reply> reply) {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      "Elegir carpeta", bridge().parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancelar",
+      GTK_RESPONSE_CANCEL, "_Elegir", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_create_folders(chooser, TRUE);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(folder_response_cb),
+                   new ChooserCall{std::move(reply)});
+  gtk_widget_show(dialog);
+  if (bridge().hook) bridge().hook(chooser);
+}
+
 // ---- writeText --------------------------------------------------------------
 
 struct WriteJob {
@@ -271,6 +318,65 @@ void write_text(std::shared_ptr<Reply> reply, std::string path, std::string text
   g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<WriteJob*>(data); });
   ++writes_in_flight;
   g_task_run_in_thread(task, write_thread_cb);
+}
+
+// ---- writeFolder ------------------------------------------------------------
+
+struct FolderJob {
+  std::string folder;
+  std::string name;
+  std::vector<FolderFile> files;
+  FolderWritten written;
+  std::shared_ptr<Reply> reply;
+};
+
+void folder_thread_cb(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<FolderJob*>(data);
+  job->written = write_folder_atomically(job->folder, job->name, job->files);
+  g_task_return_boolean(task, TRUE);
+}
+
+void folder_done_cb(GObject*, GAsyncResult* result, gpointer) {
+  auto* job = static_cast<FolderJob*>(g_task_get_task_data(G_TASK(result)));
+  // As for a single file: the reply is released here, on the main thread.
+  const std::shared_ptr<Reply> reply = std::move(job->reply);
+  --writes_in_flight;
+  if (job->written.error)
+    reply->fail(*job->written.error);
+  else
+    reply->answer_text(job->written.path);
+}
+
+void write_folder(std::shared_ptr<Reply> reply, std::string folder, std::string name,
+                  std::vector<FolderFile> files) {
+  if (!bridge().granted.allows_folder(folder)) {
+    reply->fail({ErrorCode::NotAllowed, "No se puede escribir en «" + folder +
+                                            "»: solo en la carpeta elegida para exportar"});
+    return;
+  }
+  auto* job = new FolderJob{std::move(folder), std::move(name), std::move(files), {}, std::move(reply)};
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, folder_done_cb, nullptr);
+  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<FolderJob*>(data); });
+  ++writes_in_flight;
+  g_task_run_in_thread(task, folder_thread_cb);
+}
+
+std::optional<std::vector<FolderFile>> folder_files_of(JSCValue* message) {
+  g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "files");
+  if (!list || !jsc_value_is_array(list)) return std::nullopt;
+  g_autoptr(JSCValue) length_value = jsc_value_object_get_property(list, "length");
+  const int count = jsc_value_to_int32(length_value);
+  if (count < 0 || count > 100000) return std::nullopt;
+  std::vector<FolderFile> files;
+  files.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    g_autoptr(JSCValue) item = jsc_value_object_get_property_at_index(list, guint(i));
+    if (!item || !jsc_value_is_object(item)) return std::nullopt;
+    std::optional<std::string> name = text_of(item, "name"), text = text_of(item, "text");
+    if (!name || !text) return std::nullopt;
+    files.push_back({std::move(*name), std::move(*text)});
+  }
+  return files;
 }
 
 // ---- openExternal -----------------------------------------------------------
@@ -342,6 +448,17 @@ gboolean host_message_cb(WebKitUserContentManager*, JSCValue* message,
       else
         reply->answer_text(outcome.path);
     });
+  } else if (op == "chooseFolder") {
+    choose_folder(std::move(reply));
+  } else if (op == "writeFolder") {
+    std::optional<std::string> folder = text_of(message, "folder"), name = text_of(message, "name");
+    std::optional<std::vector<FolderFile>> files = folder_files_of(message);
+    if (!folder || !name || !files) {
+      reply->fail({ErrorCode::BadRequest,
+                   "writeFolder: la carpeta, el nombre y los archivos deben ser textos"});
+      return TRUE;
+    }
+    write_folder(std::move(reply), std::move(*folder), std::move(*name), std::move(*files));
   } else if (op == "openExternal") {
     std::optional<std::string> url = text_of(message, "url");
     if (!url) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The page's `__HOST__`: a native save dialog, writing the chosen file, where
-// a file the page offered as a download was saved, and opening addresses
-// with the desktop's handler.
+// The page's `__HOST__`: a native save dialog and folder chooser, writing
+// the chosen file or a new folder of files inside the chosen folder, where a
+// file the page offered as a download was saved, and opening addresses with
+// the desktop's handler.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -11,7 +12,7 @@
 
 namespace velune::bridge {
 
-// Called with every save dialog once it is shown. Only the automation build
+// Called with every save dialog and folder chooser once it is shown. Only the automation build
 // sets it, so the end-to-end tests can answer the real dialog.
 using SaveChooserHook = std::function<void(GtkFileChooser*)>;
 

@@ -18,18 +18,23 @@ namespace velune::bridge {
 // data, custom ones).
 bool is_openable_address(std::string_view address);
 
-// The paths the save dialog handed out during this run. Only those may be
-// written: one injected script must not be able to overwrite the user's
-// shell profile or keys.
+// The paths the save dialog and the folder chooser handed out during this
+// run. Only those may be written (a file the save dialog returned) or written
+// into (a folder the folder chooser returned): one injected script must not
+// be able to overwrite the user's shell profile or keys.
 class GrantedPaths {
  public:
   void grant(std::string path) { paths_.insert(std::move(path)); }
-  bool allows(std::string_view path) const {
-    return !path.empty() && path[0] == '/' && paths_.count(std::string(path)) > 0;
-  }
+  bool allows(std::string_view path) const { return has(paths_, path); }
+  void grant_folder(std::string path) { folders_.insert(std::move(path)); }
+  bool allows_folder(std::string_view path) const { return has(folders_, path); }
 
  private:
+  static bool has(const std::set<std::string>& set, std::string_view path) {
+    return !path.empty() && path[0] == '/' && set.count(std::string(path)) > 0;
+  }
   std::set<std::string> paths_;
+  std::set<std::string> folders_;
 };
 
 // The name proposed in the save dialog: a bare file name. Path separators and

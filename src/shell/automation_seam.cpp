@@ -15,6 +15,7 @@ struct Session {
   GtkFileChooser* chooser;
   std::string dir;
   std::deque<std::string> steps;
+  bool folder_asked = false;
 };
 
 void log_line(const Session& s, const std::string& line) {
@@ -56,7 +57,16 @@ gboolean poll_cb(gpointer data) {
     const std::string file = step.substr(5);
     g_autofree gchar* folder = g_path_get_dirname(file.c_str());
     g_autofree gchar* name = g_path_get_basename(file.c_str());
-    gtk_file_chooser_set_current_folder(s->chooser, folder);
+    // A new chooser opens on a folder of its own and changes folder only as
+    // its main loop turns: pressing its button before it shows the folder
+    // named would save (and ask about replacing) somewhere else.
+    g_autofree gchar* shown = gtk_file_chooser_get_current_folder(s->chooser);
+    if (!shown || g_strcmp0(shown, folder) != 0) {
+      if (!s->folder_asked) gtk_file_chooser_set_current_folder(s->chooser, folder);
+      s->folder_asked = true;
+      return G_SOURCE_CONTINUE;
+    }
+    s->folder_asked = false;
     gtk_file_chooser_set_current_name(s->chooser, name);
     s->steps.pop_front();
     // The button, not gtk_dialog_response(), so the dialog's own checks
@@ -69,6 +79,23 @@ gboolean poll_cb(gpointer data) {
         gtk_button_clicked(GTK_BUTTON(b));
         return G_SOURCE_REMOVE;
       }, g_object_ref(button), g_object_unref);
+    return G_SOURCE_CONTINUE;
+  }
+  if (step.rfind("folder ", 0) == 0) {
+    // The folder chooser answers the folder it shows when nothing inside it
+    // is selected. It asks the user nothing more, so once it shows the
+    // folder the test named, it is answered as its button would.
+    const std::string folder = step.substr(7);
+    g_autofree gchar* shown = gtk_file_chooser_get_current_folder(s->chooser);
+    if (!shown || folder != shown) {
+      if (!s->folder_asked) gtk_file_chooser_set_current_folder(s->chooser, folder.c_str());
+      s->folder_asked = true;
+      return G_SOURCE_CONTINUE;
+    }
+    s->folder_asked = false;
+    s->steps.pop_front();
+    gtk_file_chooser_unselect_all(s->chooser);
+    gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
     return G_SOURCE_CONTINUE;
   }
   if (step.rfind("replace ", 0) == 0) {
@@ -160,7 +187,7 @@ void answer_message_dialogs_from_test(GtkWindow* window) {
 void answer_save_chooser_from_test(GtkFileChooser* chooser) {
   const char* dir = g_getenv("VELUNE_TEST_DIALOG_DIR");
   if (!dir || !*dir) return;
-  auto* s = new Session{chooser, dir, {}};
+  auto* s = new Session{chooser, dir, {}, false};
   std::string filters;
   GSList* list = gtk_file_chooser_list_filters(chooser);
   for (GSList* f = list; f; f = f->next) {

@@ -64,10 +64,20 @@ function freePort() {
   });
 }
 
+// A promise that gives up after `ms`: a call into a process that has stopped
+// answering must fail the test, not stall the whole suite.
+function within(promise, ms, what) {
+  let timer;
+  const expired = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, expired]).finally(() => clearTimeout(timer));
+}
+
 async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition' } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
-    const value = await check();
+    const value = await within(Promise.resolve().then(check), Math.max(end - Date.now(), 0) + 30000, what);
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(interval);
@@ -133,13 +143,29 @@ async function launchApp({ dirs = freshDirs(), env = {} } = {}) {
     { what: 'WebKitWebDriver' },
   );
 
-  const driver = await new Builder()
-    .usingServer(server)
-    .withCapabilities({
-      browserName: 'Velune',
-      'webkitgtk:browserOptions': { binary: AUTOMATION_BINARY, args: [] },
-    })
-    .build();
+  let driver;
+  try {
+    driver = await within(
+      new Builder()
+        .usingServer(server)
+        .withCapabilities({
+          browserName: 'Velune',
+          'webkitgtk:browserOptions': { binary: AUTOMATION_BINARY, args: [] },
+        })
+        .build(),
+      120000,
+      'the automation session to start',
+    );
+  } catch (e) {
+    for (const pid of processTree(driverProcess.pid).reverse()) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Already gone.
+      }
+    }
+    throw e;
+  }
   const appPid = await waitFor(() => childNamed(driverProcess.pid, 'velune-automation'), {
     what: 'the application process',
   });

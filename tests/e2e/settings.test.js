@@ -126,6 +126,21 @@ async function dialog(app) {
   return { box, text: await box.getText() };
 }
 
+// The page's own question: waits for it, then gives its text and buttons.
+async function pageQuestion(app) {
+  await waitFor(() => app.page(`return document.getElementById('choice-dialog').open;`), { what: 'the page\'s question' });
+  return app.page(`return { text: document.getElementById('choice-text').textContent,
+    buttons: [...document.querySelectorAll('#choice-buttons button')].map((b) => b.textContent) };`);
+}
+
+// Answers it with a real click on the button labelled `label`.
+async function answerPage(app, label) {
+  for (const b of await app.driver.findElements(By.css('#choice-buttons button'))) {
+    if ((await b.getText()) === label) return b.click();
+  }
+  throw new Error(`no button "${label}"`);
+}
+
 // Waits for the statistics line to read `expected` after an import.
 const statSays = (app, expected) =>
   waitFor(async () => (await text(app, 'data-stat')) === expected, { what: `data-stat "${expected}"` });
@@ -231,7 +246,7 @@ test('settings, backups and the bridge in one session', async (t) => {
       await answerChooser(ctx, `save ${chosen}`);
       await click(app, '#ajustes .aj-backup button');
       await waitFor(async () => (await text(app, 'backup-stat')) === `Copia guardada en ${chosen}.`, { what: 'the export' });
-      assert.deepEqual(chooserLog(ctx), [`shown\tSave File\tdaruru-${date}.json\tJSON`]);
+      assert.deepEqual(chooserLog(ctx), [`shown\tSave File\tvelune-principal-${date}.json\tJSON`]);
       const written = fs.readFileSync(chosen);
       const exported = JSON.parse(written.toString('utf8')).exported;
       assert.match(exported, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
@@ -265,7 +280,7 @@ test('settings, backups and the bridge in one session', async (t) => {
     await t.test('a failed write falls back to a download in the download folder, never over a file, and names the file saved', async () => {
       // A name too long for the folder: the dialog accepts it, the write fails.
       const tooLong = path.join(ctx.files, 'x'.repeat(250) + '.json');
-      for (const expected of [`daruru-${date}.json`, `daruru-${date} (2).json`]) {
+      for (const expected of [`velune-principal-${date}.json`, `velune-principal-${date} (2).json`]) {
         await answerChooser(ctx, `save ${tooLong}`);
         await click(app, '#ajustes .aj-backup button');
         const file = path.join(ctx.downloads, expected);
@@ -289,7 +304,7 @@ test('settings, backups and the bridge in one session', async (t) => {
           const shown = await text(app, 'backup-stat');
           return shown.startsWith('No se pudo guardar la copia.') && shown;
         }, { what: 'the failed download to be reported' });
-        assert.match(stat, new RegExp(`^No se pudo guardar la copia\\. No se pudo escribir «${ctx.downloads}/daruru-${date}\\.json»: .+\\.$`));
+        assert.match(stat, new RegExp(`^No se pudo guardar la copia\\. No se pudo escribir «${ctx.downloads}/velune-principal-${date}\\.json»: .+\\.$`));
       } finally {
         fs.rmSync(ctx.downloads);
         fs.renameSync(aside, ctx.downloads);
@@ -359,21 +374,23 @@ test('settings, backups and the bridge in one session', async (t) => {
       await waitFor(() => app.page(`return activeProfile === 'Viajes' && symbols.length === 16;`), { what: 'the new profile' });
       await openSettings(app);
 
-      // Cancel the profile question: the file goes into the active profile.
+      // Choose the active profile: the file goes into it.
       await chooseFile(app, 'restore-file', chosen);
-      let q = await dialog(app);
-      assert.equal(q.text, 'Este archivo es del perfil «default».\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo «Viajes»)');
-      await q.box.dismiss();
+      assert.deepEqual(await pageQuestion(app), {
+        text: 'Esta copia es del perfil «Principal» y ahora usas «Viajes». ¿En qué perfil quieres importarla?',
+        buttons: ['Importar en «Principal»', 'Importar en «Viajes»', 'Cancelar'],
+      });
+      await answerPage(app, 'Importar en «Viajes»');
       await waitFor(() => app.page(`return activeProfile === 'Viajes' && dreams.length === 1 && document.getElementById('hoy').classList.contains('active');`), { what: 'the import into Viajes' });
       assert.deepEqual(await app.page('return [dreams, symbols, people, reference, cfg];'),
         [FIXTURE.dreams, FIXTURE.symbols, FIXTURE.people, FIXTURE.reference, FIXTURE.cfg]);
 
-      // Accept it, then decline replacing the default profile's dream: nothing changes.
+      // Choose the file's profile, then decline replacing the default profile's dream: nothing changes.
       await openSettings(app);
       await chooseFile(app, 'restore-file', chosen);
-      q = await dialog(app);
-      await q.box.accept();
-      q = await dialog(app);
+      await pageQuestion(app);
+      await answerPage(app, 'Importar en «Principal»');
+      let q = await dialog(app);
       assert.equal(q.text, 'Se sustituirán 1 sueño de «Principal» por 1 del archivo.');
       await q.box.dismiss();
       // The chooser is cleared once the import is over, whatever its outcome.
@@ -442,9 +459,9 @@ test('settings, backups and the bridge in one session', async (t) => {
       const file = { profile, dreams: [], symbols: hostile.map((name) => ({ name, evoc: '', source: 'custom' })) };
       await openSettings(app);
       await chooseFile(app, 'restore-file', backupFile(ctx, 'hostil.json', file));
-      const q = await dialog(app);
-      assert.match(q.text, /^Este archivo es del perfil «<img src=x onerror=alert\(1\)>"'»\./);
-      await q.box.accept();
+      const asked = await pageQuestion(app);
+      assert.match(asked.text, /^Esta copia es del perfil «<img src=x onerror=alert\(1\)>"'»/);
+      await answerPage(app, `Importar en «${profile}»`);
       await waitFor(() => app.page(`return activeProfile === args[0] && document.getElementById('hoy').classList.contains('active');`, profile), { what: 'the hostile profile' });
       await openSettings(app);
       await openSection(app, 'Tus símbolos');

@@ -14,6 +14,7 @@
 
 #include "bridge/downloads.h"
 #include "bridge/file_writer.h"
+#include "bridge/folder_writer.h"
 #include "bridge/permissions.h"
 #include "store/journal_store.h"
 #include "shell/navigation_policy.h"
@@ -75,6 +76,19 @@ TEST(GrantedPaths, OnlyAPathTheDialogReturnedMayBeWritten) {
   for (const char* other : {"/home/ana/.bashrc", "/home/ana/copia.json.bak", "/home/ana/./copia.json",
                             "/home/ana/../ana/copia.json", "home/ana/copia.json", ""})
     EXPECT_FALSE(granted.allows(other)) << other;
+}
+
+TEST(GrantedPaths, OnlyAFolderTheChooserReturnedMayBeWrittenInto) {
+  GrantedPaths granted;
+  granted.grant("/home/ana/copia.json");
+  granted.grant_folder("/home/ana/Documentos");
+  EXPECT_TRUE(granted.allows_folder("/home/ana/Documentos"));
+  // A chosen file is not a folder to write into, nor the reverse.
+  EXPECT_FALSE(granted.allows_folder("/home/ana/copia.json"));
+  EXPECT_FALSE(granted.allows("/home/ana/Documentos"));
+  for (const char* other : {"/home/ana", "/home/ana/Documentos/", "/home/ana/Documentos/sub",
+                            "/home/ana/./Documentos", "home/ana/Documentos", ""})
+    EXPECT_FALSE(granted.allows_folder(other)) << other;
 }
 
 TEST(SafeFileName, AProposedNameIsNeverAPath) {
@@ -251,6 +265,93 @@ TEST_F(FileWriterTest, FailuresNameThePathAndTheSystemsReasonAndKeepTheOldFile) 
   EXPECT_EQ(error->code, ErrorCode::WriteFailed);
   EXPECT_EQ(error->text, "No se pudo guardar el archivo «" + inside + "»: " + reason);
   EXPECT_EQ(read(inside), "antigua");
+}
+
+class FolderWriterTest : public FileWriterTest {
+ protected:
+  std::set<std::string> entries(const std::filesystem::path& folder) const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename());
+    return names;
+  }
+};
+
+TEST_F(FolderWriterTest, WritesEveryFileUnderTheNameAndNeverReplacesAFolder) {
+  const std::vector<FolderFile> files = {{"README.md", "# Léeme\n"},
+                                         {"2024-03-02-bosque.md", "---\nid: \"a\"\n---\n"},
+                                         {"vacio.md", ""}};
+  FolderWritten first = write_folder_atomically(dir_.string(), "Velune-Principal-2024-03-05", files);
+  ASSERT_FALSE(first.error) << first.error->text;
+  EXPECT_EQ(first.path, file("Velune-Principal-2024-03-05"));
+  EXPECT_EQ(entries(first.path), (std::set<std::string>{"README.md", "2024-03-02-bosque.md", "vacio.md"}));
+  EXPECT_EQ(read(first.path + "/README.md"), "# Léeme\n");
+  EXPECT_EQ(read(first.path + "/2024-03-02-bosque.md"), "---\nid: \"a\"\n---\n");
+  EXPECT_EQ(read(first.path + "/vacio.md"), "");
+
+  // The same name again, and an empty folder of the next name: both stay as
+  // they were and the export takes the first free name.
+  std::filesystem::create_directory(dir_ / "Velune-Principal-2024-03-05 (2)");
+  FolderWritten second =
+      write_folder_atomically(dir_.string(), "Velune-Principal-2024-03-05", {{"README.md", "otra"}});
+  ASSERT_FALSE(second.error) << second.error->text;
+  EXPECT_EQ(second.path, file("Velune-Principal-2024-03-05 (3)"));
+  EXPECT_EQ(read(first.path + "/README.md"), "# Léeme\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "Velune-Principal-2024-03-05 (2)"));
+  EXPECT_EQ(read(second.path + "/README.md"), "otra");
+  // No temporary folder is left behind.
+  EXPECT_EQ(entries(dir_), (std::set<std::string>{"Velune-Principal-2024-03-05",
+                                                  "Velune-Principal-2024-03-05 (2)",
+                                                  "Velune-Principal-2024-03-05 (3)"}));
+}
+
+TEST_F(FolderWriterTest, NamesThatAreNotBareDistinctFileNamesAreRefusedBeforeWriting) {
+  const struct {
+    std::string parent, name;
+    std::vector<FolderFile> files;
+  } cases[] = {
+      {dir_.string(), "../fuera", {}},
+      {dir_.string(), ".oculta", {}},
+      {dir_.string(), "", {}},
+      {"relativa", "Velune", {}},
+      {dir_.string(), "Velune", {{"../../.bashrc", "x"}}},
+      {dir_.string(), "Velune", {{"sub/a.md", "x"}}},
+      {dir_.string(), "Velune", {{"..", "x"}}},
+      {dir_.string(), "Velune", {{"", "x"}}},
+      {dir_.string(), "Velune", {{"a.md", "x"}, {"a.md", "y"}}},
+  };
+  for (const auto& c : cases) {
+    FolderWritten written = write_folder_atomically(c.parent, c.name, c.files);
+    ASSERT_TRUE(written.error) << c.name;
+    EXPECT_EQ(written.error->code, ErrorCode::BadRequest) << c.name;
+    EXPECT_EQ(written.path, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+TEST_F(FolderWriterTest, AFailedExportLeavesNothingAndSaysWhy) {
+  const std::string missing = file("no-existe");
+  FolderWritten written = write_folder_atomically(missing, "Velune", {{"README.md", "x"}});
+  ASSERT_TRUE(written.error);
+  EXPECT_EQ(written.error->code, ErrorCode::WriteFailed);
+  EXPECT_EQ(written.error->text, "No se pudo escribir «" + missing + "»: " + g_strerror(ENOENT));
+
+  // A file name too long for the file system fails halfway through: the
+  // files already written go with the temporary folder.
+  const std::string too_long(300, 'x');
+  written = write_folder_atomically(dir_.string(), "Velune",
+                                    {{"README.md", "x"}, {"a.md", "y"}, {too_long + ".md", "z"}});
+  ASSERT_TRUE(written.error);
+  EXPECT_EQ(written.error->code, ErrorCode::WriteFailed);
+  EXPECT_NE(written.error->text.find(g_strerror(ENAMETOOLONG)), std::string::npos) << written.error->text;
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+
+  LockedFolder locked(dir_ / "cerrada");
+  const std::string reason = locked.lock();
+  written = write_folder_atomically((dir_ / "cerrada").string(), "Velune", {{"README.md", "x"}});
+  locked.unlock();
+  ASSERT_TRUE(written.error);
+  EXPECT_EQ(written.error->text, "No se pudo escribir «" + (dir_ / "cerrada").string() + "»: " + reason);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "cerrada"));
 }
 
 class SetManyTest : public TempDirTest {};

@@ -48,6 +48,8 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
       {"velune://localhost/content/diccionario.json", "application/json"},
       {"velune://localhost/js/ensenanzas-ui.js", "text/javascript"},
       {"velune://localhost/css/estadisticas.css", "text/css"},
+      {"velune://localhost/content/nubaria.json", "application/json"},
+      {"velune://localhost/css/frame.css", "text/css"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(answer_asset_request(assets, c.address).media_type, c.media_type) << c.address;
@@ -55,7 +57,13 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
 
 TEST(PackedAssets, CarriesOneSourceHashPerScript) {
   const auto& hashes = script_source_hashes();
-  ASSERT_EQ(hashes.size(), 13u);
+  // One for each module the list packs.
+  size_t scripts = 0;
+  std::ifstream list(VELUNE_PACKED_FILES);
+  ASSERT_TRUE(list) << VELUNE_PACKED_FILES;
+  for (std::string line; std::getline(list, line);)
+    if (line.rfind("js/", 0) == 0) ++scripts;
+  ASSERT_EQ(hashes.size(), scripts);
   for (const auto& hash : hashes) {
     EXPECT_EQ(hash.size(), 53u) << hash;
     EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;

@@ -345,7 +345,6 @@ describe('marking the intention', () => {
       const page = await openPage({ storage: fakeHostStorage(), local: { [KEY + '2026-03-31']: raw }, before: frozenAt(now) });
       try {
         assert.equal(page.doc.getElementById('intencion-banner-slot').innerHTML, '');
-        assert.equal(page.win.getIntencionActual(), null);
         page.win.marcarIntencion('ok');
         assert.equal(page.win.localStorage.getItem(KEY + '2026-03-31'), raw);
         assert.equal(page.win.localStorage.getItem(KEY + '2026-04-01'), null);

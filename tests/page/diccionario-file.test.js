@@ -53,8 +53,8 @@ const IMAGES = {
 };
 
 // Default symbols that are placeholders rather than words, and so have no
-// meaning to look up.
-const PLACEHOLDERS = new Set(['daruru']);
+// meaning to look up: none.
+const PLACEHOLDERS = new Set([]);
 
 // Lower case without accents; ñ stays a letter of its own.
 const fold = (s) => s.toLowerCase().replace(/ñ/g, '\u0001').normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/\u0001/g, 'ñ');

@@ -295,14 +295,9 @@ describe('one term in a dialog', () => {
     assert.equal(modal().hidden, true);
   });
 
-  test('a term in neither list says so; openRef opens only personal entries', () => {
+  test('a term in neither list says so', () => {
     page.win.openDictEntry('Desconocido');
     assert.equal(modal().querySelector('.dm-none').textContent, 'Este símbolo aún no está en el diccionario.');
-    page.win.closeRef();
-    page.win.openRef('Nube');
-    assert.equal(modal().hidden, true);
-    page.win.openRef('OCA');
-    assert.equal(modal().hidden, false);
     page.win.closeRef();
   });
 });

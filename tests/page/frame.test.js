@@ -9,8 +9,12 @@ const path = require('node:path');
 const { openPage, fakeHostStorage, settle, notFound, WEB } = require('./helpers');
 
 const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionario'];
-const MODULES = ['data', 'storage', 'editor', 'ajustes', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
+const MODULES = ['data', 'storage', 'editor', 'ajustes', 'markdown', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
   'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
+// The style sheets in cascade order.
+const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas'];
+const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
 const currentTags = (doc) => Array.from(doc.querySelectorAll('[data-screen][aria-current="true"]'), (b) => b.getAttribute('data-screen'));
@@ -39,8 +43,8 @@ describe('start-up', () => {
     assert.ok(page.doc.querySelector('#sidebar-cal .sbc-table'));
   });
 
-  test('the default profile shows as "Dadaze" in the top bar', () => {
-    assert.equal(page.doc.getElementById('tp-name').textContent, 'Dadaze');
+  test('the default profile shows as "Principal" in the top bar', () => {
+    assert.equal(page.doc.getElementById('tp-name').textContent, 'Principal');
   });
 
   test('nothing went wrong on the way', () => {
@@ -307,13 +311,13 @@ describe('frame in use', () => {
       doc.getElementById('topbar-profile-btn').click();
       assert.ok(dd.classList.contains('open'));
       const items = Array.from(dd.querySelectorAll('.tpd-item'), (b) => b.querySelector('.tpd-name')?.textContent || b.textContent.trim());
-      assert.deepEqual(items, ['Dadaze', 'Viajes', 'Nuevo perfil…']);
+      assert.deepEqual(items, ['Principal', 'Viajes', 'Nuevo perfil…']);
       assert.equal(dd.querySelector('.tpd-item.active .tpd-name').textContent, 'Viajes');
       doc.getElementById('hoy').click();
       assert.ok(!dd.classList.contains('open'));
       assert.equal(doc.getElementById('tp-name').textContent, 'Viajes');
       await win.switchProfileAndClose('default');
-      assert.equal(doc.getElementById('tp-name').textContent, 'Dadaze');
+      assert.equal(doc.getElementById('tp-name').textContent, 'Principal');
     });
   });
 });
@@ -334,7 +338,8 @@ describe('packed files', () => {
     };
     walk(WEB);
     const allowed = new Set(['index.html', 'privacidad.html', 'condiciones.html', 'icon-512.png', 'nudo192.png',
-      'content/diccionario.json', ...MODULES.map((m) => `js/${m}.js`), 'css/estadisticas.css', 'fonts/OFL.txt',
+      ...CONTENT.map((c) => `content/${c}.json`), ...MODULES.map((m) => `js/${m}.js`),
+      ...STYLES.map((c) => `css/${c}.css`), 'fonts/OFL.txt',
       ...['cormorant-garamond-500', 'cormorant-garamond-600', 'cormorant-garamond-500-italic', 'spectral-400',
         'spectral-500', 'spectral-400-italic', 'inter-400', 'inter-500', 'inter-600'].map((f) => `fonts/${f}.woff2`)]);
     assert.deepEqual(found.filter((f) => !allowed.has(f)), []);
@@ -347,12 +352,19 @@ describe('packed files', () => {
     for (const a of srcs) assert.doesNotMatch(a, /\b(async|defer|type=)/);
   });
 
-  test('every page function is defined once, in one place', () => {
+  test('the style sheets are linked in the head, in cascade order, and the document holds no styles of its own', () => {
+    const head = html.slice(0, html.indexOf('</head>'));
+    const links = Array.from(head.matchAll(/<link rel="stylesheet" href="([^"]+)">/g), (m) => m[1]);
+    assert.deepEqual(links, STYLES.map((c) => `css/${c}.css`));
+    assert.doesNotMatch(html, /<style[\s>]/);
+  });
+
+  test('every page function and top-level variable is defined once, in one place', () => {
     const sources = [...MODULES.map((m) => [m, moduleSource(m)]), ...inlineScripts().map((s, i) => [`inline ${i}`, s])];
     const owner = new Map();
     const twice = [];
     for (const [where, src] of sources) {
-      for (const m of src.matchAll(/^(?:async\s+)?function\s+([A-Za-z_$][\w$]*)\s*\(/gm)) {
+      for (const m of src.matchAll(/^(?:(?:async\s+)?function\s+|var\s+|let\s+|const\s+)([A-Za-z_$][\w$]*)/gm)) {
         if (owner.has(m[1])) twice.push(`${m[1]}: ${owner.get(m[1])} and ${where}`);
         else owner.set(m[1], where);
       }
@@ -361,7 +373,7 @@ describe('packed files', () => {
   });
 
   test('every colour token used is defined', () => {
-    const css = /<style>([\s\S]*?)<\/style>/.exec(html)[1];
+    const css = STYLES.map((c) => fs.readFileSync(path.join(WEB, 'css', c + '.css'), 'utf8')).join('\n');
     const defined = new Set(Array.from(css.matchAll(/(--[\w-]+)\s*:/g), (m) => m[1]));
     // Set on elements at run time or inline in the markup.
     for (const t of ['--side']) defined.add(t);
@@ -378,8 +390,8 @@ describe('packed files', () => {
     assert.match(html, /<img id="brand-logo" src="data:image\/png;base64,[A-Za-z0-9+/=]+" width="34" height="34" alt="">/);
   });
 
-  test('content/diccionario.json is valid JSON', () => {
-    assert.ok(Array.isArray(JSON.parse(fs.readFileSync(path.join(WEB, 'content/diccionario.json'), 'utf8'))));
+  test('the content documents are valid JSON lists', () => {
+    for (const c of CONTENT) assert.ok(Array.isArray(JSON.parse(fs.readFileSync(path.join(WEB, `content/${c}.json`), 'utf8'))), c);
   });
 
   // [file, heading, sub-title, [section title, paragraphs]...]; the opening

@@ -92,7 +92,7 @@ function notFound() {
 //   url:      document address (default BASE + 'index.html')
 //   fetch:    map of absolute address -> function returning a response
 //   before:   extra set-up run on the window before any page script
-//   withStyle: keep the inline style sheet (left out by default)
+//   withStyle: keep the style sheets (left out by default)
 async function openPage(opts = {}) {
   const virtualConsole = new VirtualConsole();
   const logs = [];
@@ -108,9 +108,9 @@ async function openPage(opts = {}) {
 
   const dialogs = { alerts: [], confirms: [], prompts: [], confirmAnswers: [], promptAnswers: [] };
   let html = fs.readFileSync(path.join(WEB, 'index.html'), 'utf8');
-  // jsdom lays nothing out, so the style sheet changes no behaviour here,
-  // while parsing it costs most of a page load.
-  if (!opts.withStyle) html = html.replace(/<style>[\s\S]*?<\/style>/, '<style></style>');
+  // jsdom lays nothing out, so the style sheets change no behaviour here,
+  // while parsing them costs most of a page load.
+  if (!opts.withStyle) html = html.replace(/<link rel="stylesheet"[^>]*>/g, '');
   const dom = new JSDOM(html, {
     url: opts.url || BASE + 'index.html',
     runScripts: 'dangerously',

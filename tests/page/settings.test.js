@@ -15,6 +15,21 @@ const NOW = Date.parse(BACKUP.exported);
 
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
+// Runs an import whose file belongs to another profile and answers the page's
+// question with the button labelled `label`; gives back what was asked.
+async function restoreChoosing(page, event, label) {
+  const dlg = page.doc.getElementById('choice-dialog');
+  const running = page.win.restoreData(event);
+  for (let i = 0; i < 400 && !dlg.hasAttribute('open'); i++) await new Promise((r) => setTimeout(r, 5));
+  const buttons = [...dlg.querySelectorAll('#choice-buttons button')];
+  const asked = { text: page.doc.getElementById('choice-text').textContent, buttons: buttons.map((b) => b.textContent) };
+  const button = buttons.find((b) => b.textContent === label);
+  assert.ok(button, `no button "${label}" in ${JSON.stringify(asked)}`);
+  button.click();
+  await running;
+  return asked;
+}
+
 // The page's clock stops at the fixture's moment of export.
 function fixedClock(win) {
   const RealDate = win.Date;
@@ -87,7 +102,7 @@ describe('export', () => {
     withPage(journalOf(BACKUP), async (page) => {
       const bridge = page.win.__HOST__;
       await page.win.exportData();
-      assert.deepEqual(plain(bridge.chosen), [{ defaultPath: 'daruru-2024-05-01.json', filters: [{ name: 'JSON', extensions: ['json'] }] }]);
+      assert.deepEqual(plain(bridge.chosen), [{ defaultPath: 'velune-principal-2024-05-01.json', filters: [{ name: 'JSON', extensions: ['json'] }] }]);
       assert.deepEqual(bridge.written, [['/home/ana/copia.json', FIXTURE]]);
       assert.equal(page.doc.getElementById('backup-stat').textContent, 'Copia guardada en /home/ana/copia.json.');
     }, { before: (win) => { fixedClock(win); win.__HOST__ = fakeBridge(); } }));
@@ -95,24 +110,24 @@ describe('export', () => {
   test('the proposed name never points outside the folder', () =>
     withPage({}, async (page) => {
       const cases = [
-        ['default', 'daruru-2024-05-01.json'],
-        ['Viajes', 'Viajes-2024-05-01.json'],
-        ['Sueños de Ana', 'Sueños de Ana-2024-05-01.json'],
-        ['../x', '_._x-2024-05-01.json'],
-        ['a/b\\c', 'a_b_c-2024-05-01.json'],
-        ['.oculto', '_oculto-2024-05-01.json'],
-        ['línea\nnueva\u0000', 'línea_nueva_-2024-05-01.json']
+        ['default', 'velune-principal-2024-05-01.json'],
+        ['Viajes', 'velune-Viajes-2024-05-01.json'],
+        ['Sueños de Ana', 'velune-Sueños de Ana-2024-05-01.json'],
+        ['../x', 'velune-.._x-2024-05-01.json'],
+        ['a/b\\c', 'velune-a_b_c-2024-05-01.json'],
+        ['.oculto', 'velune-.oculto-2024-05-01.json'],
+        ['línea\nnueva\u0000', 'velune-línea_nueva_-2024-05-01.json']
       ];
       for (const [profile, expected] of cases) assert.equal(page.win._backupName(profile), expected, profile);
     }, { before: fixedClock }));
 
   const fallbacks = [
     { name: 'cancelling the dialog writes nothing and downloads nothing', bridge: { path: null }, downloads: 0, written: 0, stat: '' },
-    { name: 'a failed write falls back to a download', bridge: { writeError: 'failed to open file at path: /x with error: Permission denied' }, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como daruru-2024-05-01.json.', logged: true },
-    { name: 'a failed dialog falls back to a download', bridge: { chooseError: 'save-file dialog is not allowed' }, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como daruru-2024-05-01.json.', logged: true },
-    { name: 'without the bridge the copy is a download', bridge: null, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como daruru-2024-05-01.json.' },
-    { name: 'a host that reports the download names the file it saved', bridge: { writeError: 'Permission denied', saved: '/home/ana/Descargas/daruru-2024-05-01 (2).json' }, downloads: 1, written: 0, stat: 'Copia guardada en /home/ana/Descargas/daruru-2024-05-01 (2).json.', logged: true },
-    { name: 'a download the host could not write says so', bridge: { chooseError: 'no dialog', saved: { error: 'No se pudo escribir «/home/ana/Descargas/daruru-2024-05-01.json»: No space left on device.' } }, downloads: 1, written: 0, stat: 'No se pudo guardar la copia. No se pudo escribir «/home/ana/Descargas/daruru-2024-05-01.json»: No space left on device.', logged: true }
+    { name: 'a failed write falls back to a download', bridge: { writeError: 'failed to open file at path: /x with error: Permission denied' }, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como velune-principal-2024-05-01.json.', logged: true },
+    { name: 'a failed dialog falls back to a download', bridge: { chooseError: 'save-file dialog is not allowed' }, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como velune-principal-2024-05-01.json.', logged: true },
+    { name: 'without the bridge the copy is a download', bridge: null, downloads: 1, written: 0, stat: 'Copia enviada a tu carpeta de descargas como velune-principal-2024-05-01.json.' },
+    { name: 'a host that reports the download names the file it saved', bridge: { writeError: 'Permission denied', saved: '/home/ana/Descargas/velune-principal-2024-05-01 (2).json' }, downloads: 1, written: 0, stat: 'Copia guardada en /home/ana/Descargas/velune-principal-2024-05-01 (2).json.', logged: true },
+    { name: 'a download the host could not write says so', bridge: { chooseError: 'no dialog', saved: { error: 'No se pudo escribir «/home/ana/Descargas/velune-principal-2024-05-01.json»: No space left on device.' } }, downloads: 1, written: 0, stat: 'No se pudo guardar la copia. No se pudo escribir «/home/ana/Descargas/velune-principal-2024-05-01.json»: No space left on device.', logged: true }
   ];
   for (const c of fallbacks) {
     test(c.name, async () => {
@@ -121,7 +136,7 @@ describe('export', () => {
         await page.win.exportData();
         assert.equal(downloads.length, c.downloads);
         if (c.downloads) {
-          assert.equal(downloads[0].name, 'daruru-2024-05-01.json');
+          assert.equal(downloads[0].name, 'velune-principal-2024-05-01.json');
           assert.equal(downloads[0].blob.type, 'application/json');
           const text = await new Promise((resolve) => {
             const reader = new page.win.FileReader();
@@ -174,16 +189,19 @@ describe('import', () => {
   });
 
   const questions = [
-    { name: 'accepting the profile question imports into the file\'s profile', answers: [true], target: 'Viajes', profiles: ['default', 'Viajes'] },
-    { name: 'cancelling it imports into the active profile', answers: [false], target: 'default', profiles: null }
+    { name: 'choosing the file\'s profile imports into it', button: 'Importar en «Viajes»', target: 'Viajes', profiles: ['default', 'Viajes'] },
+    { name: 'choosing the active profile imports into it', button: 'Importar en «Principal»', target: 'default', profiles: null }
   ];
   for (const c of questions) {
     test(c.name, async () => {
       const host = transactionalHost({});
       await withPage(null, async (page) => {
-        page.dialogs.confirmAnswers.push(...c.answers);
-        await page.win.restoreData(fileEvent(JSON.stringify({ ...BACKUP, profile: '  Viajes ' })));
-        assert.deepEqual(page.dialogs.confirms, ['Este archivo es del perfil «Viajes».\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo «default»)']);
+        const asked = await restoreChoosing(page, fileEvent(JSON.stringify({ ...BACKUP, profile: '  Viajes ' })), c.button);
+        assert.deepEqual(asked, {
+          text: 'Esta copia es del perfil «Viajes» y ahora usas «Principal». ¿En qué perfil quieres importarla?',
+          buttons: ['Importar en «Viajes»', 'Importar en «Principal»', 'Cancelar']
+        });
+        assert.deepEqual(page.dialogs.confirms, []);
         assert.equal(page.win.activeProfile, c.target);
         assert.equal(host.data.get('dj_active_profile'), c.target);
         assert.equal(host.data.get(`dj_${c.target}_dreams`), JSON.stringify(BACKUP.dreams));
@@ -193,13 +211,22 @@ describe('import', () => {
     });
   }
 
+  test('cancelling the profile question imports nothing and says so', async () => {
+    const host = transactionalHost({});
+    await withPage(null, async (page) => {
+      await restoreChoosing(page, fileEvent(JSON.stringify({ ...BACKUP, profile: 'Viajes' })), 'Cancelar');
+      assert.equal(page.win.activeProfile, 'default');
+      assert.deepEqual(host.batches, []);
+      assert.equal(page.doc.getElementById('data-stat').textContent, 'Importación cancelada. Tu diario no ha cambiado.');
+    }, { host });
+  });
+
   test('into another profile, what the file lacks keeps the target\'s stored value', async () => {
     const kept = JSON.stringify([{ termino: 'mar', texto: 'propio' }]);
     const host = transactionalHost({ dj_profiles: '["default","Viajes"]', dj_Viajes_reference: kept });
     await withPage(null, async (page) => {
-      page.dialogs.confirmAnswers.push(true);
       const { reference, ...rest } = BACKUP;
-      await page.win.restoreData(fileEvent(JSON.stringify({ ...rest, profile: 'Viajes' })));
+      await restoreChoosing(page, fileEvent(JSON.stringify({ ...rest, profile: 'Viajes' })), 'Importar en «Viajes»');
       assert.equal(host.data.get('dj_Viajes_reference'), kept);
       assert.equal(JSON.parse(host.data.get('dj_Viajes_symbols')).length, 1);
       assert.equal(host.data.get('dj_profiles'), '["default","Viajes"]');
@@ -230,8 +257,7 @@ describe('import', () => {
     await withPage(null, async (page) => {
       host.failBatch = true;
       const before = JSON.stringify([page.win.dreams, page.win.symbols, page.win.cfg]);
-      page.dialogs.confirmAnswers.push(true);
-      await page.win.restoreData(fileEvent(JSON.stringify({ ...BACKUP, profile: 'Viajes' })));
+      await restoreChoosing(page, fileEvent(JSON.stringify({ ...BACKUP, profile: 'Viajes' })), 'Importar en «Viajes»');
       assert.equal(page.win.activeProfile, 'default');
       assert.equal(JSON.stringify([page.win.dreams, page.win.symbols, page.win.cfg]), before);
       assert.equal(host.data.get('dj_profiles'), '["default"]');

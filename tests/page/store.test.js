@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const { openPage, fakeHostStorage, settle, withPage } = require('./helpers');
 
 const SEED_SYMS = ['bosque', 'agua', 'fuego', 'puerta', 'llave', 'camino', 'casa', 'animal',
-  'muñeca', 'espejo', 'luz', 'oscuridad', 'niño', 'madre', 'daruru', 'máscara'];
+  'muñeca', 'espejo', 'luz', 'oscuridad', 'niño', 'madre', 'serpiente', 'máscara'];
 const SEED_PEOPLE = ['madre', 'padre', 'pareja', 'amigo', 'desconocido', 'difunto', 'maestro', 'niño/a'];
 
 // Values from the page's realm, as plain values of this one.
@@ -97,6 +97,7 @@ describe('loading a profile', () => {
   const stored = [
     { name: 'an empty list stays empty', value: '[]', seeded: false },
     { name: 'a stored list is used', value: '[{"name":"Río","evoc":"","source":"custom"}]', seeded: false },
+    { name: 'an older seed keeps its words, "daruru" too', value: '[{"name":"daruru","evoc":"","source":"default"}]', seeded: false },
     { name: 'invalid JSON is kept aside, then seeded', value: '{not json', seeded: true, copied: true },
     { name: 'the JSON null is kept aside, then seeded', value: 'null', seeded: true, copied: true },
     { name: 'an empty text is replaced by the seed', value: '', seeded: true, copied: false },

@@ -276,7 +276,9 @@ function _snapshotStatus(text) {
 // The sentence told after a restore, kept for the reload that follows it.
 function _restoredText(note) {
   var undo = note.undo ? ' del ' + snapshotDate(note.undo) : ' más reciente';
-  return 'Se restauró la copia del ' + snapshotDate(note.date) + '. Si no era lo que buscabas, restaura la copia «' +
+  var profile = _isRecord(note.profile) && typeof note.profile.was === 'string' && typeof note.profile.now === 'string'
+    ? ' El perfil «' + note.profile.was + '» no existía en esa copia: ahora usas «' + note.profile.now + '».' : '';
+  return 'Se restauró la copia del ' + snapshotDate(note.date) + '.' + profile + ' Si no era lo que buscabas, restaura la copia «' +
     _SNAPSHOT_REASONS.restauracion + '»' + undo + ' para deshacer el cambio.';
 }
 
@@ -333,6 +335,23 @@ async function renderSnapshots() {
     : '<p class="snap-empty">Aún no hay ninguna copia automática guardada en este equipo.</p>';
 }
 
+// The profile in use stays in use when the restored journal still has it;
+// otherwise the restored journal's own choice stands, and its name (in
+// display form) is told after the reload.
+async function _profileAfterRestore() {
+  var list = await getProfileList();
+  if (list.indexOf(activeProfile) !== -1) {
+    try {
+      await storage.set('dj_active_profile', activeProfile);
+      return null;
+    } catch (e) { /* the restored journal's choice stands; say which it is */ }
+  }
+  var stored;
+  try { stored = await storage.get('dj_active_profile'); } catch (e) { stored = null; }
+  var now = stored && typeof stored.value === 'string' && list.indexOf(stored.value) !== -1 ? stored.value : 'default';
+  return { was: _profileDisplayName(activeProfile), now: _profileDisplayName(now) };
+}
+
 async function restoreSnapshotFromList(name) {
   if (_snapshotBusy || !_hasSnapshots()) return;
   var snap = _snapshots.find(function (s) { return s.name === name; });
@@ -348,8 +367,9 @@ async function restoreSnapshotFromList(name) {
       // Saves already asked for land before the copy is put back.
       var done = await storage.restoreSnapshot(name);
       var undo = done && _isRecord(done.undo) && typeof done.undo.date === 'string' ? done.undo.date : '';
+      var profile = await _profileAfterRestore();
       try {
-        sessionStorage.setItem(_SNAPSHOT_NOTE_KEY, JSON.stringify({ date: snap.date, undo: undo }));
+        sessionStorage.setItem(_SNAPSHOT_NOTE_KEY, JSON.stringify({ date: snap.date, undo: undo, profile: profile }));
       } catch (e) { /* the journal is back all the same; only the note is lost */ }
       location.reload();
       // A save asked for from now on would write lists of the journal that

@@ -9,6 +9,39 @@ function esc(s) {
     .replace(/"/g, '&quot;');
 }
 
+// Asks a question in the page's own dialog. Each choice is a button that says
+// what it does; the answer is the chosen value, or null for "Cancelar", the
+// Escape key or a dialog already in use.
+function askChoice(text, choices) {
+  var dlg = document.getElementById('choice-dialog');
+  if (!dlg || dlg.hasAttribute('open')) return Promise.resolve(null);
+  document.getElementById('choice-text').textContent = text;
+  var row = document.getElementById('choice-buttons');
+  row.replaceChildren();
+  var opener = document.activeElement;
+  return new Promise(function (resolve) {
+    var finish = function (value) {
+      dlg.removeEventListener('cancel', onCancel);
+      if (typeof dlg.close === 'function') dlg.close(); else dlg.removeAttribute('open');
+      if (opener && typeof opener.focus === 'function') opener.focus();
+      resolve(value);
+    };
+    var onCancel = function (ev) { ev.preventDefault(); finish(null); };
+    dlg.addEventListener('cancel', onCancel);
+    choices.concat([{ label: 'Cancelar', value: null }]).forEach(function (c, i) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.className = c.value === null ? 'btn' : 'btn primary';
+      b.textContent = c.label;
+      b.addEventListener('click', function () { finish(c.value); }, { once: true });
+      row.appendChild(b);
+      if (i === 0) b.autofocus = true;
+    });
+    if (typeof dlg.showModal === 'function') dlg.showModal(); else dlg.setAttribute('open', '');
+    row.firstChild.focus();
+  });
+}
+
 // Makes a text safe as a single-quoted argument inside a double-quoted inline
 // handler, e.g. onclick="filterBySym('…')". The script escapes come first;
 // the markup escapes last, because the attribute is decoded before the
@@ -51,6 +84,20 @@ function htmlToText(html) {
     }
   })(parsed.content);
   return out.join('').replace(/[ \t\n\r\f]+/g, ' ').trim();
+}
+
+// A JSON list packed with the page (content/…). A document that cannot be
+// read gives an empty list; whatever needs it says so when it is opened.
+async function loadContent(path) {
+  try {
+    var res = await fetch(path);
+    if (!res.ok) throw new Error('HTTP ' + res.status);
+    var data = JSON.parse(await res.text());
+    return Array.isArray(data) ? data : [];
+  } catch (e) {
+    console.warn('No se pudo leer ' + path + ':', e && e.message ? e.message : String(e));
+    return [];
+  }
 }
 
 function uid() {
@@ -269,7 +316,7 @@ function _statusNotice(st) {
 // ---- Start ----------------------------------------------------------------
 
 (async function start() {
-  await loadBaseDict();
+  await Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
   await load();
   await _noticeJournalStatus();
   // The sidebar draws the calendar and the profile control, whose functions

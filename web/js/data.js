@@ -100,7 +100,7 @@ const TIPOS_ONIRICOS = [
 // Copied, in this order, into the libraries of every profile on its first load.
 const DEFAULT_SYMS = [
   'bosque', 'agua', 'fuego', 'puerta', 'llave', 'camino', 'casa', 'animal',
-  'muñeca', 'espejo', 'luz', 'oscuridad', 'niño', 'madre', 'daruru', 'máscara'
+  'muñeca', 'espejo', 'luz', 'oscuridad', 'niño', 'madre', 'serpiente', 'máscara'
 ];
 const DEFAULT_PEOPLE = [
   'madre', 'padre', 'pareja', 'amigo', 'desconocido', 'difunto', 'maestro', 'niño/a'

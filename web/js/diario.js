@@ -196,7 +196,7 @@ function _chipsHTML(d) {
   if (d.recurrente === true) chips.push('<span class="chip tag">recurrente</span>');
   var luc = _numOf(d.lucidez);
   if (luc >= 1 && LUC[luc]) chips.push('<span class="chip lucid">lucidez ' + esc(LUC[luc].toLowerCase()) + '</span>');
-  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">nítido</span>');
+  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">claridad nítida</span>');
   var imp = _numOf(d.impacto);
   if (imp >= 2 && IMP[imp]) chips.push('<span class="chip impact">' + esc(IMP[imp].toLowerCase()) + '</span>');
   _namesOf(d.personajes).slice(0, 2).forEach(function (p) {
@@ -214,20 +214,57 @@ function _chipsHTML(d) {
   return chips.length ? '<div class="e-meta">' + chips.join('') + '</div>' : '';
 }
 
-function entryHTML(d) {
+// The text with every match of the folded query `q` marked. Matching folds
+// case and accents, as the search does; each piece is escaped on its own.
+function _markMatches(text, q) {
+  var folded = '';
+  var from = [];
+  for (var i = 0; i < text.length; i++) {
+    var f = _searchFold(text[i]);
+    for (var k = 0; k < f.length; k++) from.push(i);
+    folded += f;
+  }
+  from.push(text.length);
+  var html = '';
+  var at = 0;
+  var hit = q ? folded.indexOf(q) : -1;
+  while (hit !== -1) {
+    var start = from[hit];
+    var end = from[hit + q.length];
+    html += esc(text.slice(at, start)) + '<mark class="hit">' + esc(text.slice(start, end)) + '</mark>';
+    at = end;
+    hit = folded.indexOf(q, hit + q.length);
+  }
+  return html + esc(text.slice(at));
+}
+
+// Where a search found the body deep inside, the excerpt starts a little
+// before the first match so the mark can be seen.
+function _excerptAround(text, q) {
+  var hit = _searchFold(text).indexOf(q);
+  if (hit < 120) return text;
+  var start = text.lastIndexOf(' ', hit - 40);
+  return '…' + text.slice(start > 0 ? start + 1 : hit - 40);
+}
+
+// The card of a dream. With a search query, the title and excerpt show
+// where it matched; such cards are not cached.
+function entryHTML(d, q) {
   if (!_isRecord(d)) return '';
-  var e = _cached(_cardCache, _CARD_FIELDS, d);
+  q = typeof q === 'string' ? q : '';
+  var e = q ? {} : _cached(_cardCache, _CARD_FIELDS, d);
   if (e.html !== undefined) return e.html;
   var iso = _isoOf(d.date);
   var title = _recText(d.title).trim();
   var excerpt = _searchEntry(d).bodyText;
+  if (q && excerpt) excerpt = _excerptAround(excerpt, q);
   var id = typeof d.id === 'string' ? d.id : '';
   e.html = '<div class="card entry">' +
     '<button type="button" class="e-open"' + (id ? ' onclick="openEditor(\'' + js(id) + '\')"' : ' disabled') + '>' +
     '<span class="e-date"><span class="e-day">' + (iso ? esc(_dateLabel(iso)) : '') + '</span>' +
     oniricoBadgesHTML(d) + '</span>' +
-    '<span class="e-title">' + (title ? esc(title) : 'Sin título') + '</span>' +
-    (excerpt ? '<span class="e-excerpt">' + esc(excerpt) + '</span>' : '') +
+    '<span class="e-title">' + (title ? _markMatches(title, q) : 'Sin título') + '</span>' +
+    (excerpt ? '<span class="e-excerpt">' + _markMatches(excerpt, q) + '</span>' : '') +
     '</button>' + _chipsHTML(d) + '</div>';
   return e.html;
 }
@@ -318,19 +355,43 @@ function renderDiario() {
   var list = document.getElementById('diario-list');
   if (!list) return;
   var found = diaryMatches();
-  _diary = { found: found, shown: 0 };
+  var q = _searchQuery();
+  _diary = { found: found, shown: 0, q: q };
+  var narrowed = q !== '' || Object.keys(filter).some(function (k) { return filter[k]; });
+  _renderFound(narrowed, found.length);
   if (!found.length) {
-    var narrowed = _searchQuery() !== '' || Object.keys(filter).some(function (k) { return filter[k]; });
     list.innerHTML = emptyHTML(narrowed ? 'Ningún sueño con esos filtros todavía.' : 'El diario está en blanco. Empieza por una noche.');
   } else {
     _diary.shown = Math.min(found.length, _DIARY_FIRST);
-    list.innerHTML = found.slice(0, _diary.shown).map(entryHTML).join('') +
+    list.innerHTML = found.slice(0, _diary.shown).map(function (d) { return entryHTML(d, q); }).join('') +
       '<div class="diary-rest" aria-hidden="true"></div>';
     _sizeDiaryRest(list);
     _diaryFill();
   }
   setTimeout(function () { if (typeof renderDiarioFaros === 'function') renderDiarioFaros(); }, 0);
 }
+
+// While a search or a filter narrows the list, it says how many dreams it
+// found and offers the way back to the whole journal.
+function _renderFound(narrowed, n) {
+  var box = document.getElementById('diary-found');
+  if (!box) return;
+  box.hidden = !narrowed;
+  if (!narrowed) return;
+  document.getElementById('diary-found-count').textContent = n === 1 ? '1 sueño' : n + ' sueños';
+}
+
+function clearAllFilters() {
+  Object.keys(filter).forEach(function (k) { filter[k] = typeof filter[k] === 'boolean' ? false : null; });
+  var input = document.getElementById('search');
+  if (input) input.value = '';
+  renderDiario();
+  if (input) input.focus();
+}
+
+document.addEventListener('click', function (ev) {
+  if (ev.target.closest && ev.target.closest('#diary-found-clear')) clearAllFilters();
+});
 
 function _sizeDiaryRest(list) {
   var rest = list.querySelector('.diary-rest');
@@ -354,7 +415,7 @@ function _diaryFill() {
     var top = rest.getBoundingClientRect().top;
     if (top > window.innerHeight + 800) break;
     var next = Math.min(_diary.found.length, _diary.shown + _DIARY_MORE);
-    rest.insertAdjacentHTML('beforebegin', _diary.found.slice(_diary.shown, next).map(entryHTML).join(''));
+    rest.insertAdjacentHTML('beforebegin', _diary.found.slice(_diary.shown, next).map(function (d) { return entryHTML(d, _diary.q); }).join(''));
     _diary.shown = next;
     _sizeDiaryRest(list);
     rest = list.querySelector('.diary-rest');

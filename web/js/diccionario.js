@@ -347,12 +347,6 @@ function openDictEntry(term) {
   veil.querySelector('.dm-close').focus();
 }
 
-// The diary's symbol banner opens only the user's own entries.
-function openRef(term) {
-  var mine = findRef(term);
-  if (mine) openDictEntry(mine.termino);
-}
-
 function closeRef() {
   var veil = document.getElementById('dict-modal');
   if (!veil || veil.hidden) return;

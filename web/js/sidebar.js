@@ -99,9 +99,8 @@ function renderSidebarElementos() {
   }).join('');
 }
 
-function _profileDisplayName(name, forTopbar) {
-  if (name === 'default') return forTopbar ? 'Dadaze' : 'Principal';
-  return name;
+function _profileDisplayName(name) {
+  return name === 'default' ? 'Principal' : name;
 }
 
 // Choosing the profile already active changes nothing: no reload, no

@@ -75,6 +75,7 @@ var draftSyms = [];
 var draftPeople = [];
 var draftClar = 0;
 var draftImp = 0;
+var draftLuc = 0;
 var draftTipo5 = null;
 var draftPolo = null;
 var draftNat = _noFlags(NATURALEZAS);
@@ -300,9 +301,8 @@ function _isListKey(key) {
   return key.indexOf(prefix) === 0 && _LIST_KINDS.indexOf(key.slice(prefix.length)) !== -1;
 }
 
-// Bumped by every profile switch: an answer for a write made before it
-// belongs to lists no longer shown and must not touch the banner.
-var _profileGen = 0;
+// An answer for a write made before a profile switch belongs to lists no
+// longer shown and must not touch the banner (see _profileGen below).
 
 function _writeJournal(key, value) {
   var seq = (_writeSeq[key] || 0) + 1;
@@ -392,7 +392,8 @@ function saveCfg() { return _saveKind('cfg', function () { return cfg; }); }
 // several waits. Run side by side, one could fill a profile's lists with
 // another's dreams or save an emptied list, so they run one after another,
 // in the order they were asked for. A load that a later switch superseded
-// (its generation no longer current) drops what it read.
+// (its generation no longer current) drops what it read. Every switch bumps
+// the generation.
 
 var _profileGen = 0;
 var _profileBusy = 0;
@@ -705,10 +706,12 @@ function switchProfile(name) {
 }
 
 // Leaves the current profile: no track keeps playing and the editor forgets
-// which stored dream it had open (its draft stays).
+// which stored dream it had open (its draft stays); a deletion can no longer
+// be taken back into the journal being left.
 function _leaveProfile() {
   if (typeof stopTrack === 'function') stopTrack();
   detachEditor();
+  if (typeof _hideUndoDelete === 'function') _hideUndoDelete();
   _profileGen++;
 }
 
@@ -892,8 +895,8 @@ function _countWord(n, one, many) {
 function _backupName(profile) {
   // A profile name is not a path: separators and control characters would
   // point the proposed file somewhere else.
-  var name = profile === 'default' ? 'daruru' : String(profile).replace(/[\/\\\u0000-\u001f\u007f]/g, '_');
-  return name.replace(/^\./, '_') + '-' + todayISO() + '.json';
+  var name = profile === 'default' ? 'principal' : String(profile).replace(/[\/\\\u0000-\u001f\u007f]/g, '_');
+  return 'velune-' + name + '-' + todayISO() + '.json';
 }
 
 function backupText() {
@@ -1054,9 +1057,17 @@ async function _restoreNow(file) {
 
   var fileProfile = typeof backup.profile === 'string' ? backup.profile.trim() : '';
   var target = activeProfile;
-  if (fileProfile && fileProfile !== activeProfile &&
-      confirm('Este archivo es del perfil «' + fileProfile + '».\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo «' + activeProfile + '»)')) {
-    target = fileProfile;
+  if (fileProfile && fileProfile !== activeProfile) {
+    var there = _profileDisplayName(fileProfile);
+    var here = _profileDisplayName(activeProfile);
+    target = await askChoice('Esta copia es del perfil «' + there + '» y ahora usas «' + here + '». ¿En qué perfil quieres importarla?', [
+      { label: 'Importar en «' + there + '»', value: fileProfile },
+      { label: 'Importar en «' + here + '»', value: activeProfile }
+    ]);
+    if (target === null) {
+      say('Importación cancelada. Tu diario no ha cambiado.');
+      return;
+    }
   }
 
   var lists = {};
@@ -1068,7 +1079,7 @@ async function _restoreNow(file) {
   if (lists.dreams) {
     var current = target === activeProfile ? dreams.length : await _storedDreamCount(target);
     if (current > 0 && !confirm('Se sustituirán ' + _countWord(current, 'sueño', 'sueños') + ' de «' +
-        (target === 'default' ? 'Principal' : target) + '» por ' + lists.dreams.length + ' del archivo.')) return;
+        _profileDisplayName(target) + '» por ' + lists.dreams.length + ' del archivo.')) return;
   }
 
   // The whole journal is copied before anything of it changes, so an import
