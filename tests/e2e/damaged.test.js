@@ -115,3 +115,46 @@ describe('a journal with damaged values, opened again', () => {
     await waitFor(async () => (await d.findElements(By.css('#diario .card.entry'))).length === 3, { what: 'three cards in the diary' });
   });
 });
+
+// The same damage where no copy can be kept: the folder for copies is taken
+// by a file. What could not be kept aside must not be written over.
+describe('a damaged journal whose copies cannot be kept aside', () => {
+  const LIST = '["default","Viajes","Sueños de agua"';   // cut short on the disk
+  let app;
+  let files;
+  before(async () => {
+    const first = await launchApp();
+    await waitFor(() => first.page('return symbols.length > 0;'), { what: 'the first start' });
+    await first.page('await storage.set("dj_profiles", args[0]); return true;', LIST);
+    await first.closeWindow();
+    const aside = path.join(first.dirs.data, 'com.tessaluna.velune', 'apartados');
+    fs.rmSync(aside, { recursive: true, force: true });
+    fs.writeFileSync(aside, 'no soy una carpeta');
+    files = fs.mkdtempSync(path.join(first.dirs.root, 'archivos-'));
+    app = await launchApp({ dirs: first.dirs });
+    await waitFor(async () => (await noticeTexts(app)).length === 1, { what: 'the notice' });
+  });
+  after(() => app.quit());
+
+  test('importing a backup of a profile not on the list leaves the unread list as it was', async () => {
+    assert.match((await noticeTexts(app))[0], /^La lista de perfiles .*no se pudo leer, y tampoco se pudo guardar una copia aparte/);
+    const file = path.join(files, 'tercero.json');
+    fs.writeFileSync(file, JSON.stringify({ version: 7, profile: 'Tercero', dreams: [{ id: 't1', created: 1, date: '2024-05-01', title: 'Isla' }] }));
+    await press(app, await app.driver.findElement(By.css('[data-screen="ajustes"]')));
+    await app.driver.findElement(By.id('restore-file')).sendKeys(file);
+    const into = await waitFor(async () => {
+      const buttons = await app.driver.findElements(By.css('#choice-buttons button'));
+      for (const b of buttons) if ((await b.getText()) === 'Importar en «Tercero»') return b;
+      return false;
+    }, { what: 'the question of the profile' });
+    await into.click();
+    const said = await waitFor(async () => {
+      const text = await app.page('return document.getElementById("data-stat").textContent;');
+      return text.startsWith('No se importó') && text;
+    }, { what: 'the import to answer' });
+    assert.equal(said, 'No se importó la copia: la lista de tus perfiles no se pudo leer, y añadirle «Tercero» borraría los demás. Tu diario no ha cambiado.');
+    assert.equal(await stored(app, 'dj_profiles'), LIST);
+    assert.equal(await stored(app, 'dj_Tercero_dreams'), null);
+    assert.equal(await app.page('return activeProfile;'), 'default');
+  });
+});

@@ -690,10 +690,19 @@ async function getProfileList() {
   return parts.records;
 }
 
+// The profile list as it is stored, with the entries that are not names put
+// back. None while the stored list could not be read: a list written then
+// would hold the new names alone.
+function _profileListEntry(list) {
+  if (_profilesUnreadable) return null;
+  return ['dj_profiles', JSON.stringify(_withStrays('dj_profiles', list))];
+}
+
 async function saveProfileList(list) {
-  if (_profilesUnreadable) return false;
+  var entry = _profileListEntry(list);
+  if (!entry) return false;
   try {
-    await storage.set('dj_profiles', JSON.stringify(_withStrays('dj_profiles', list)));
+    await storage.set(entry[0], entry[1]);
     return true;
   } catch (e) {
     /* the list is rebuilt from what is stored next time */
@@ -1076,6 +1085,19 @@ async function _restoreNow(file) {
   });
   if (lists.dreams) _freshIds(lists.dreams);
 
+  // A profile missing from the list joins it in the same commit, through
+  // the list's guard.
+  var profiles = await getProfileList();
+  var listEntry = null;
+  if (profiles.indexOf(target) === -1) {
+    listEntry = _profileListEntry(profiles.concat([target]));
+    if (!listEntry && target !== activeProfile) {
+      say('No se importó la copia: la lista de tus perfiles no se pudo leer, y añadirle «' + _profileDisplayName(target) +
+        '» borraría los demás. Tu diario no ha cambiado.');
+      return;
+    }
+  }
+
   if (lists.dreams) {
     var current = target === activeProfile ? dreams.length : await _storedDreamCount(target);
     if (current > 0 && !confirm('Se sustituirán ' + _countWord(current, 'sueño', 'sueños') + ' de «' +
@@ -1115,11 +1137,7 @@ async function _restoreNow(file) {
     [profileKey('cfg'), JSON.stringify(cfg)],
     ['dj_active_profile', target]
   ];
-  var profiles = await getProfileList();
-  if (profiles.indexOf(target) === -1) {
-    profiles.push(target);
-    entries.push(['dj_profiles', JSON.stringify(profiles)]);
-  }
+  if (listEntry) entries.push(listEntry);
   try {
     await _commitAll(entries);
   } catch (e) {
