@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -248,7 +249,43 @@ StoreResult JournalStore::get(std::string_view key) { return read(key, false); }
 
 StoreResult JournalStore::get_list(std::string_view key) { return read(key, true); }
 
-StoreResult JournalStore::read(std::string_view key, bool with_rows) {
+StoreResult JournalStore::get_list_part(std::string_view key, const ListPart& part) {
+  return read(key, true, &part);
+}
+
+StoreResult StoreResult::found_part(std::string value, std::string rows, size_t start,
+                                    size_t total) {
+  StoreResult result = found_list(std::move(value), std::move(rows));
+  result.part_start_ = start;
+  result.part_total_ = total;
+  return result;
+}
+
+bool parse_list_part(std::string_view text, ListPart& part) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  auto number = [](std::string_view digits, size_t& out) {
+    if (digits.empty() || digits.size() > 9) return false;
+    out = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + size_t(c - '0');
+    }
+    return true;
+  };
+  ListPart parsed;
+  const std::string_view end = text.substr(0, comma);
+  if (!end.empty()) {
+    size_t value = 0;
+    if (!number(end, value)) return false;
+    parsed.end = value;
+  }
+  if (!number(text.substr(comma + 1), parsed.count) || parsed.count == 0) return false;
+  part = parsed;
+  return true;
+}
+
+StoreResult JournalStore::read(std::string_view key, bool with_rows, const ListPart* part) {
   if (!db_) return StoreResult::failed(open_error_);
   {
     StatementUse use(get_stmt_);
@@ -281,6 +318,26 @@ StoreResult JournalStore::read(std::string_view key, bool with_rows) {
     if (rc != SQLITE_ROW) return finish(failure(kReadAction, rc));
     order = column_text(list_order_stmt_, 0);
   }
+  // A part keeps only the ids from its first to its last record.
+  size_t part_start = 0, total = 0;
+  if (part) {
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < order.size();) {
+      starts.push_back(at);
+      const size_t comma = order.find(',', at);
+      at = comma == std::string::npos ? order.size() : comma + 1;
+    }
+    total = starts.size();
+    const size_t end = part->end ? std::min(*part->end, total) : total;
+    part_start = end - std::min(part->count, end);
+    if (part_start == end) {
+      order.clear();
+    } else {
+      const size_t from = starts[part_start];
+      const size_t to = end < total ? starts[end] - 1 : order.size();
+      order = order.substr(from, to - from);
+    }
+  }
   std::string whole = "[";
   size_t start = 0;
   while (start < order.size()) {
@@ -300,6 +357,8 @@ StoreResult JournalStore::read(std::string_view key, bool with_rows) {
     start = end + 1;
   }
   whole += ']';
+  if (part)
+    return finish(StoreResult::found_part(std::move(whole), std::move(order), part_start, total));
   if (with_rows) return finish(StoreResult::found_list(std::move(whole), std::move(order)));
   return finish(StoreResult::found(std::move(whole)));
 }

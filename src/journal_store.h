@@ -42,6 +42,12 @@ class StoreResult {
   std::optional<std::string> take_value() { return std::move(value_); }
   // Set only by get_list on a list kept as rows.
   const std::optional<std::string>& rows() const noexcept { return rows_; }
+  // A part of a list kept as rows (get_list_part): the records from `start`
+  // on, in `value` as a JSON array and in `rows` as their ids, out of
+  // `total` records in the whole list.
+  static StoreResult found_part(std::string value, std::string rows, size_t start, size_t total);
+  size_t part_start() const noexcept { return part_start_; }
+  size_t part_total() const noexcept { return part_total_; }
 
  private:
   StoreResult(bool ok, std::string error, std::optional<std::string> value);
@@ -50,7 +56,18 @@ class StoreResult {
   std::string error_;
   std::optional<std::string> value_;
   std::optional<std::string> rows_;
+  size_t part_start_ = 0;
+  size_t part_total_ = 0;
 };
+
+// Which part of a list to read: the `count` records that end just before
+// record `end` (the list's end when absent). Parsed from "END,COUNT" with
+// END empty for the end; false when the text is not of that form.
+struct ListPart {
+  std::optional<size_t> end;
+  size_t count = 0;
+};
+bool parse_list_part(std::string_view text, ListPart& part);
 
 // A change to a list kept as rows. Each row holds one record's JSON text
 // under an id the page chose. `order`, when present, is the complete list
@@ -88,6 +105,10 @@ class JournalStore {
   StoreResult get(std::string_view key);
   // Like get, and for a list kept as rows also its row ids in order.
   StoreResult get_list(std::string_view key);
+  // One part of a list kept as rows, so that a long list can be read a
+  // part at a time, its end first; a key holding a plain text answers
+  // with the whole text and no rows, as get_list does.
+  StoreResult get_list_part(std::string_view key, const ListPart& part);
   StoreResult set(std::string_view key, std::string_view value);
   // Writes only what changed. Without an order every row put must already
   // exist; with one, every id in it must exist or be put. A patch that does
@@ -127,7 +148,7 @@ class JournalStore {
   GDateTime* now() const;
   void close() noexcept;
   StoreResult failure(std::string_view action, int code) const;
-  StoreResult read(std::string_view key, bool with_rows);
+  StoreResult read(std::string_view key, bool with_rows, const ListPart* part = nullptr);
   int exec(const char* sql);
   int drop_list(std::string_view key);
   StoreResult apply_list(std::string_view key, const ListPatch& patch);

@@ -185,6 +185,25 @@ constexpr const char* kPageScript = R"JS((function () {
     // Writes the records that changed, as [row, JSON text] pairs, and the
     // complete order of rows when it changed. JSON text never holds an
     // unescaped line feed, so it can join them.
+    // The `count` records that end before record `end` (null: the list's
+    // end), with where they start and the length of the whole list.
+    getListPart: function (key, end, count) {
+      return send(function () {
+        key = name(key, 'La clave');
+        var whole = function (n) { return typeof n === 'number' && n >= 0 && n <= 999999999 && n % 1 === 0; };
+        if (end !== null && !whole(end)) refuse('El final de la parte debe ser un número entero');
+        if (!whole(count) || count === 0) refuse('La parte debe tener al menos un registro');
+        return { op: 'getListPart', key: key, part: (end === null ? '' : String(end)) + ',' + String(count) };
+      }, function (answer) {
+        if (answer === null) return null;
+        if (!answer || typeof answer.value !== 'string' ||
+            (answer.rows !== null && typeof answer.rows !== 'string') ||
+            typeof answer.start !== 'number' || typeof answer.total !== 'number')
+          invalid();
+        return { key: key, value: answer.value, rows: answer.rows === null ? null : rowList(answer.rows),
+                 start: answer.start, total: answer.total };
+      });
+    },
     setList: function (key, changes, order) {
       return send(function () {
         key = name(key, 'La clave');
@@ -394,7 +413,8 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
     g_autoptr(JSCValue) value = nullptr;
     if (StoreWorker::answers_json(kind)) {
       value = jsc_value_new_from_json(context, result.value() ? result.value()->c_str() : "null");
-    } else if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList) {
+    } else if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList &&
+               kind != StoreWorker::Kind::GetListPart) {
       value = jsc_value_new_boolean(context, TRUE);
     } else if (!result.value()) {
       value = jsc_value_new_null(context);
@@ -408,6 +428,14 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       g_autoptr(JSCValue) text = new_string_value(context, *result.take_value());
       jsc_value_object_set_property(value, "value", text);
       jsc_value_object_set_property(value, "rows", rows);
+      if (kind == StoreWorker::Kind::GetListPart) {
+        // {value, rows, start, total}: where the part begins in the list and
+        // how long the whole list is.
+        g_autoptr(JSCValue) start = jsc_value_new_number(context, double(result.part_start()));
+        g_autoptr(JSCValue) total = jsc_value_new_number(context, double(result.part_total()));
+        jsc_value_object_set_property(value, "start", start);
+        jsc_value_object_set_property(value, "total", total);
+      }
     }
     pending->answer(value);
     // The page now holds its own copy of a large list; give back ours.
@@ -419,6 +447,9 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       break;
     case StoreWorker::Kind::GetList:
       store->get_list(std::move(request->key), std::move(done));
+      break;
+    case StoreWorker::Kind::GetListPart:
+      store->get_list_part(std::move(request->key), std::move(request->value), std::move(done));
       break;
     case StoreWorker::Kind::Set:
       store->set(std::move(request->key), std::move(request->value), std::move(done));

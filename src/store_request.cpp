@@ -140,9 +140,10 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     // operations ("reason" of a snapshot, "name" of the one to restore).
     std::string_view text = {};
   };
-  static constexpr std::array<Shape, 12> kShapes{{
+  static constexpr std::array<Shape, 13> kShapes{{
       {"get", StoreWorker::Kind::Get, true, false, false, false},
       {"getList", StoreWorker::Kind::GetList, true, false, false, false},
+      {"getListPart", StoreWorker::Kind::GetListPart, true, false, false, false, "part"},
       {"set", StoreWorker::Kind::Set, true, true, false, false},
       {"setList", StoreWorker::Kind::SetList, true, false, true, false},
       {"setMany", StoreWorker::Kind::SetMany, false, false, false, true},
@@ -163,7 +164,7 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   }
   if (!shape) {
     error = std::string(kRefused) +
-            "«op» debe ser get, getList, set, setList, setMany, delete, clear, status, "
+            "«op» debe ser get, getList, getListPart, set, setList, setMany, delete, clear, status, "
             "setAside, snapshot, listSnapshots o restoreSnapshot";
     return std::nullopt;
   }

@@ -27,6 +27,7 @@ inline constexpr size_t kMaxStoreText = 256u * 1024 * 1024;
 
 // Accepts exactly these shapes, with texts for keys and values:
 //   {op: "get" | "getList" | "delete", key}
+//   {op: "getListPart", key, part: "END,COUNT"}  (part in `value`)
 //   {op: "set", key, value}
 //   {op: "setList", key, put: "row,row,...", texts: "text\ntext...",
 //    order?: "row,row,..." | null}

@@ -33,6 +33,12 @@ StoreResult run_operation(JournalStore& store, const Operation& op) {
       return store.get(op.key);
     case StoreWorker::Kind::GetList:
       return store.get_list(op.key);
+    case StoreWorker::Kind::GetListPart: {
+      ListPart part;
+      if (!parse_list_part(op.value, part))
+        return StoreResult::failed("Petición al diario rechazada: «part» debe ser «FIN,CUÁNTOS»");
+      return store.get_list_part(op.key, part);
+    }
     case StoreWorker::Kind::Set:
       return store.set(op.key, op.value);
     case StoreWorker::Kind::SetList:
@@ -201,6 +207,10 @@ void StoreWorker::get(std::string key, Callback done) {
 
 void StoreWorker::get_list(std::string key, Callback done) {
   enqueue(Kind::GetList, std::move(key), {}, {}, std::move(done));
+}
+
+void StoreWorker::get_list_part(std::string key, std::string part, Callback done) {
+  enqueue(Kind::GetListPart, std::move(key), std::move(part), {}, std::move(done));
 }
 
 void StoreWorker::set(std::string key, std::string value, Callback done) {

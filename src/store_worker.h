@@ -28,6 +28,8 @@ class StoreWorker {
   // call, and callbacks run in the order the operations were queued.
   void get(std::string key, Callback done);
   void get_list(std::string key, Callback done);
+  // `part` as parse_list_part reads it ("END,COUNT").
+  void get_list_part(std::string key, std::string part, Callback done);
   void set(std::string key, std::string value, Callback done);
   void set_list(std::string key, ListPatch patch, Callback done);
   void remove(std::string key, Callback done);
@@ -49,7 +51,7 @@ class StoreWorker {
   void shutdown();
 
   enum class Kind {
-    Get, GetList, Set, SetList, Remove, Clear, SetMany,
+    Get, GetList, GetListPart, Set, SetList, Remove, Clear, SetMany,
     Status, SetAside, Snapshot, ListSnapshots, RestoreSnapshot
   };
   // The kinds whose answer is a JSON text for the page to parse.
