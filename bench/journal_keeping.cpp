@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "journal_store.h"
+#include "store/journal_store.h"
+
+using namespace velune;
 
 namespace {
 

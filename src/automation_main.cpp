@@ -11,15 +11,15 @@
 
 #include <utility>
 
-#include "app.h"
-#include "automation_seam.h"
-#include "journal_store.h"
+#include "shell/app.h"
+#include "shell/automation_seam.h"
+#include "store/journal_store.h"
 
 int main() {
   if (const char* now = g_getenv("VELUNE_TEST_NOW")) {
-    JournalClock clock = journal_clock_starting_at(now);
+    velune::JournalClock clock = velune::journal_clock_starting_at(now);
     if (!clock) g_error("VELUNE_TEST_NOW is not a local time YYYY-MM-DDTHH:MM:SS: %s", now);
-    set_journal_clock_for_testing(std::move(clock));
+    velune::set_journal_clock_for_testing(std::move(clock));
   }
   const char* proxy = g_getenv("VELUNE_TEST_PROXY");
   return velune::run_application({.automation = true,

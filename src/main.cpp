@@ -1,4 +1,4 @@
-#include "app.h"
+#include "shell/app.h"
 #include "update/update_cli.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include "bridge/file_writer.h"
 #include "bridge/permissions.h"
 #include "build_links.h"
-#include "navigation_policy.h"
+#include "shell/navigation_policy.h"
 
 namespace velune::bridge {
 

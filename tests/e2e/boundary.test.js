@@ -9,7 +9,7 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { launchApp, waitFor } = require('./harness');
 
-// The store's limit for one text, in UTF-16 units (src/store_request.h).
+// The store's limit for one text, in UTF-16 units (src/store/store_request.h).
 const LIMIT = 256 * 1024 * 1024;
 
 // Page helpers: `settle` turns a call into {ok, v} or {ok: false, e}, and

@@ -49,7 +49,7 @@ test('teachings: tabs, every item, the way back and the keyboard', async () => {
     await app.page('const m = document.getElementById("ensenanzas-main"); m.scrollTop = m.scrollHeight;');
     await waitFor(() => app.page('return document.getElementById("ensenanzas-main").scrollTop > 0;'), { what: 'the index to scroll' });
     const firstTab = [
-      ['Kármico, lúcido, luminoso y viaje astral', 'Tipos de sueños'],
+      ['Kármico, lúcido, luminoso y viaje astral', 'Las cuatro clases de sueño'],
       ['A qué chakra llama cada sueño', 'Los cinco elementos'],
     ];
     for (const [label, title] of firstTab) {

@@ -151,8 +151,8 @@ test('the legal documents open in the modal and close', async () => {
   try {
     await started(app);
     for (const [tipo, heading] of [
-      ['privacidad', 'Política de Privacidad'],
-      ['condiciones', 'Condiciones de Uso'],
+      ['privacidad', 'Política de privacidad'],
+      ['condiciones', 'Condiciones de uso'],
     ]) {
       await app.page(`mostrarLegal(args[0]); return true;`, tipo);
       const shown = await waitFor(

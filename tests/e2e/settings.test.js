@@ -340,7 +340,7 @@ test('settings, backups and the bridge in one session', async (t) => {
       // Cancel the profile question: the file goes into the active profile.
       await chooseFile(app, 'restore-file', chosen);
       let q = await dialog(app);
-      assert.equal(q.text, 'Este archivo es del perfil "default".\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo "Viajes")');
+      assert.equal(q.text, 'Este archivo es del perfil «default».\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo «Viajes»)');
       await q.box.dismiss();
       await waitFor(() => app.page(`return activeProfile === 'Viajes' && dreams.length === 1 && document.getElementById('hoy').classList.contains('active');`), { what: 'the import into Viajes' });
       assert.deepEqual(await app.page('return [dreams, symbols, people, reference, cfg];'),
@@ -418,7 +418,7 @@ test('settings, backups and the bridge in one session', async (t) => {
       await openSettings(app);
       await chooseFile(app, 'restore-file', backupFile(ctx, 'hostil.json', file));
       const q = await dialog(app);
-      assert.match(q.text, /^Este archivo es del perfil "<img src=x onerror=alert\(1\)>"'"\./);
+      assert.match(q.text, /^Este archivo es del perfil «<img src=x onerror=alert\(1\)>"'»\./);
       await q.box.accept();
       await waitFor(() => app.page(`return activeProfile === args[0] && document.getElementById('hoy').classList.contains('active');`, profile), { what: 'the hostile profile' });
       await openSettings(app);

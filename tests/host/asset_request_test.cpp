@@ -1,4 +1,4 @@
-#include "asset_request.h"
+#include "shell/asset_request.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>

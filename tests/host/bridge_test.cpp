@@ -9,8 +9,8 @@
 #include "bridge/downloads.h"
 #include "bridge/file_writer.h"
 #include "bridge/permissions.h"
-#include "journal_store.h"
-#include "navigation_policy.h"
+#include "store/journal_store.h"
+#include "shell/navigation_policy.h"
 #include "temp_dir_test.h"
 
 namespace velune::bridge {

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "journal_file.h"
-#include "journal_store.h"
-#include "snapshot_policy.h"
+#include "store/journal_file.h"
+#include "store/journal_store.h"
+#include "store/snapshot_policy.h"
 #include "temp_dir_test.h"
 
 namespace fs = std::filesystem;
 
+namespace velune {
 namespace {
 
 std::string read_file(const fs::path& path) {
@@ -197,8 +198,9 @@ TEST_F(JournalKeepingTest, ASoundJournalOpensAsItIs) {
     EXPECT_EQ(json_member(store, "aside"), "null");
     EXPECT_TRUE(set_aside_files().empty());
     EXPECT_EQ(store.pragma_for_testing("application_id"), std::to_string(kJournalApplicationId));
-    if (std::string(c.what) != "absent" && std::string(c.what) != "an empty file")
+    if (std::string(c.what) != "absent" && std::string(c.what) != "an empty file") {
       EXPECT_EQ(store.get("k").value(), "v");
+    }
   }
 }
 
@@ -423,3 +425,4 @@ TEST(SnapshotThinning, KeepsAWeekOfDaysAMonthOfWeeksAndAYearOfMonths) {
 }
 
 }  // namespace
+}  // namespace velune

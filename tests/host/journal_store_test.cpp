@@ -1,4 +1,4 @@
-#include "journal_store.h"
+#include "store/journal_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,6 +15,7 @@
 
 namespace fs = std::filesystem;
 
+namespace velune {
 namespace {
 
 using JournalStoreTest = TempDirTest;
@@ -339,3 +340,4 @@ TEST(DescribeStoreFailure, NamesActionReasonAndSqliteMessage) {
 }
 
 }  // namespace
+}  // namespace velune

@@ -1,10 +1,10 @@
-#include "packed_assets.h"
+#include "shell/packed_assets.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "asset_request.h"
+#include "shell/asset_request.h"
 
 namespace velune {
 namespace {

@@ -1,9 +1,10 @@
-#include "store_request.h"
+#include "store/store_request.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+namespace velune {
 namespace {
 
 class StoreRequestTest : public ::testing::Test {
@@ -155,3 +156,4 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
 }
 
 }  // namespace
+}  // namespace velune

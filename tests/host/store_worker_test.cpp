@@ -1,4 +1,4 @@
-#include "store_worker.h"
+#include "store/store_worker.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 
+namespace velune {
 namespace {
 
 struct Delivery {
@@ -200,3 +201,4 @@ TEST_F(StoreWorkerTest, TheDaysSnapshotWaitsForAnIdleStoreOrTheClose) {
 }
 
 }  // namespace
+}  // namespace velune

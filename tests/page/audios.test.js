@@ -120,7 +120,7 @@ describe('the track cards', () => {
     withSounds({}, async (page) => {
       assert.deepEqual(signs(page), idle);
       const alpha = card(page, 'alpha');
-      assert.equal(alpha.querySelector('.track-meta').textContent, 'Alpha · batido 10 Hz · 250–260 Hz');
+      assert.equal(alpha.querySelector('.track-meta').textContent, 'Alfa · batido 10 Hz · 250–260 Hz');
       assert.match(alpha.getAttribute('style'), /--paz/);
       for (const [id, link] of Object.entries(TONES)) {
         const c = card(page, id);
@@ -130,7 +130,14 @@ describe('the track cards', () => {
         assert.equal(field.value, link);
         assert.match(field.getAttribute('placeholder'), new RegExp(`${id}\\.mp3$`));
       }
-      assert.match(page.doc.querySelector('#audios-body .lead').textContent, /^Los audios son sonidos binaurales\./);
+      assert.match(page.doc.querySelector('#audios-body .lead').textContent, /^Las tres pistas se generan en tu ordenador/);
+    }));
+
+  test('the screen offers relaxation and attention, promises no cure, and says how to listen safely', () =>
+    withSounds({}, async (page) => {
+      assert.doesNotMatch(page.doc.getElementById('audios').textContent, /curaci|cura\b|regenera|sana|reparador|desdoblamiento/i);
+      assert.equal(page.doc.querySelector('#audios-main .audio-care').textContent,
+        'Escúchalos a volumen bajo y nunca mientras conduces o haces algo que necesite tu atención.');
     }));
 
   test('a stored link is shown as text, whatever it holds', () => {

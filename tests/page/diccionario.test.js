@@ -208,14 +208,14 @@ describe('the dictionary screen', () => {
 
   test('saving adds, then updates keeping the first spelling; every status line is exact', async () => {
     await save('  agua ', ' Lo que fluye en mí. ');
-    assert.equal(stat(), '"agua" añadido.');
+    assert.equal(stat(), '«agua» añadido.');
     assert.deepEqual(plain(page.win.reference), [{ termino: 'agua', texto: 'Lo que fluye en mí.' }]);
     assert.equal(host.data.get('dj_default_reference'), '[{"termino":"agua","texto":"Lo que fluye en mí."}]');
     assert.equal($('#ref-new-term').value, '');
     assert.equal($('#ref-new-texto').value, '');
 
     await save('AGUA', 'Otra cosa.');
-    assert.equal(stat(), '"AGUA" actualizado.');
+    assert.equal(stat(), '«AGUA» actualizado.');
     assert.deepEqual(plain(page.win.reference), [{ termino: 'agua', texto: 'Otra cosa.' }]);
 
     search('agua');
@@ -238,13 +238,13 @@ describe('the dictionary screen', () => {
   test('a failed write says so and keeps what was typed', async () => {
     host.failWrites = true;
     await save('Fuego', 'Arde sin quemar.');
-    assert.equal(stat(), 'No se pudo guardar "Fuego" en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
+    assert.equal(stat(), 'No se pudo guardar «Fuego» en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
     assert.equal($('#ref-new-term').value, 'Fuego');
     assert.equal($('#ref-new-texto').value, 'Arde sin quemar.');
     assert.equal(page.win.memOnly, true);
     host.failWrites = false;
     await save('Fuego', 'Arde sin quemar.');
-    assert.equal(stat(), '"Fuego" actualizado.');
+    assert.equal(stat(), '«Fuego» actualizado.');
     assert.equal(host.data.get('dj_default_reference'), '[{"termino":"Fuego","texto":"Arde sin quemar."}]');
     assert.equal(page.win.memOnly, false);
   });
@@ -259,7 +259,7 @@ describe('the dictionary screen', () => {
       const clears = timers.filter((t) => t.ms === 3000);
       assert.equal(clears.length, 2);
       clears[0].fn();
-      assert.equal(stat(), '"Dos" añadido.', 'the older timer leaves the newer message');
+      assert.equal(stat(), '«Dos» añadido.', 'the older timer leaves the newer message');
       clears[1].fn();
       assert.equal(stat(), '');
       page.win.editRef('Uno');
@@ -304,5 +304,65 @@ describe('one term in a dialog', () => {
     page.win.openRef('OCA');
     assert.equal(modal().hidden, false);
     page.win.closeRef();
+  });
+});
+
+// A symbol or a character opens the base entry that names it, even when the
+// dictionary writes the word in another number, among other words, or with
+// accents and capitals of its own.
+describe('from a symbol to its base entry', () => {
+  const LOOKUP_BASE = [
+    { termino: 'Gatos', texto: 'Independientes.' },
+    { termino: 'Luz', texto: 'Claridad.' },
+    { termino: 'Novio / Novia / Pareja', texto: 'El vínculo.' },
+    { termino: 'Cadáver / muerto (distinto de difunto)', texto: 'Un final.' },
+    { termino: 'Niño', texto: 'Lo que empieza.' },
+    { termino: 'León', texto: 'Fuerza.' },
+    { termino: 'Ola', texto: 'Una.' },
+    { termino: 'Olas', texto: 'Muchas.' }
+  ];
+  let page;
+  before(async () => {
+    page = await openPage({
+      storage: fakeHostStorage(),
+      fetch: { 'http://localhost/content/diccionario.json': () => response(JSON.stringify(LOOKUP_BASE)) }
+    });
+  });
+  after(() => page.close());
+  const modal = () => page.doc.getElementById('dict-modal');
+
+  const cases = [
+    ['the plural of the word', 'GATO', 'Gatos'],
+    ['the singular of a plural ending in -ces', 'luces', 'Luz'],
+    ['one of the words a term lists', 'pareja', 'Novio / Novia / Pareja'],
+    ['a listed word without its remark in brackets', 'Muerto', 'Cadáver / muerto (distinto de difunto)'],
+    ['a character named with its feminine ending', 'niño/a', 'Niño'],
+    ['the word without its accent', 'leon', 'León'],
+    ['the same term before its plural', 'ola', 'Ola'],
+    ['the same term before its singular', 'olas', 'Olas'],
+    ['no part of a word', 'gat', null],
+    ['no ending on its own', 'a', null]
+  ];
+  for (const [name, symbol, found] of cases) {
+    test(`finds ${name}`, () => {
+      page.win.openDictEntry(symbol);
+      const base = Array.from(modal().querySelectorAll('.dm-sec'), (s) => s.querySelector('.dm-text').textContent);
+      if (found === null) {
+        assert.equal(modal().querySelector('.dm-none').textContent, 'Este símbolo aún no está en el diccionario.');
+        assert.deepEqual(base, []);
+      } else {
+        assert.equal(page.doc.getElementById('dict-modal-title').textContent, found);
+        assert.deepEqual(base, [LOOKUP_BASE.find((e) => e.termino === found).texto]);
+      }
+      page.win.closeRef();
+    });
+  }
+
+  test('making the meaning your own starts from the entry found, under the symbol\'s own name', () => {
+    page.win.openDictEntry('gato');
+    modal().querySelector('.dm-foot .dw-edit').click();
+    assert.equal(modal().hidden, true);
+    assert.equal(page.doc.getElementById('ref-new-term').value, 'gato');
+    assert.equal(page.doc.getElementById('ref-new-texto').value, 'Independientes.');
   });
 });

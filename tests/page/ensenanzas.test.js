@@ -62,7 +62,7 @@ describe('catalogue', () => {
     const badges = {
       recordar: 'Práctica fundamental', tipos: 'Mapa del mundo onírico', elementos: 'Los cinco elementos del sueño',
       'art-sentido': 'Fundamento · Autoconocimiento', 'art-simbolica': 'Lenguaje onírico',
-      'art-autosanacion': 'Sanación · Conciencia', 'art-espejo': 'Filosofía del sueño',
+      'art-autosanacion': 'Reconciliación · Conciencia', 'art-espejo': 'Filosofía del sueño',
       'art-lobo': 'Simbolismo · Infancia', 'art-lugar': 'Práctica · Espacio sagrado',
       'art-entre': 'Mundo onírico · Avanzado', 'for-orvena': 'Orvena',
       'art-ejercicios': 'Práctica · Sueños conscientes', 'art-felices': 'Chamanismo · Transformación interior',
@@ -104,6 +104,14 @@ describe('tabs and reader', () => {
     assert.equal(body(page).className, 'ens-scope-esenciales');
     assert.equal(body(page).querySelectorAll('.ens-level').length, 3);
     assert.equal(body(page).querySelectorAll('.ens-tipcard').length, 4);
+  });
+
+  test('the natures, the kinds of experience and the teaching\'s four kinds each carry a name of their own', () => {
+    const natures = spoken(page.doc.getElementById('sb-tipos').closest('section').querySelector('.sb-h'));
+    const experiences = text(page.doc.getElementById('onirico-row').closest('.meta-sec').querySelector('.meta-label').firstChild);
+    const teaching = text(itemButton(page, 'Kármico, lúcido, luminoso y viaje astral').previousElementSibling);
+    assert.deepEqual([natures, experiences, teaching], ['Naturaleza de los sueños', 'Tipo de experiencia', 'Las cuatro clases de sueño']);
+    assert.equal(text(page.doc.querySelector('#ens-quickref .ens-qh')), 'Clases de sueño');
   });
 
   test('the article count reads what the second tab lists', () => {

@@ -45,7 +45,7 @@ describe('start-up', () => {
 
   test('nothing went wrong on the way', () => {
     assert.deepEqual(page.logs.filter((l) => l.level === 'error' || l.level === 'jsdomError'), []);
-    assert.ok(page.logs.some((l) => l.text === 'Diccionario base: 195 términos'));
+    assert.ok(page.logs.some((l) => l.text === 'Diccionario base: 242 términos'));
   });
 });
 
@@ -258,7 +258,7 @@ describe('frame in use', () => {
       assert.equal(title(), 'Documento Legal');
     });
 
-    for (const [tipo, heading] of [['privacidad', 'Política de Privacidad'], ['condiciones', 'Condiciones de Uso']]) {
+    for (const [tipo, heading] of [['privacidad', 'Política de privacidad'], ['condiciones', 'Condiciones de uso']]) {
       test(`mostrarLegal("${tipo}") shows the document`, async () => {
         const pending = win.mostrarLegal(tipo);
         assert.equal(modal().hidden, false);
@@ -384,22 +384,30 @@ describe('packed files', () => {
   // [file, heading, sub-title, [section title, paragraphs]...]; the opening
   // paragraph of the conditions has no section title.
   const legal = [
-    ['privacidad.html', 'Política de Privacidad', 'Protección de datos y soberanía de tu diario', [
-      ['1. Almacenamiento Local y Seguridad', 2],
-      ['2. Datos de Terceros y Conectividad', 1],
-      ['3. Control Absoluto de la Información', 1],
-      ['4. Modificaciones a esta Política', 1]
+    ['privacidad.html', 'Política de privacidad', 'Protección de datos y soberanía de tu diario', [
+      ['1. Almacenamiento local y seguridad', 2],
+      ['2. Datos de terceros y conectividad', 1],
+      ['3. Control absoluto de la información', 1],
+      ['4. Cambios en esta política', 1]
     ]],
-    ['condiciones.html', 'Condiciones de Uso', 'Términos generales del portal de Velune', [
+    ['condiciones.html', 'Condiciones de uso', 'Licencia, garantía y tus datos', [
       [null, 1],
-      ['Modificaciones', 1],
-      ['Obligaciones del Usuario', 2],
-      ['Exclusión de Garantías', 2],
-      ['Responsabilidad de Terceros', 1],
-      ['Propiedad Intelectual e Industrial', 3],
-      ['Legislación Aplicable', 1]
+      ['Licencia', 2],
+      ['Sin garantía', 2],
+      ['Tus datos', 2],
+      ['Servicios de terceros', 1],
+      ['Cambios en estas condiciones', 1]
     ]]
   ];
+  test('the conditions grant what the licence of the build grants, with its disclaimer', () => {
+    const licence = /set\(VELUNE_LICENSE (\S+)\)/.exec(fs.readFileSync(path.join(WEB, '..', 'CMakeLists.txt'), 'utf8'))[1];
+    const text = fs.readFileSync(path.join(WEB, 'condiciones.html'), 'utf8').replace(/\s+/g, ' ');
+    assert.ok(text.includes(`(${licence})`), `the conditions name ${licence}`);
+    assert.match(text, /software libre: puedes redistribuirlo y modificarlo/);
+    assert.match(text, /SIN NINGUNA GARANTÍA/);
+    assert.doesNotMatch(text, /no está permitido|prohibid|autorización previa/i);
+  });
+
   for (const [file, heading, sub, sections] of legal) {
     test(`${file} has its heading, sub-title and sections`, () => {
       const { JSDOM } = require('jsdom');

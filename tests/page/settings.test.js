@@ -171,7 +171,7 @@ describe('import', () => {
       await withPage(null, async (page) => {
         page.dialogs.confirmAnswers.push(...c.answers);
         await page.win.restoreData(fileEvent(JSON.stringify({ ...BACKUP, profile: '  Viajes ' })));
-        assert.deepEqual(page.dialogs.confirms, ['Este archivo es del perfil "Viajes".\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo "default")']);
+        assert.deepEqual(page.dialogs.confirms, ['Este archivo es del perfil «Viajes».\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo «default»)']);
         assert.equal(page.win.activeProfile, c.target);
         assert.equal(host.data.get('dj_active_profile'), c.target);
         assert.equal(host.data.get(`dj_${c.target}_dreams`), JSON.stringify(BACKUP.dreams));

@@ -263,8 +263,8 @@ describe('profiles', () => {
 });
 
 describe('deleting a profile', () => {
-  const question = (n) => `¿Estás seguro de que deseas eliminar por completo el perfil "${n}" y todos los sueños asociados a él?`;
-  const typeIt = (n) => `Para confirmar, escribe el nombre del perfil exacto que deseas destruir ("${n}"):`;
+  const question = (n) => `¿Estás seguro de que deseas eliminar por completo el perfil «${n}» y todos los sueños asociados a él?`;
+  const typeIt = (n) => `Para confirmar, escribe el nombre del perfil exacto que deseas destruir («${n}»):`;
   const CANCELLED = 'Acción cancelada. El nombre introducido no coincide.';
   const KINDS = ['dreams', 'symbols', 'people', 'reference', 'cfg'];
   const local = { appTheme: 'light', appUiScale: 'lg', velune_intencion_2024_05_01: '{"x":1}' };

@@ -2,12 +2,12 @@
 // screens, so its state lives here rather than in any screen.
 
 var TRACKS = [
-  { id: 'alpha', name: 'Relajación consciente', onda: 'Alpha', batido: '10 Hz', rango: '250–260 Hz', cvar: '--paz',
+  { id: 'alpha', name: 'Relajación consciente', onda: 'Alfa', batido: '10 Hz', rango: '250–260 Hz', cvar: '--paz',
     desc: 'Para entrar en duermevela y meditación ligera. Imaginación, calma alerta.' },
   { id: 'theta-alto', name: 'Viajes astrales', onda: 'Theta alto', batido: '7 Hz', rango: '210–217 Hz', cvar: '--aqua',
-    desc: 'El umbral entre theta y alfa, ideal para el desdoblamiento consciente.' },
+    desc: 'El umbral entre theta y alfa: una calma honda para sostener la atención mientras te duermes.' },
   { id: 'delta-2', name: 'Sueño profundo', onda: 'Delta', batido: '2 Hz', rango: '100–102 Hz', cvar: '--exp',
-    desc: 'Descenso a delta para el sueño reparador, curación y regeneración.' }
+    desc: 'Un batido lento y grave para relajarte al final del día, antes de dormir.' }
 ];
 
 // The default tracks are made by the desktop host on request, under the
@@ -124,7 +124,7 @@ function renderAudios() {
   if (!body) return;
   var kept = _editorState(body);
   _closeEditorOf = null;
-  body.innerHTML = '<p class="lead">Los audios son sonidos binaurales. Se escuchan mejor con auriculares: el batido nace de la diferencia entre los dos oídos. Cada pista suena en streaming.</p>' +
+  body.innerHTML = '<p class="lead">Las tres pistas se generan en tu ordenador y suenan en bucle hasta que las detienes. Si pegas el enlace de un mp3 propio, esa pista suena desde internet.</p>' +
     '<div class="track-list">' + TRACKS.map(trackHTML).join('') + '</div>';
   _restoreEditors(body, kept);
 }

@@ -12,17 +12,17 @@ const TIPOS5 = [
     key: 'paz', name: 'Paz', element: 'Agua', chakra: 'garganta', cvar: '--paz',
     pura: 'Paz, claridad, tranquilidad profunda.',
     bloqueo: 'Ansiedad, agitación, necesidad constante de defenderse.',
-    proposito: 'Sanar los conflictos internos y calmar la mente.'
+    proposito: 'Serenar los conflictos internos y calmar la mente.'
   },
   {
-    key: 'expansion', name: 'Expansión', element: 'Tierra', chakra: 'ombligo-raiz', cvar: '--exp',
+    key: 'expansion', name: 'Expansión', element: 'Tierra', chakra: 'ombligo-raíz', cvar: '--exp',
     pura: 'Creatividad, abundancia, sabiduría, visión panorámica.',
     bloqueo: 'Estancamiento, limitación, escasez, visión de túnel.',
     proposito: 'Desarrollar el potencial latente y expandir la mente.'
   },
   {
     key: 'poder', name: 'Compasión', element: 'Fuego', chakra: 'corazón', cvar: '--pod',
-    pura: 'Compasión, poder, conexión profunda; atraer las energías sanadoras y a los maestros.',
+    pura: 'Compasión, poder, conexión profunda; atraer las energías que reconfortan y a los maestros.',
     bloqueo: 'Impotencia, soledad, sentirse invisible, debilidad.',
     proposito: 'Despertar la confianza indestructible y abrir el corazón.'
   },

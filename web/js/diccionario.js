@@ -90,9 +90,46 @@ function findRef(term) {
   return undefined;
 }
 
+// The words a base term answers to: the whole term and, for a term that
+// names several ("Novio / Novia / Pareja"), each of them without its remark
+// in brackets.
+function _termNames(term) {
+  var whole = _fold(term).trim();
+  var parts = whole.split('/').map(function (p) { return p.replace(/\([^)]*\)/g, '').trim(); });
+  return { whole: whole, parts: parts.length > 1 ? parts.filter(Boolean) : [] };
+}
+
+// The base entry a symbol or a character leads to, ignoring case and
+// accents. The same term comes first, then a term that names the word among
+// others ("pareja"), then the word in the other number ("gato" finds
+// "Gatos", "luces" finds "Luz"). A name given with its feminine ending
+// ("niño/a") is looked up by its first word as well.
 function _findBase(term) {
-  var want = _lc(term);
-  return referenceBase.find(function (e) { return _lc(e.termino) === want; });
+  var want = _fold(term).trim();
+  if (!want) return undefined;
+  var words = [want];
+  want.split('/').forEach(function (p, i) {
+    p = p.trim();
+    if (i > 0 && p.length <= 2) return;
+    if (p && p !== want) words.push(p);
+  });
+  var other = [];
+  words.forEach(function (w) {
+    other.push(w + 's', w + 'es');
+    if (/z$/.test(w)) other.push(w.slice(0, -1) + 'ces');
+    if (/ces$/.test(w)) other.push(w.slice(0, -3) + 'z');
+    if (/es$/.test(w)) other.push(w.slice(0, -2));
+    if (/s$/.test(w)) other.push(w.slice(0, -1));
+  });
+  var named = referenceBase.map(function (e) { return { entry: e, names: _termNames(e.termino) }; });
+  var candidates = words.concat(other);
+  for (var i = 0; i < candidates.length; i++) {
+    var c = candidates[i];
+    var hit = named.find(function (n) { return n.names.whole === c; }) ||
+      named.find(function (n) { return n.names.parts.indexOf(c) !== -1; });
+    if (hit) return hit.entry;
+  }
+  return undefined;
 }
 
 function mergedReference() {
@@ -241,10 +278,10 @@ async function saveRefEntry() {
   if (saved === false) {
     // The entry stays in this window's memory (the store writes it once the
     // disk accepts writes again); the fields keep the text so nothing is lost.
-    _setRefStat('No se pudo guardar "' + term + '" en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
+    _setRefStat('No se pudo guardar «' + term + '» en este equipo. Tu texto sigue aquí; vuelve a intentarlo.');
     return;
   }
-  _setRefStat('"' + term + '"' + (existing ? ' actualizado.' : ' añadido.'), 3000);
+  _setRefStat('«' + term + '»' + (existing ? ' actualizado.' : ' añadido.'), 3000);
   // Emptied only if the user has not started on another term meanwhile.
   if (termField && termField.value.trim() === term) termField.value = '';
   if (textField && textField.value.trim() === text) textField.value = '';

@@ -42,7 +42,7 @@ var ARTICLES = [
   { id: 'art-ejercicios', title: 'Ejercicios básicos de ensoñación', sub: 'Generar el sueño que necesitamos' },
   { id: 'art-simbolica', title: 'La mente simbólica', sub: 'Por qué los sueños hablan en imágenes' },
   { id: 'art-felices', title: 'Fabricando sueños felices', sub: 'Gratitud y transformación interior' },
-  { id: 'art-autosanacion', title: 'Los sueños como camino de autosanación', sub: 'El yo onírico y los tres pilares' },
+  { id: 'art-autosanacion', title: 'Los sueños como camino de reconciliación interior', sub: 'El yo onírico y los tres pilares' },
   { id: 'art-espejo', title: 'Los sueños: un plano espejo', sub: 'El reflejo exacto del mundo interior' },
   { id: 'art-lobo', title: 'Recuperando el símbolo del lobo feroz', sub: 'El instinto protector y los mitos' },
   { id: 'art-lugar', title: 'Ensoñación: preparar el lugar adecuado', sub: 'Entorno, hilo de vigilia e inducción' },
@@ -61,14 +61,14 @@ var HUB = [
   {
     section: 'Audios para soñar y meditar',
     items: [
-      { id: 'sonidos', kind: 'sounds', title: 'Audios para soñar y meditar', sub: '3 binaurales · alpha, theta, delta' }
+      { id: 'sonidos', kind: 'sounds', title: 'Audios para soñar y meditar', sub: '3 binaurales · alfa, theta, delta' }
     ]
   },
   {
     section: 'Fundamentos',
     items: [
       { id: 'recordar', kind: 'learn', title: 'Cómo recordar los sueños', sub: 'Despertar despacio y atrapar la imagen' },
-      { id: 'tipos', kind: 'learn', title: 'Tipos de sueños', sub: 'Kármico, lúcido, luminoso y astral' },
+      { id: 'tipos', kind: 'learn', title: 'Las cuatro clases de sueño', sub: 'Kármico, lúcido, luminoso y astral' },
       { id: 'elementos', kind: 'learn', title: 'Los cinco elementos', sub: 'A qué chakra llama cada sueño' },
       { id: 'ondas', kind: 'learn', title: 'Las ondas cerebrales', sub: 'De gamma a delta: por dónde viaja la consciencia' }
     ]
@@ -176,7 +176,7 @@ var _WAVES = [
     desc: 'La vigilia activa: hablar, planificar, trabajar, resolver. Es la onda de la mente que mira hacia fuera. Cuando predomina por la noche, cuesta dormirse: la cabeza sigue «en el día».'
   },
   {
-    name: 'Alpha', hz: '8 a 13 Hz',
+    name: 'Alfa', hz: '8 a 13 Hz',
     desc: 'La calma despierta. Surge al cerrar los ojos y relajarse, en la meditación ligera o al contemplar sin esfuerzo. Es el vestíbulo del sueño, la puerta que conviene cruzar despacio.'
   },
   {
@@ -229,7 +229,7 @@ var LEARN = [
   },
   {
     key: 'tipos',
-    title: 'Tipos de sueños',
+    title: 'Las cuatro clases de sueño',
     sub: 'Kármico, lúcido, luminoso y viaje astral.',
     body: _badge('Mapa del mundo onírico') + `
 <p>No todos los sueños son iguales. Algunos repiten las preocupaciones del día; en otros te das cuenta de que sueñas; unos pocos dejan una claridad que dura horas. Poner nombre a cada clase te ayuda a leer tu diario y a ver hacia dónde avanza tu práctica. En esta tradición se distinguen cuatro grandes tipos.</p>
@@ -245,7 +245,7 @@ var LEARN = [
 <h4>Cómo lo recoge tu diario</h4>
 <p>El editor de Velune tiene dos filas para esto. En <b>Naturaleza del sueño</b> marcas si fue <b>Kármico</b>, <b>Luminoso</b>, <b>Recurrente</b> (vuelve con la misma trama o el mismo escenario) o una <b>Pesadilla</b>. En <b>Tipo de experiencia</b> eliges qué clase de vivencia fue: <b>Sueño</b>, <b>Viaje astral</b>, <b>Visión</b> (una imagen que se presenta con fuerza, casi sin historia), <b>Vida pasada</b> (te ves en otra época o con otra identidad), <b>Mensaje</b> (alguien o algo te dice una frase que recuerdas al despertar) o <b>Experiencia</b> (una vivencia intensa que no encaja en las demás).</p>
 ` + _tip('✦', 'Para esta noche', 'Antes de dormir, relee los tres últimos sueños de tu diario y márcales la naturaleza si aún no la tienen. Al clasificar, la mente aprende a reconocer el tipo de sueño desde dentro, y ese reconocimiento es la semilla de la lucidez.') + `
-<p>Con el tiempo, la barra lateral te mostrará cuántos sueños de cada clase llevas. No busques que todos sean luminosos: un diario lleno de sueños kármicos bien observados es un diario que trabaja.</p>`
+<p>Con el tiempo, la barra lateral te mostrará cuántos sueños llevas de cada naturaleza. No busques que todos sean luminosos: un diario lleno de sueños kármicos bien observados es un diario que trabaja.</p>`
   },
   {
     key: 'elementos',
@@ -271,11 +271,11 @@ var LEARN = [
 <p>Las neuronas se comunican con pequeñas señales eléctricas. Cuando muchas se activan a la vez, producen oscilaciones que pueden registrarse desde el cuero cabelludo con un electroencefalograma. Esas oscilaciones se agrupan en bandas según su frecuencia, que se mide en hercios (Hz): ciclos por segundo. Ninguna banda es mejor que otra; el cerebro usa todas a la vez y lo que cambia es cuál predomina en cada estado.</p>
 ` + _waveList() + `
 <h4>Una noche, en ondas</h4>
-<p>Al acostarte, la actividad beta de la vigilia deja paso a la alpha de la relajación. En la primera fase del sueño domina theta: llegan imágenes sueltas y, a veces, esa sacudida de caída que te despierta. En la segunda fase aparecen breves ráfagas llamadas husos de sueño, y en la tercera mandan las lentas ondas delta del sueño profundo. Después llega el sueño REM, con una actividad rápida que se parece a la de la vigilia y en el que se producen los sueños más vivos y narrativos.</p>
+<p>Al acostarte, la actividad beta de la vigilia deja paso a la alfa de la relajación. En la primera fase del sueño domina theta: llegan imágenes sueltas y, a veces, esa sacudida de caída que te despierta. En la segunda fase aparecen breves ráfagas llamadas husos de sueño, y en la tercera mandan las lentas ondas delta del sueño profundo. Después llega el sueño REM, con una actividad rápida que se parece a la de la vigilia y en el que se producen los sueños más vivos y narrativos.</p>
 <p>Este recorrido forma un ciclo de unos noventa minutos que se repite entre cuatro y seis veces por noche. Al principio predomina el sueño profundo; hacia la mañana, los periodos REM se alargan. Por eso los sueños más largos y recordables suelen llegar en las últimas horas.</p>
 ` + _pullquote('Soñar con lucidez es estar en el umbral sin caerse: el cuerpo duerme y una chispa de atención sigue despierta.', 'var(--violet)') + `
 <h4>Los sonidos binaurales</h4>
-<p>Cuando cada oído recibe un tono algo distinto, por ejemplo 250 Hz en uno y 260 Hz en el otro, el cerebro percibe un tercer pulso suave: un batido de 10 Hz, la diferencia entre ambos. Los audios de Velune usan esa técnica con un batido en alpha (10 Hz), en theta (7 Hz) y en delta (2 Hz). Se escuchan con auriculares y a volumen bajo.</p>
+<p>Cuando cada oído recibe un tono algo distinto, por ejemplo 250 Hz en uno y 260 Hz en el otro, el cerebro percibe un tercer pulso suave: un batido de 10 Hz, la diferencia entre ambos. Los audios de Velune usan esa técnica con un batido en alfa (10 Hz), en theta (7 Hz) y en delta (2 Hz). Se escuchan con auriculares y a volumen bajo.</p>
 <p>Tómalos como lo que son: un acompañamiento para relajarte y preparar la noche. La investigación sobre su efecto es todavía limitada y no sustituyen ningún tratamiento; si duermes mal de forma persistente, habla con un profesional de la salud. No los escuches al volante ni mientras haces algo que requiera atención.</p>
 <button type="button" class="btn ghost" onclick="openContent('sonidos')">Escuchar los audios para soñar ›</button>
 ` + _tip('🎧', 'Para esta noche', 'Ya acostado, escucha veinte minutos el audio theta con los ojos cerrados. Cuando notes que llegan imágenes sueltas, no las sigas ni las apartes: obsérvalas y repite tu intención para la noche.')
@@ -327,10 +327,10 @@ var LEARN = [
   },
   {
     key: 'art-autosanacion',
-    title: 'Los sueños como camino de autosanación',
-    sub: 'El yo onírico, la lucidez y los tres pilares para sanar desde dentro.',
-    body: _badge('Sanación · Conciencia') + `
-<p>Hablar de sanar con los sueños no significa curar enfermedades ni sustituir a ningún profesional. Significa algo más modesto y más profundo: relacionarte de otro modo con lo que te duele. El sueño muestra sin filtros el miedo, la culpa o la tristeza que de día mantenemos a raya, y al mostrarlo abre la posibilidad de mirarlo, entenderlo y dejar de huir.</p>
+    title: 'Los sueños como camino de reconciliación interior',
+    sub: 'El yo onírico, la lucidez y los tres pilares para hacer las paces con lo que duele.',
+    body: _badge('Reconciliación · Conciencia') + `
+<p>Reconciliarte con lo que sueñas no significa curar enfermedades ni sustituir a ningún profesional. Significa algo más modesto y más profundo: relacionarte de otro modo con lo que te duele. El sueño muestra sin filtros el miedo, la culpa o la tristeza que de día mantenemos a raya, y al mostrarlo abre la posibilidad de mirarlo, entenderlo y dejar de huir.</p>
 <h4>El yo onírico</h4>
 <p>En cada sueño hay alguien que vive la escena: el yo onírico. A veces es valiente y a veces se esconde; a veces eres tú con otra edad, otro cuerpo u otro nombre. Observar cómo actúa tu yo onírico, sin juzgarlo, enseña mucho sobre tus reacciones automáticas. Y la lucidez, aunque sea breve, le da algo nuevo: la posibilidad de elegir.</p>
 <h4>Los tres pilares</h4>
@@ -375,7 +375,7 @@ var LEARN = [
 <p>El lobo es la amenaza que acecha, pero también el animal que cuida de su manada, marca su territorio y sabe cuándo enseñar los dientes. En los sueños aparece con ambas caras. Como sombra, es el peligro que no quieres ver, fuera o dentro de ti. Como instinto, es tu capacidad de decir «no», de defender lo tuyo y de intuir antes de razonar.</p>
 ` + _pullquote('Quien nunca ha mirado al lobo a los ojos no sabe reconocerlo cuando llama a la puerta.') + `
 <h4>El peligro de suavizar la sombra</h4>
-<p>Cuando todo lo feroz se vuelve simpático, desaparecen dos cosas: la capacidad de reconocer lo que de verdad hace daño y el permiso para sentir nuestra propia fiereza. A veces, quien es muy amable sueña con lobos porque ha domesticado tanto su enfado que le cuesta protegerse. El sueño no les trae un enemigo, sino una fuerza que habían perdido.</p>
+<p>Cuando todo lo feroz se vuelve simpático, desaparecen dos cosas: la capacidad de reconocer lo que de verdad hace daño y el permiso para sentir nuestra propia fiereza. A veces, quien es muy amable sueña con lobos porque ha domesticado tanto su enfado que le cuesta protegerse. El sueño no le trae un enemigo, sino una fuerza que había perdido.</p>
 <h4>Si el lobo aparece en tu sueño</h4>
 <ul>
 <li>Anota qué hacía: perseguía, vigilaba, acompañaba, aullaba.</li>
@@ -579,7 +579,7 @@ function _ensItem(onclick, title, sub) {
 var _ENS_LEVELS = [
   { key: 'karmico', eyebrow: 'Nivel I', title: 'Kármicos', line: 'El espejo de la mente sin control: emociones y bloqueos.', color: '--ember-soft' },
   { key: 'lucido', eyebrow: 'Nivel II', title: 'Lúcidos', line: 'Consciencia dentro del sueño: dirigir y conocerse.', color: '--violet' },
-  { key: 'luminoso', eyebrow: 'Nivel III', title: 'Luminosos', line: 'Transformación, sanación y conexión con algo mayor.', color: '--luz' }
+  { key: 'luminoso', eyebrow: 'Nivel III', title: 'Luminosos', line: 'Transformación, reconciliación y conexión con algo mayor.', color: '--luz' }
 ];
 
 // Opens the book's tab at a level; the level is chosen after the tab switch,
@@ -602,9 +602,9 @@ function renderEnsEsenciales() {
   }).join('');
   body.innerHTML =
     '<h3 class="ens-h">Esenciales</h3>' +
-    '<p class="ens-note">Lo más consultado, a mano: los tres niveles del sueño, sus tipos, los cinco elementos y dónde están las enseñanzas completas.</p>' +
+    '<p class="ens-note">Lo más consultado, a mano: los tres niveles del sueño, sus cuatro clases, los cinco elementos y dónde están las enseñanzas completas.</p>' +
     '<h4 class="ens-sec">Los tres niveles</h4><div class="ens-levels">' + levels + '</div>' +
-    '<h4 class="ens-sec">Tipos de sueños</h4>' +
+    '<h4 class="ens-sec">Las cuatro clases de sueño</h4>' +
     _ensItem("openContent('tipos')", 'Kármico, lúcido, luminoso y viaje astral', 'El mapa completo del mundo onírico') +
     '<h4 class="ens-sec">Los cinco elementos</h4>' +
     _ensItem("openContent('elementos')", 'A qué chakra llama cada sueño', 'Paz, expansión, compasión, valentía y luz clara') +
@@ -730,7 +730,7 @@ function _ensQuickCard(name, color, meta, desc) {
 }
 
 function ensQuickRefHTML() {
-  return '<h4 class="ens-qh">Tipos de sueño</h4>' +
+  return '<h4 class="ens-qh">Clases de sueño</h4>' +
     ENS_QUICK_TYPES.map(function (t) { return _ensQuickCard(t.name, t.color, '', t.desc); }).join('') +
     '<h4 class="ens-qh">Los cinco elementos</h4>' +
     TIPOS5.map(function (t) {

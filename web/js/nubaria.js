@@ -31,7 +31,7 @@ var ENS_CONTENT = {
   luminoso: {
     title: 'Nivel III · Luminoso',
     short: 'III · Luminoso',
-    intro: 'Los sueños luminosos son experiencias de transformación, sanación y elevación. Nos hablan de sabiduría y nos conectan con algo más amplio que nosotros mismos.',
+    intro: 'Los sueños luminosos son experiencias de transformación, reconciliación y elevación. Nos hablan de sabiduría y nos conectan con algo más amplio que nosotros mismos.',
     cards: [
       { key: 'nub-interpretacion', type: 'lectura', title: 'La interpretación de los sueños', sub: 'Tres niveles de lectura: el Yo, el contexto y el símbolo.' },
       { key: 'ondas', type: 'lectura', title: 'Las ondas cerebrales', sub: 'De gamma a delta: por dónde se mueve la consciencia.' },
@@ -199,7 +199,7 @@ ${_pullquote('Un portal no es un lugar al que se huye. Es un lugar desde el que 
 <p>El espejo, el portal y la puerta no son etapas que se superan y se dejan atrás. Una persona muy experimentada sigue teniendo sueños kármicos, y una persona que empieza puede tener, de pronto, un sueño luminoso que la acompañe durante años. Lo que cambia con la práctica es la proporción y, sobre todo, la relación que mantenemos con lo que soñamos.</p>
 <p>En el <strong>nivel kármico</strong> aprendemos a recordar y a leer. El trabajo consiste en atrapar los sueños antes de que se desvanezcan, anotarlos con fidelidad y reconocer sus patrones. Es un trabajo humilde y esencial: sin material no hay práctica.</p>
 <p>En el <strong>nivel lúcido</strong> aprendemos a despertar dentro del sueño. El trabajo consiste en entrenar la atención de día para que aparezca de noche, en fijar intenciones antes de dormir y en practicar, una vez lúcidos, ejercicios concretos que amplíen nuestra libertad y nuestro conocimiento.</p>
-<p>En el <strong>nivel luminoso</strong> aprendemos a soltar. El trabajo consiste en preparar la mente y el cuerpo para que el sueño se vuelva un espacio de sanación y de apertura, y en reconocer, cuando aparece, la claridad que sostiene todas las imágenes.</p>
+<p>En el <strong>nivel luminoso</strong> aprendemos a soltar. El trabajo consiste en preparar la mente y el cuerpo para que el sueño se vuelva un espacio de reconciliación y de apertura, y en reconocer, cuando aparece, la claridad que sostiene todas las imágenes.</p>
 
 ${_tip('🌙', 'Empieza por donde estás', 'No hace falta tener sueños lúcidos para empezar este camino. Si esta semana solo recuerdas un fragmento, ese fragmento es tu práctica. El primer nivel sostiene a los otros dos.')}
 
@@ -788,7 +788,7 @@ ${_pullquote('Un sueño sin contexto es una carta sin remite. Se puede leer, per
 ${_tip('📖', 'Tu propio diccionario', 'Cada vez que un símbolo aparezca en tres sueños distintos, dedícale una entrada propia en el diccionario: qué forma toma en tus sueños, qué sientes ante él y qué crees que representa. Revísala al cabo de unos meses; verás cómo ha cambiado.')}
 
 <h4>Los tres niveles juntos</h4>
-<p>Para ver cómo funcionan los tres niveles en conjunto, tomemos un ejemplo inventado pero típico. Alguien sueña que está en la estación de un pueblo desconocido. Debe coger un tren, pero no encuentra el andén. Pregunta a varias personas, que le responden en un idioma que no entiende. Finalmente ve el tren alejarse y se queda solo en el andén vacío, con una mezcla de angustia y, curiosamente, de alivio.</p>
+<p>Para ver cómo funcionan los tres niveles en conjunto, tomemos un ejemplo inventado pero típico. Alguien sueña que está en la estación de un pueblo desconocido. Debe tomar un tren, pero no encuentra el andén. Pregunta a varias personas, que le responden en un idioma que no entiende. Finalmente ve el tren alejarse y se queda solo en el andén vacío, con una mezcla de angustia y, curiosamente, de alivio.</p>
 <p>En el <strong>nivel del Yo</strong>, lo más llamativo es la búsqueda frustrada y, sobre todo, la emoción final: angustia y alivio a la vez. El soñador no consigue lo que cree que debe conseguir, y una parte de él se alegra. Pregunta, pero no se hace entender.</p>
 <p>En el <strong>nivel del contexto</strong>, el soñador recuerda que lleva semanas dudando sobre una oferta de trabajo en otra ciudad. Todos a su alrededor le animan a aceptarla. Él ha dicho que sí, pero no termina de dar los pasos necesarios.</p>
 <p>En el <strong>nivel del símbolo</strong>, el tren evoca el paso de la vida, las oportunidades que llegan y se van, el destino colectivo. El idioma incomprensible puede hablar de una comunicación que no funciona. El andén vacío, de una pausa, de un lugar intermedio.</p>

@@ -742,8 +742,8 @@ async function deleteProfile(profileName) {
     alert('No puedes eliminar el perfil Principal.');
     return;
   }
-  if (!confirm('¿Estás seguro de que deseas eliminar por completo el perfil "' + profileName + '" y todos los sueños asociados a él?')) return;
-  var typed = prompt('Para confirmar, escribe el nombre del perfil exacto que deseas destruir ("' + profileName + '"):');
+  if (!confirm('¿Estás seguro de que deseas eliminar por completo el perfil «' + profileName + '» y todos los sueños asociados a él?')) return;
+  var typed = prompt('Para confirmar, escribe el nombre del perfil exacto que deseas destruir («' + profileName + '»):');
   if (typed !== profileName) {
     alert('Acción cancelada. El nombre introducido no coincide.');
     return;
@@ -988,7 +988,7 @@ async function _restoreNow(file) {
   var fileProfile = typeof backup.profile === 'string' ? backup.profile.trim() : '';
   var target = activeProfile;
   if (fileProfile && fileProfile !== activeProfile &&
-      confirm('Este archivo es del perfil "' + fileProfile + '".\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo "' + activeProfile + '")')) {
+      confirm('Este archivo es del perfil «' + fileProfile + '».\n¿Importarlo a ese perfil?\n(Cancelar para importar al perfil activo «' + activeProfile + '»)')) {
     target = fileProfile;
   }
 

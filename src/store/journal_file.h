@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace velune {
+
 // Written into every journal the store creates (the database header's
 // application id), so a file of another program at the same path is told
 // apart without writing to it. "VELU" in ASCII.
@@ -66,3 +68,5 @@ void sync_folder(const std::string& folder);
 
 // A JSON string literal for `text`; bytes that are not UTF-8 become U+FFFD.
 std::string json_quote(std::string_view text);
+
+}  // namespace velune

@@ -1,9 +1,9 @@
-#include "web_context.h"
+#include "shell/web_context.h"
 
 #include <glib/gstdio.h>
 
 #include "config.h"
-#include "scheme_handler.h"
+#include "shell/scheme_handler.h"
 
 namespace velune {
 

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "asset_table.h"
+#include "shell/asset_table.h"
 
 namespace velune {
 

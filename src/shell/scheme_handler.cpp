@@ -1,6 +1,6 @@
-#include "scheme_handler.h"
+#include "shell/scheme_handler.h"
 
-#include "asset_request.h"
+#include "shell/asset_request.h"
 #include "config.h"
 #include "sound/binaural_tone.h"
 

@@ -1,4 +1,4 @@
-#include "journal_file.h"
+#include "store/journal_file.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+
+namespace velune {
 
 namespace {
 
@@ -235,3 +237,5 @@ std::string json_quote(std::string_view text) {
   out += '"';
   return out;
 }
+
+}  // namespace velune

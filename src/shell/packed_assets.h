@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "asset_table.h"
-#include "perfect_hash.h"
+#include "shell/asset_table.h"
+#include "shell/perfect_hash.h"
 
 namespace velune {
 

@@ -1,4 +1,4 @@
-#include "store_worker.h"
+#include "store/store_worker.h"
 
 #include <glib.h>
 #include <malloc.h>
@@ -10,6 +10,8 @@
 #include <new>
 #include <optional>
 #include <utility>
+
+namespace velune {
 
 namespace {
 
@@ -279,3 +281,5 @@ void StoreWorker::shutdown() {
   const std::shared_ptr<Shared> keep = shared_;
   keep->deliver();
 }
+
+}  // namespace velune

@@ -1,64 +1,19 @@
 // Durable key-value store for the page's journal, kept in one SQLite file.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "store/journal_keeping.h"
+#include "store/store_result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
-typedef struct _GDateTime GDateTime;
 
-// The local time now, as a new reference. The store asks it for the names of
-// set-aside files and snapshots and for the day of the daily snapshot.
-using JournalClock = std::function<GDateTime*()>;
-// Replaces the clock of every store opened afterwards (the automation build
-// drives it from its test's environment). An empty function restores the
-// system clock.
-void set_journal_clock_for_testing(JournalClock clock);
-// A clock that starts at `local_time` ("YYYY-MM-DDTHH:MM:SS", local) and runs
-// on from there; an empty function when the text is not such a time.
-JournalClock journal_clock_starting_at(const char* local_time);
-
-// Outcome of one store operation. A failed result carries a Spanish text that
-// can be shown to the user as is; a successful get carries the value, or
-// nothing when the key is absent.
-class StoreResult {
- public:
-  static StoreResult done();
-  static StoreResult found(std::string value);
-  static StoreResult absent();
-  static StoreResult failed(std::string message);
-  // A list kept as rows: the whole list as one text, and its row ids in
-  // order, separated by commas.
-  static StoreResult found_list(std::string value, std::string rows);
-
-  bool ok() const noexcept { return ok_; }
-  const std::string& error() const noexcept { return error_; }
-  const std::optional<std::string>& value() const noexcept { return value_; }
-  std::optional<std::string> take_value() { return std::move(value_); }
-  // Set only by get_list on a list kept as rows.
-  const std::optional<std::string>& rows() const noexcept { return rows_; }
-  // A part of a list kept as rows (get_list_part): the records from `start`
-  // on, in `value` as a JSON array and in `rows` as their ids, out of
-  // `total` records in the whole list.
-  static StoreResult found_part(std::string value, std::string rows, size_t start, size_t total);
-  size_t part_start() const noexcept { return part_start_; }
-  size_t part_total() const noexcept { return part_total_; }
-
- private:
-  StoreResult(bool ok, std::string error, std::optional<std::string> value);
-
-  bool ok_;
-  std::string error_;
-  std::optional<std::string> value_;
-  std::optional<std::string> rows_;
-  size_t part_start_ = 0;
-  size_t part_total_ = 0;
-};
+namespace velune {
 
 // Which part of a list to read: the `count` records that end just before
 // record `end` (the list's end when absent). Parsed from "END,COUNT" with
@@ -97,7 +52,7 @@ class JournalStore {
 
   bool is_open() const noexcept { return db_ != nullptr; }
   // Empty when the database opened.
-  const std::string& open_error() const noexcept { return open_error_; }
+  const std::string& open_error() const noexcept { return keeping_.open_error(); }
 
   // Each call is one transaction, committed and synced before it returns.
   // A key holds either a plain text or a list kept as rows; get gives the
@@ -137,15 +92,9 @@ class JournalStore {
   bool limit_pages_for_testing(long long max_pages);
 
  private:
-  enum class State { Ok, SetAside, Unusable };
-
   void open();
   int open_connection(std::string& error);
-  bool move_aside(const std::string& reason);
   bool passes_quick_check();
-  StoreResult make_snapshot(std::string_view reason);
-  bool remove_kept_copies(std::string& error);
-  GDateTime* now() const;
   void close() noexcept;
   StoreResult failure(std::string_view action, int code) const;
   StoreResult read(std::string_view key, bool with_rows, const ListPart* part = nullptr);
@@ -154,13 +103,7 @@ class JournalStore {
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
 
   std::string path_;
-  std::string open_error_;
-  std::string snapshots_dir_;
-  std::string aside_dir_;
-  JournalClock clock_;
-  State state_ = State::Ok;
-  std::string set_aside_path_;
-  std::string state_reason_;
+  JournalKeeping keeping_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_stmt_ = nullptr;
   sqlite3_stmt* set_stmt_ = nullptr;
@@ -176,7 +119,4 @@ class JournalStore {
   sqlite3_stmt* list_drop_order_stmt_ = nullptr;
 };
 
-// Builds the user-facing text for a failed SQLite call: the action, a plain
-// Spanish reason chosen from the result code, and SQLite's own message.
-std::string describe_store_failure(std::string_view action, int sqlite_code,
-                                   std::string_view sqlite_message);
+}  // namespace velune

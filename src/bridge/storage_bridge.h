@@ -6,6 +6,8 @@
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
+namespace velune::bridge {
+
 // Registers the message channel on `manager` and adds the script that
 // defines `window.storage` in the top frame before the page's own scripts.
 // `database_path` is the journal file; its directory must exist. The file is
@@ -16,3 +18,5 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
 // the main thread when the window closes, before the process exits; requests
 // that arrive later are refused with a text saying the journal is closed.
 void storage_bridge_shutdown();
+
+}  // namespace velune::bridge

@@ -1,4 +1,4 @@
-#include "storage_bridge.h"
+#include "bridge/storage_bridge.h"
 
 #include <malloc.h>
 #include <webkit2/webkit2.h>
@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "store_request.h"
-#include "store_worker.h"
+#include "store/store_request.h"
+#include "store/store_worker.h"
+
+namespace velune::bridge {
 
 namespace {
 
@@ -511,3 +513,5 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
 void storage_bridge_shutdown() {
   if (std::unique_ptr<StoreWorker> store = std::move(worker())) store->shutdown();
 }
+
+}  // namespace velune::bridge

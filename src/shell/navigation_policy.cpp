@@ -1,4 +1,4 @@
-#include "navigation_policy.h"
+#include "shell/navigation_policy.h"
 
 #include <string>
 

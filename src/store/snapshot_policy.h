@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velune {
+
 // Why a snapshot was made; the word is part of its file name.
 inline constexpr const char* kSnapshotReasons[] = {"diaria", "importacion", "perfil",
                                                    "restauracion"};
@@ -37,3 +39,5 @@ void sort_newest_first(std::vector<SnapshotInfo>& snapshots);
 // from 7 to 30 days old the newest of each week stays; from 31 to 365 days
 // the newest of each month; older ones go.
 std::vector<std::string> snapshots_to_thin(std::vector<SnapshotInfo> snapshots, GDate today);
+
+}  // namespace velune

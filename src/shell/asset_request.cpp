@@ -1,4 +1,4 @@
-#include "asset_request.h"
+#include "shell/asset_request.h"
 
 #include <cstdint>
 

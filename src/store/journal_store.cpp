@@ -1,12 +1,15 @@
-#include "journal_store.h"
+#include "store/journal_store.h"
 
-#include "journal_file.h"
+#include "store/journal_file.h"
 
+#include <glib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
+
+namespace velune {
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr std::string_view kClearAction = "No se pudo vaciar el diario";
 constexpr const char* kStaleList =
     "No se pudo guardar: la lista guardada no coincide con la del diario; "
     "hay que guardarla entera";
+// Where the editor keeps the dream being written.
+constexpr std::string_view kDraftKey = "dj_draft";
 constexpr const char* kBrokenList =
     "No se pudo leer del diario: falta un elemento de la lista guardada";
 
@@ -112,7 +117,7 @@ std::string describe_store_failure(std::string_view action, int sqlite_code,
   return text;
 }
 
-JournalStore::JournalStore(std::string path) : path_(std::move(path)) { open(); }
+JournalStore::JournalStore(std::string path) : path_(path), keeping_(std::move(path)) { open(); }
 
 JournalStore::~JournalStore() { close(); }
 
@@ -206,10 +211,45 @@ int JournalStore::open_connection(std::string& error) {
       return rc;
     }
   }
+  keeping_.attach(db_);
   return SQLITE_OK;
 }
 
+void JournalStore::open() {
+  if (!keeping_.prepare_file()) return;
+  std::string error;
+  int rc = open_connection(error);
+  const int primary = rc & 0xff;
+  const bool set_aside = keeping_.state() != JournalKeeping::State::Ok;
+  bool damaged = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !set_aside;
+  // A file whose header is fine may still have damaged pages; they would
+  // fail reads later, one list at a time. The check runs on the store's own
+  // thread, while the window draws.
+  if (rc == SQLITE_OK && !set_aside && !passes_quick_check()) {
+    close();
+    damaged = true;
+  }
+  if (damaged) {
+    if (!keeping_.move_aside("estaba dañado")) return;
+    rc = open_connection(error);
+  }
+  if (rc != SQLITE_OK) keeping_.mark_unusable(error);
+}
+
+bool JournalStore::passes_quick_check() {
+  sqlite3_stmt* stmt = nullptr;
+  bool whole = false;
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    whole = text && std::string_view(text) == "ok";
+  }
+  sqlite3_finalize(stmt);
+  return whole;
+}
+
 void JournalStore::close() noexcept {
+  keeping_.attach(nullptr);
   for (sqlite3_stmt** stmt :
        {&get_stmt_, &set_stmt_, &remove_stmt_, &list_order_stmt_, &list_row_stmt_,
         &list_ids_stmt_, &list_update_stmt_, &list_upsert_stmt_, &list_delete_row_stmt_,
@@ -286,7 +326,7 @@ bool parse_list_part(std::string_view text, ListPart& part) {
 }
 
 StoreResult JournalStore::read(std::string_view key, bool with_rows, const ListPart* part) {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed(keeping_.open_error());
   {
     StatementUse use(get_stmt_);
     int rc = bind_text(get_stmt_, 1, key);
@@ -374,7 +414,7 @@ int JournalStore::drop_list(std::string_view key) {
 }
 
 StoreResult JournalStore::set(std::string_view key, std::string_view value) {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed(keeping_.open_error());
   int rc = exec("BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   rc = drop_list(key);
@@ -394,7 +434,7 @@ StoreResult JournalStore::set(std::string_view key, std::string_view value) {
 }
 
 StoreResult JournalStore::set_list(std::string_view key, const ListPatch& patch) {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed(keeping_.open_error());
   for (const auto& [id, value] : patch.put) {
     if (!is_valid_row_id(id)) return StoreResult::failed(kStaleList);
   }
@@ -498,7 +538,7 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
 
 StoreResult JournalStore::set_many(
     const std::vector<std::pair<std::string, std::string>>& entries) {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed(keeping_.open_error());
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   for (const auto& [key, value] : entries) {
@@ -529,7 +569,7 @@ StoreResult JournalStore::set_many(
 }
 
 StoreResult JournalStore::remove(std::string_view key) {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed(keeping_.open_error());
   int rc = exec("BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return failure(kRemoveAction, rc);
   rc = drop_list(key);
@@ -548,7 +588,7 @@ StoreResult JournalStore::remove(std::string_view key) {
 }
 
 StoreResult JournalStore::clear() {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed(keeping_.open_error());
   const int rc = exec(
       "BEGIN IMMEDIATE; DELETE FROM entries; DELETE FROM lists; DELETE FROM list_rows; COMMIT");
   if (rc != SQLITE_OK) {
@@ -561,10 +601,43 @@ StoreResult JournalStore::clear() {
   exec("VACUUM");
   exec("PRAGMA wal_checkpoint(TRUNCATE)");
   std::string error;
-  if (!remove_kept_copies(error))
+  if (!keeping_.remove_kept_copies(error))
     return StoreResult::failed(std::string(kClearAction) +
                                ": quedaron copias automáticas o apartadas sin borrar (" + error + ")");
   return StoreResult::done();
+}
+
+StoreResult JournalStore::status() { return keeping_.status(); }
+
+StoreResult JournalStore::set_aside(std::string_view key) {
+  StoreResult stored = get(key);
+  if (!stored.ok()) return stored;
+  if (!stored.value())
+    return StoreResult::failed(
+        "No se pudo apartar una copia de lo guardado: no hay nada guardado con ese nombre");
+  return keeping_.write_aside(key, *stored.value());
+}
+
+StoreResult JournalStore::snapshot(std::string_view reason) { return keeping_.snapshot(reason); }
+
+StoreResult JournalStore::list_snapshots() { return keeping_.list_snapshots(); }
+
+void JournalStore::take_daily_snapshot() {
+  if (db_) keeping_.take_daily_snapshot();
+}
+
+StoreResult JournalStore::restore_snapshot(std::string_view name) {
+  if (!db_) return StoreResult::failed(keeping_.open_error());
+  // The dream being written is not part of the journal's past: it stays as
+  // it is now rather than come back as it was then.
+  StoreResult draft = get(kDraftKey);
+  if (!draft.ok()) return StoreResult::failed("No se pudo restaurar la copia: " + draft.error());
+  StoreResult undo = keeping_.restore(name);
+  if (!undo.ok()) return undo;
+  const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
+  if (!kept.ok())
+    g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().c_str());
+  return StoreResult::found("{\"undo\":" + *undo.value() + "}");
 }
 
 std::optional<std::string> JournalStore::pragma_for_testing(std::string_view name) {
@@ -590,3 +663,4 @@ bool JournalStore::limit_pages_for_testing(long long max_pages) {
   return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+}  // namespace velune

@@ -1,4 +1,4 @@
-#include "automation_seam.h"
+#include "shell/automation_seam.h"
 
 #include <glib/gstdio.h>
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace velune {
+
 class InstanceLock {
  public:
   // Takes an exclusive lock on `path` (created when absent) without waiting.
@@ -24,3 +26,5 @@ class InstanceLock {
   int fd_ = -1;
   bool taken_ = false;
 };
+
+}  // namespace velune

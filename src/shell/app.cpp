@@ -1,4 +1,4 @@
-#include "app.h"
+#include "shell/app.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -12,11 +12,11 @@
 #include "bridge/host_bridge.h"
 #include "bridge/script_dialogs.h"
 #include "config.h"
-#include "instance_lock.h"
-#include "main_window.h"
-#include "packed_assets.h"
-#include "storage_bridge.h"
-#include "web_context.h"
+#include "shell/instance_lock.h"
+#include "shell/main_window.h"
+#include "shell/packed_assets.h"
+#include "bridge/storage_bridge.h"
+#include "shell/web_context.h"
 
 namespace velune {
 
@@ -93,7 +93,7 @@ void startup_cb(GApplication* application, gpointer data) {
   }
   shell->content_manager = webkit_user_content_manager_new();
   g_autofree gchar* journal_path = g_build_filename(data_dir.c_str(), "journal.sqlite3", nullptr);
-  storage_bridge_install(shell->content_manager, journal_path);
+  bridge::storage_bridge_install(shell->content_manager, journal_path);
   bridge::host_bridge_install(shell->content_manager, options.save_chooser_shown);
   bridge::save_downloads_to_download_folder(shell->context);
 
@@ -156,7 +156,7 @@ int run_application(const RunOptions& options) {
   for (guint source : signal_sources) g_source_remove(source);
   shell.window.reset();
   // Every write the page was promised is on disk before the process ends.
-  storage_bridge_shutdown();
+  bridge::storage_bridge_shutdown();
   return shell.status ? shell.status : status;
 }
 

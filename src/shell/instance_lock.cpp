@@ -1,10 +1,12 @@
-#include "instance_lock.h"
+#include "shell/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+namespace velune {
 
 InstanceLock::InstanceLock(std::string path) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -20,3 +22,5 @@ InstanceLock::InstanceLock(std::string path) {
 InstanceLock::~InstanceLock() {
   if (fd_ >= 0) close(fd_);
 }
+
+}  // namespace velune

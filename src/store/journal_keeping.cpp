@@ -1,5 +1,5 @@
-// Keeping the journal safe: checking the file at open and setting a bad one
-// aside, copying a stored value aside, and the automatic snapshots.
+#include "store/journal_keeping.h"
+
 #include <glib/gstdio.h>
 #include <sqlite3.h>
 
@@ -11,16 +11,15 @@
 #include <mutex>
 #include <utility>
 
-#include "journal_file.h"
-#include "journal_store.h"
-#include "snapshot_policy.h"
+#include "store/journal_file.h"
+#include "store/snapshot_policy.h"
+
+namespace velune {
 
 namespace {
 
 constexpr const char* kSnapshotsFolder = "copias-automaticas";
 constexpr const char* kAsideFolder = "apartados";
-// Where the editor keeps the dream being written.
-constexpr std::string_view kDraftKey = "dj_draft";
 
 std::mutex clock_mutex;
 JournalClock& test_clock() {
@@ -131,11 +130,11 @@ JournalClock journal_clock_starting_at(const char* local_time) {
   };
 }
 
-GDateTime* JournalStore::now() const {
+GDateTime* JournalKeeping::now() const {
   return clock_ ? clock_() : g_date_time_new_now_local();
 }
 
-void JournalStore::open() {
+JournalKeeping::JournalKeeping(std::string journal_path) : path_(std::move(journal_path)) {
   {
     std::lock_guard lock(clock_mutex);
     clock_ = test_clock();
@@ -145,51 +144,38 @@ void JournalStore::open() {
   g_autofree gchar* aside = g_build_filename(folder, kAsideFolder, nullptr);
   snapshots_dir_ = snapshots;
   aside_dir_ = aside;
+}
 
+bool JournalKeeping::prepare_file() {
   const JournalFileCheck check = inspect_journal_file(path_);
   switch (check.kind) {
     case JournalFileKind::Absent:
     case JournalFileKind::Ours:
-      break;
+      return true;
     case JournalFileKind::Newer:
       // Setting it aside would hide a journal that a newer Velune reads
       // perfectly well; it stays as it is, untouched.
       state_ = State::Unusable;
       state_reason_ = check.reason + "; ábrelo con esa versión o con una posterior";
       open_error_ = "No se pudo abrir el diario «" + path_ + "»: " + state_reason_;
-      return;
+      return false;
     case JournalFileKind::Damaged:
     case JournalFileKind::Foreign:
     case JournalFileKind::Folder:
-      if (!move_aside(check.reason)) return;
       break;
   }
-
-  std::string error;
-  int rc = open_connection(error);
-  const int primary = rc & 0xff;
-  bool damaged = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && state_ == State::Ok;
-  // A file whose header is fine may still have damaged pages; they would
-  // fail reads later, one list at a time. The check runs on the store's own
-  // thread, while the window draws.
-  if (rc == SQLITE_OK && state_ == State::Ok && !passes_quick_check()) {
-    close();
-    damaged = true;
-  }
-  if (damaged) {
-    if (!move_aside("estaba dañado")) return;
-    rc = open_connection(error);
-  }
-  if (rc != SQLITE_OK) {
-    state_ = State::Unusable;
-    open_error_ = error;
-    // The reason alone, without the action and path the page says itself.
-    const size_t cut = error.find("»: ");
-    state_reason_ = cut == std::string::npos ? error : error.substr(cut + std::strlen("»: "));
-  }
+  return move_aside(check.reason);
 }
 
-bool JournalStore::move_aside(const std::string& reason) {
+void JournalKeeping::mark_unusable(const std::string& error) {
+  state_ = State::Unusable;
+  open_error_ = error;
+  // The reason alone, without the action and path the page says itself.
+  const size_t cut = error.find("»: ");
+  state_reason_ = cut == std::string::npos ? error : error.substr(cut + std::strlen("»: "));
+}
+
+bool JournalKeeping::move_aside(const std::string& reason) {
   DateTime when(now());
   std::string error;
   const std::optional<std::string> moved = set_aside_path(path_, when.get(), error);
@@ -207,11 +193,7 @@ bool JournalStore::move_aside(const std::string& reason) {
   return true;
 }
 
-bool JournalStore::passes_quick_check() {
-  return query_text(db_, "PRAGMA quick_check") == "ok";
-}
-
-void JournalStore::take_daily_snapshot() {
+void JournalKeeping::take_daily_snapshot() {
   if (!db_) return;
   // A journal with nothing in it has nothing to keep.
   if (query_text(db_, "SELECT EXISTS (SELECT 1 FROM entries) OR EXISTS (SELECT 1 FROM lists)") !=
@@ -226,7 +208,7 @@ void JournalStore::take_daily_snapshot() {
   if (!made.ok()) g_warning("No se pudo hacer la copia diaria del diario: %s", made.error().c_str());
 }
 
-StoreResult JournalStore::make_snapshot(std::string_view reason) {
+StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
   const std::string action = "No se pudo hacer la copia automática del diario: ";
   if (!db_) return StoreResult::failed(open_error_);
   if (g_mkdir_with_parents(snapshots_dir_.c_str(), 0700) != 0)
@@ -308,7 +290,7 @@ StoreResult JournalStore::make_snapshot(std::string_view reason) {
   return StoreResult::found(snapshot_json(made));
 }
 
-StoreResult JournalStore::status() {
+StoreResult JournalKeeping::status() const {
   const char* state = state_ == State::Ok ? "ok" : state_ == State::SetAside ? "setAside" : "unusable";
   g_autofree gchar* shown_path = g_filename_display_name(path_.c_str());
   std::string json = std::string("{\"state\":\"") + state + "\",\"journal\":" + json_quote(shown_path);
@@ -322,11 +304,8 @@ StoreResult JournalStore::status() {
   return StoreResult::found(std::move(json));
 }
 
-StoreResult JournalStore::set_aside(std::string_view key) {
+StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view value) {
   const std::string action = "No se pudo apartar una copia de lo guardado: ";
-  StoreResult stored = get(key);
-  if (!stored.ok()) return stored;
-  if (!stored.value()) return StoreResult::failed(action + "no hay nada guardado con ese nombre");
   if (g_mkdir_with_parents(aside_dir_.c_str(), 0700) != 0)
     return StoreResult::failed(action + g_strerror(errno));
   // The key names the file, reduced to letters, digits, "-" and "_" so a
@@ -344,20 +323,20 @@ StoreResult JournalStore::set_aside(std::string_view key) {
         stamp + (serial > 1 ? "-" + std::to_string(serial) : "") + "_" + safe + ".json";
     g_autofree gchar* path = g_build_filename(aside_dir_.c_str(), name.c_str(), nullptr);
     if (g_file_test(path, G_FILE_TEST_EXISTS)) continue;
-    if (!write_new_file_synced(path, *stored.value(), error)) break;
+    if (!write_new_file_synced(path, value, error)) break;
     g_autofree gchar* shown = g_filename_display_name(path);
     return StoreResult::found("{\"path\":" + json_quote(shown) + "}");
   }
   return StoreResult::failed(action + error);
 }
 
-StoreResult JournalStore::snapshot(std::string_view reason) {
+StoreResult JournalKeeping::snapshot(std::string_view reason) {
   if (reason != "importacion" && reason != "perfil")
     return StoreResult::failed("No se pudo hacer la copia automática del diario: motivo desconocido");
   return make_snapshot(reason);
 }
 
-StoreResult JournalStore::list_snapshots() {
+StoreResult JournalKeeping::list_snapshots() const {
   std::string json = "[";
   for (const SnapshotInfo& s : read_snapshots(snapshots_dir_)) {
     if (json.size() > 1) json += ',';
@@ -367,7 +346,7 @@ StoreResult JournalStore::list_snapshots() {
   return StoreResult::found(std::move(json));
 }
 
-StoreResult JournalStore::restore_snapshot(std::string_view name) {
+StoreResult JournalKeeping::restore(std::string_view name) {
   const std::string action = "No se pudo restaurar la copia: ";
   if (!db_) return StoreResult::failed(open_error_);
   // Only a snapshot the list shows: a name is never a path.
@@ -382,11 +361,6 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
   // The journal as it is now becomes a snapshot of its own: the way back.
   StoreResult undo = make_snapshot("restauracion");
   if (!undo.ok()) return StoreResult::failed(action + undo.error());
-  // The dream being written is not part of the journal's past: it stays as
-  // it is now rather than come back as it was then.
-  StoreResult draft = get(kDraftKey);
-  if (!draft.ok()) return StoreResult::failed(action + draft.error());
-
   Connection source;
   int rc = sqlite3_open_v2(path, &source.db, SQLITE_OPEN_READONLY, nullptr);
   if (rc == SQLITE_OK) {
@@ -399,16 +373,15 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
       rc = rc == SQLITE_DONE ? finished : rc;
     }
   }
-  if (rc != SQLITE_OK) return failure("No se pudo restaurar la copia", rc);
+  if (rc != SQLITE_OK)
+    return StoreResult::failed(
+        describe_store_failure("No se pudo restaurar la copia", rc, sqlite3_errmsg(db_)));
   // The copy was kept without its log; the journal goes on with one.
   sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
-  if (!kept.ok())
-    g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().c_str());
-  return StoreResult::found("{\"undo\":" + *undo.value() + "}");
+  return undo;
 }
 
-bool JournalStore::remove_kept_copies(std::string& error) {
+bool JournalKeeping::remove_kept_copies(std::string& error) {
   bool ok = true;
   auto remove_all_in = [&](const std::string& folder) {
     GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
@@ -444,3 +417,5 @@ bool JournalStore::remove_kept_copies(std::string& error) {
   sync_folder(folder);
   return ok;
 }
+
+}  // namespace velune

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "asset_table.h"
+#include "shell/asset_table.h"
 
 namespace velune {
 

@@ -1,8 +1,8 @@
-#include "main_window.h"
+#include "shell/main_window.h"
 
 #include "config.h"
-#include "navigation_policy.h"
-#include "packed_assets.h"
+#include "shell/navigation_policy.h"
+#include "shell/packed_assets.h"
 
 namespace velune {
 

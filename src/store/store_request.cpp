@@ -1,9 +1,11 @@
-#include "store_request.h"
+#include "store/store_request.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <utility>
+
+namespace velune {
 
 namespace {
 
@@ -225,3 +227,5 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   }
   return request;
 }
+
+}  // namespace velune

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "asset_table.h"
+#include "shell/asset_table.h"
 
 namespace velune {
 

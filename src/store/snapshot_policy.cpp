@@ -1,9 +1,11 @@
-#include "snapshot_policy.h"
+#include "store/snapshot_policy.h"
 
 #include <algorithm>
 #include <charconv>
 #include <map>
 #include <tuple>
+
+namespace velune {
 
 namespace {
 
@@ -118,3 +120,5 @@ std::vector<std::string> snapshots_to_thin(std::vector<SnapshotInfo> snapshots, 
   }
   return remove;
 }
+
+}  // namespace velune

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "journal_store.h"
-#include "store_worker.h"
+#include "store/journal_store.h"
+#include "store/store_worker.h"
+
+namespace velune {
 
 struct StoreRequest {
   StoreWorker::Kind kind;
@@ -40,3 +42,5 @@ inline constexpr size_t kMaxStoreText = 256u * 1024 * 1024;
 // Anything else is refused and `error` says, in Spanish, what was wrong. The
 // message comes from the untrusted web process: nothing in it is assumed.
 std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& error);
+
+}  // namespace velune

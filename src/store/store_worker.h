@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "journal_store.h"
+#include "store/journal_store.h"
+
+namespace velune {
 
 class StoreWorker {
  public:
@@ -65,3 +67,5 @@ class StoreWorker {
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };
+
+}  // namespace velune
