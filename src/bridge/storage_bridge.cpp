@@ -328,6 +328,8 @@ std::string page_script() {
   return script;
 }
 
+unsigned part_delay_ms = 0;
+
 std::unique_ptr<StoreWorker>& worker() {
   static std::unique_ptr<StoreWorker> instance;
   return instance;
@@ -451,6 +453,23 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       store->get_list(std::move(request->key), std::move(done));
       break;
     case StoreWorker::Kind::GetListPart:
+      if (part_delay_ms) {
+        StoreWorker::Callback answer = std::move(done);
+        store->get_list_part(std::move(request->key), std::move(request->value),
+                             [answer](StoreResult result) {
+                               using Held = std::pair<StoreWorker::Callback, StoreResult>;
+                               g_timeout_add_full(
+                                   G_PRIORITY_DEFAULT, part_delay_ms,
+                                   [](gpointer data) -> gboolean {
+                                     auto* held = static_cast<Held*>(data);
+                                     held->first(std::move(held->second));
+                                     return G_SOURCE_REMOVE;
+                                   },
+                                   new Held(answer, std::move(result)),
+                                   [](gpointer data) { delete static_cast<Held*>(data); });
+                             });
+        break;
+      }
       store->get_list_part(std::move(request->key), std::move(request->value), std::move(done));
       break;
     case StoreWorker::Kind::Set:
@@ -509,6 +528,8 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
+
+void storage_bridge_delay_parts_for_testing(unsigned milliseconds) { part_delay_ms = milliseconds; }
 
 void storage_bridge_shutdown() {
   if (std::unique_ptr<StoreWorker> store = std::move(worker())) store->shutdown();
