@@ -22,12 +22,23 @@ const REPEATS = Number(process.argv[3] || 7);
 const GENERATOR = fs.readFileSync(path.join(__dirname, 'dreams.js'), 'utf8');
 
 // A whole save of a large journal can outlast WebDriver's 30-second default.
+// Loaded means every dream is in, not only the newest part.
 const loaded = async (app) => {
   await app.driver.manage().setTimeouts({ script: 600000 });
-  return waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
-    what: 'the active profile to load', timeout: 120000, interval: 200,
+  return waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0 && !journalLoading;'), {
+    what: 'the active profile to load', timeout: 600000, interval: 100,
   });
 };
+
+// Loads the active profile again; gives the milliseconds until the newest
+// part is shown (or the whole list, for a journal read in one piece) and
+// until every dream is in.
+const RELOAD = `
+  const t = performance.now();
+  await load();
+  const first = performance.now() - t;
+  while (journalLoading) await new Promise((r) => setTimeout(r, 2));
+  return { first, whole: performance.now() - t };`;
 
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
@@ -114,7 +125,7 @@ async function main() {
     const started = Date.now();
     app = await launchApp({ dirs });
     await loaded(app);
-    console.log(`launch to the whole list loaded (WebDriver start included): ${Date.now() - started} ms`);
+    console.log(`launch to the whole list loaded, searchable (WebDriver start included): ${Date.now() - started} ms`);
     await quiet(app);
     const afterStart = memory(app.appPid);
     const goal = empty.total + (3 * size.chars) / 1048576;
@@ -122,7 +133,10 @@ async function main() {
     console.log(`  goal: empty ${empty.total.toFixed(0)} + 3 × ${(size.chars / 1048576).toFixed(1)} MiB of JSON = ` +
                 `${goal.toFixed(0)} MiB; after start ${afterStart.total.toFixed(0)} MiB ` +
                 `(${(afterStart.total / goal).toFixed(2)} × the goal)`);
-    await measure(app, 'load at start', `const t = performance.now(); await load(); return performance.now() - t;`);
+    const loads = [];
+    for (let i = 0; i < REPEATS; i++) loads.push(await app.page(RELOAD));
+    console.log(`${'load: the newest dreams'.padEnd(28)} ${summary(loads.map((l) => l.first))}`);
+    console.log(`${'load: the whole journal'.padEnd(28)} ${summary(loads.map((l) => l.whole))}`);
     await measure(app, 'save one changed dream (×100)',
       `const d = dreams[(args[0] * 2749) % dreams.length];
        d.title = d.title + ' ·';

@@ -646,17 +646,29 @@ async function _readDreams(gen) {
   var ended = new Promise(function (resolve) { whole = resolve; });
   _profileBusy++;
   _profileChain = _profileChain.then(function () { return ended; });
-  _readOlderDreams(key, gen, first.start, tail, tailState).then(function () {}, function (e) {
-    _unreadKeys.add(key);
-    if (typeof console !== 'undefined') console.warn('No se pudo leer todo el diario:', e && e.message ? e.message : e);
-  }).then(function () {
-    _profileBusy--;
-    journalLoading = null;
-    whole();
-    _announceLoading();
-  });
+  // The older parts are asked for once the profile's other lists are read,
+  // so those do not wait behind them in the store's queue.
+  _readOlder = function () {
+    return _readOlderDreams(key, gen, first.start, tail, tailState).then(function () {}, function (e) {
+      _unreadKeys.add(key);
+      if (typeof console !== 'undefined') console.warn('No se pudo leer todo el diario:', e && e.message ? e.message : e);
+    }).then(function () {
+      _profileBusy--;
+      journalLoading = null;
+      whole();
+      _announceLoading();
+    });
+  };
   _announceLoading();
   return { list: _splitList(tail, _isRecord).records };
+}
+
+var _readOlder = null;
+
+function _startReadingOlder() {
+  var start = _readOlder;
+  _readOlder = null;
+  if (start) start();
 }
 
 // Reads the dreams before `end`, newest part first, and puts them in front
@@ -731,6 +743,14 @@ function _keepInMemory() {
 // lists in memory only (an import writes everything at once afterwards).
 // A damaged list is copied aside before anything is seeded over it.
 async function _loadLists(gen, writeSeeds) {
+  try {
+    await _loadListsNow(gen, writeSeeds);
+  } finally {
+    _startReadingOlder();
+  }
+}
+
+async function _loadListsNow(gen, writeSeeds) {
   var got = await _readDreams(gen);
   if (gen !== _profileGen) return;
   if (got.list) dreams = got.list;
