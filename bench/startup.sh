@@ -41,8 +41,9 @@
 # bench/journal/prepare.js through the automation build, which needs node
 # and WebKitWebDriver; each run gets its own copy). For those runs the
 # observer goes on after the first paint until the window has not changed
-# for 1.5 s: "settled" is when it last changed, that is when the journal's
-# screen is drawn and nothing more arrives; PSS is read 1 s after that.
+# for 1.5 s: "settled" is when it last changed, that is when the whole
+# journal is read and drawn (scrollbars without their fade, see
+# run_journal); PSS is read 1 s after that.
 # Their first paint and settled time are set beside MiniBrowser's first
 # paint of the bare page.
 #
@@ -156,7 +157,12 @@ run_once() {
 }
 
 run_app()  { run_once "$1" "$2" velune --title "$APP_TITLE" -- "$APP"; }
-run_journal() { run_once "$1" "$2" velune --title "$APP_TITLE" --until-still "$STILL_MS" -- "$APP"; }
+# GTK's overlay scrollbars fade in and out for a second or two after the
+# page's content changes; that would count as the window still changing.
+run_journal() {
+  run_once "$1" "$2" velune --title "$APP_TITLE" --until-still "$STILL_MS" -- \
+    env GTK_OVERLAY_SCROLLING=0 "$APP"
+}
 run_mini() {
   run_once "$1" "$2" minibrowser --pid-window --skip-top "$MINI_SKIP" -- \
     env WEBKIT_DISABLE_COMPOSITING_MODE=1 "$MINIBROWSER" "file://$PAGE"
