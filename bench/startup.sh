@@ -147,7 +147,7 @@ run_once() {
   chmod 700 "$home/runtime"
   env -u WAYLAND_DISPLAY \
     DISPLAY=":$DISPLAY_NUM" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$cache" XDG_RUNTIME_DIR="$home/runtime" \
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$cache" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
     GST_REGISTRY_1_0="$WORK/gst-registry.bin" \
     "$WORK/firstpaint" --timeout "$TIMEOUT_S" --settle "$SETTLE_MS" --log "$log" "$@" \
     >"$out" 2>>"$log" || rc=$?

@@ -9,8 +9,10 @@ cd "$root"
 packages=(
   g++ cmake make pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsqlite3-dev libgdk-pixbuf-2.0-dev
-  libx11-dev libgtest-dev
+  libx11-dev libxtst-dev libgtest-dev
   webkit2gtk-driver xvfb xauth fonts-dejavu-core dbus-daemon
+  # A window manager that draws title bars, for the window's own screen tests.
+  openbox
   # The sound screen: WAV and mp3 demuxers and decoders for the media element,
   # and the certificate tool for the test's own HTTPS server.
   gstreamer1.0-plugins-good openssl

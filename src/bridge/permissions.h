@@ -11,8 +11,10 @@
 namespace velune::bridge {
 
 // True for http and https addresses with a host, and for mailto and tel
-// addresses; the scheme is compared ignoring case. Anything with spaces or
-// control characters is refused, as is every other scheme (file, javascript,
+// addresses; the scheme is compared ignoring case. A mailto address may
+// carry only the fields subject, body, cc and bcc. Anything with spaces,
+// control characters or characters that reorder text (written out or
+// percent-encoded) is refused, as is every other scheme (file, javascript,
 // data, custom ones).
 bool is_openable_address(std::string_view address);
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/navigation_policy.h"
 #include "store/store_request.h"
 #include "store/store_worker.h"
 
@@ -26,6 +27,9 @@ constexpr size_t kLargeReply = 8u * 1024 * 1024;
 // they are checked and the message is posted before the call returns, and
 // every failure becomes an Error carrying a Spanish text. Messages posted
 // straight to the channel go through a check of their own (at the end).
+// `@TOKEN@` is a secret made at start-up, kept in this closure and sent with
+// every message: a sub-frame reaches the same channel, but without the
+// script and so without the secret, and the host refuses it.
 constexpr const char* kPageScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -36,7 +40,8 @@ constexpr const char* kPageScript = R"JS((function () {
   var call = Function.prototype.call;
   var uncurry = function (method) { return call.bind(method); };
   var bind = uncurry(Function.prototype.bind);
-  var post = bind(channel.postMessage, channel);
+  var postRaw = bind(channel.postMessage, channel);
+  var token = '@TOKEN@';
   var then = uncurry(Promise.prototype.then);
   var wellFormed = uncurry(String.prototype.toWellFormed);
   var isWellFormed = uncurry(String.prototype.isWellFormed);
@@ -69,6 +74,10 @@ constexpr const char* kPageScript = R"JS((function () {
     defineProperty(object, field, { value: value, writable: true, enumerable: true, configurable: true });
   };
   var append = function (list, item) { put(list, list.length, item); };
+  var post = function (message) {
+    put(message, 'token', token);
+    return postRaw(message);
+  };
   // A key or a name stands for one entry: a lone surrogate in it is
   // refused, never mapped, so two different keys never meet on one entry.
   var name = function (x, label) {
@@ -78,10 +87,14 @@ constexpr const char* kPageScript = R"JS((function () {
     return x;
   };
   // A lone surrogate would cut a value short on its way to the host, so it
-  // becomes U+FFFD; the record a call fulfils with carries the text as stored.
-  var text = function (x, label) {
+  // becomes U+FFFD, and `seen.repaired` records it: the record a write
+  // fulfils with says `repaired`, so the page can tell the user their text
+  // changed (set also carries the text as stored).
+  var text = function (x, label, seen) {
     if (typeof x !== 'string') refuse(label + ' debe ser un texto');
     if (x.length > LIMIT) refuse(label + TOO_BIG);
+    if (isWellFormed(x)) return x;
+    seen.repaired = true;
     return wellFormed(x);
   };
   var toError = function (reason) {
@@ -164,11 +177,12 @@ constexpr const char* kPageScript = R"JS((function () {
       });
     },
     set: function (key, value) {
+      var seen = { repaired: false };
       return send(function () {
         key = name(key, 'La clave');
-        value = text(value, 'El valor');
+        value = text(value, 'El valor', seen);
         return { op: 'set', key: key, value: value };
-      }, done(function () { return { key: key, value: value }; }));
+      }, done(function () { return { key: key, value: value, repaired: seen.repaired }; }));
     },
     // A list kept as rows: the whole text and the row ids in order (null
     // for a key stored as one plain text).
@@ -207,6 +221,7 @@ constexpr const char* kPageScript = R"JS((function () {
       });
     },
     setList: function (key, changes, order) {
+      var seen = { repaired: false };
       return send(function () {
         key = name(key, 'La clave');
         var rows = joiner(',', 'La lista de cambios'), texts = joiner('\n', 'La lista de cambios');
@@ -214,7 +229,7 @@ constexpr const char* kPageScript = R"JS((function () {
         for (var i = 0, count = changes.length; i < count; i++) {
           var change = listOf(changes[i], 'Cada cambio de la lista debe ser un par [fila, texto]');
           rows.add(name(change[0], 'La fila'));
-          texts.add(text(change[1], 'El valor'));
+          texts.add(text(change[1], 'El valor', seen));
         }
         var message = { op: 'setList', key: key, put: rows.text, texts: texts.text };
         if (order !== null && order !== undefined) {
@@ -224,7 +239,7 @@ constexpr const char* kPageScript = R"JS((function () {
           put(message, 'order', sequence.text);
         }
         return message;
-      }, done(function () { return { key: key }; }));
+      }, done(function () { return { key: key, repaired: seen.repaired }; }));
     },
     delete: function (key) {
       return send(function () {
@@ -235,7 +250,7 @@ constexpr const char* kPageScript = R"JS((function () {
     clear: function () {
       return send(function () { return { op: 'clear' }; }, done(function () { return { cleared: true }; }));
     },
-    // How the journal opened: {state: 'ok' | 'setAside' | 'unusable',
+    // How the journal opened: {state: 'ok' | 'setAside' | 'readOnly' | 'unusable',
     // journal, aside, reason}.
     status: function () {
       return send(function () { return { op: 'status' }; }, same);
@@ -263,14 +278,15 @@ constexpr const char* kPageScript = R"JS((function () {
     // Several keys in one transaction: on disk, all of them change or none.
     setMany: function (entries) {
       var pairs = [];
+      var seen = { repaired: false };
       return send(function () {
         listOf(entries, 'Las entradas deben ser una lista de pares [clave, valor]');
         for (var i = 0, count = entries.length; i < count; i++) {
           var entry = listOf(entries[i], 'Cada entrada debe ser un par [clave, valor]');
-          append(pairs, [name(entry[0], 'La clave'), text(entry[1], 'El valor')]);
+          append(pairs, [name(entry[0], 'La clave'), text(entry[1], 'El valor', seen)]);
         }
         return { op: 'setMany', entries: pairs };
-      }, done(function () { return { count: pairs.length }; }));
+      }, done(function () { return { count: pairs.length, repaired: seen.repaired }; }));
     }
   };
   // A message posted straight to the channel: the engine drops one it cannot
@@ -315,11 +331,12 @@ constexpr const char* kPageScript = R"JS((function () {
 
 // The page script with the store's limit written in, so the page refuses a
 // text over it before the engine copies it to the host.
-std::string page_script() {
+std::string page_script(const std::string& token) {
   std::string script = kPageScript;
   const std::pair<std::string_view, std::string> fills[] = {
       {"@LIMIT@", std::to_string(kMaxStoreText)},
       {"@LIMIT_MB@", std::to_string(kMaxStoreText / (1024 * 1024))},
+      {"@TOKEN@", token},
   };
   for (const auto& [mark, value] : fills) {
     for (size_t at = script.find(mark); at != std::string::npos; at = script.find(mark, at))
@@ -333,6 +350,34 @@ unsigned part_delay_ms = 0;
 std::unique_ptr<StoreWorker>& worker() {
   static std::unique_ptr<StoreWorker> instance;
   return instance;
+}
+
+// Who may use the store: the script injected into the main frame of the
+// window's view, which alone knows the token, while the view shows a
+// document of the application's own origin.
+struct Gate {
+  std::string token;
+  WebKitWebView* view = nullptr;
+};
+
+Gate& gate() {
+  static Gate instance;
+  return instance;
+}
+
+// True when `message` comes from the page's own script; the token is then
+// taken off the message, which goes on to be checked as the page sent it.
+bool take_token(JSCValue* message) {
+  const Gate& g = gate();
+  const char* shown = g.view ? webkit_web_view_get_uri(g.view) : nullptr;
+  if (!shown || !is_app_address(shown) || g.token.empty() || !message ||
+      !jsc_value_is_object(message))
+    return false;
+  g_autoptr(JSCValue) token = jsc_value_object_get_property(message, "token");
+  if (!token || !jsc_value_is_string(token)) return false;
+  g_autofree gchar* text = jsc_value_to_string(token);
+  if (!text || g.token != text) return false;
+  return jsc_value_object_delete_property(message, "token");
 }
 
 struct ReplyUnref {
@@ -393,6 +438,11 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
   // context is the one its reply value must be built in.
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
 
+  // The request comes from the untrusted web process: first where from.
+  if (!take_token(message)) {
+    pending->fail("Petición al diario rechazada: solo la página de Velune puede usar el diario");
+    return TRUE;
+  }
   std::string error;
   std::optional<StoreRequest> request = parse_store_request(message, error);
   if (!request) {
@@ -510,6 +560,10 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
 
 void storage_bridge_install(WebKitUserContentManager* manager, std::string database_path) {
   if (!worker()) worker() = std::make_unique<StoreWorker>(std::move(database_path));
+  if (gate().token.empty()) {
+    g_autofree gchar* token = g_uuid_string_random();
+    gate().token = token;
+  }
 
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
                                                                               nullptr)) {
@@ -523,10 +577,17 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
                    G_CALLBACK(storage_message_cb), nullptr);
 
   WebKitUserScript* script =
-      webkit_user_script_new(page_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(page_script(gate().token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+}
+
+void storage_bridge_attach(WebKitWebView* view) {
+  // Forgotten when the view goes, so a late message finds none and is
+  // refused.
+  gate().view = view;
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&gate().view));
 }
 
 void storage_bridge_delay_parts_for_testing(unsigned milliseconds) { part_delay_ms = milliseconds; }

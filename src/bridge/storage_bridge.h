@@ -5,6 +5,7 @@
 #include <string>
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace velune::bridge {
 
@@ -13,6 +14,11 @@ namespace velune::bridge {
 // `database_path` is the journal file; its directory must exist. The file is
 // opened off the main thread when the page first uses the store.
 void storage_bridge_install(WebKitUserContentManager* manager, std::string database_path);
+
+// The view whose main frame may use the store. Until it is attached, and
+// for any message but one from the script injected into its main frame
+// while it shows the application's own document, every request is refused.
+void storage_bridge_attach(WebKitWebView* view);
 
 // Finishes every queued store operation and closes the journal. Call it on
 // the main thread when the window closes, before the process exits; requests

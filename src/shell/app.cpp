@@ -97,8 +97,10 @@ void startup_cb(GApplication* application, gpointer data) {
   bridge::host_bridge_install(shell->content_manager, options.save_chooser_shown);
   bridge::save_downloads_to_download_folder(shell->context);
 
+  g_autofree gchar* state_path =
+      g_build_filename(app_config_dir().c_str(), "window-state.ini", nullptr);
   shell->window = std::make_unique<MainWindow>(shell->context, shell->content_manager,
-                                               shell->options.automation,
+                                               shell->options.automation, state_path,
                                                [application] { g_application_quit(application); });
   if (!shell->window->ok()) {
     shell->status = fail_start("no se pudo crear la vista web");
@@ -107,6 +109,7 @@ void startup_cb(GApplication* application, gpointer data) {
     return;
   }
   bridge::host_bridge_attach(shell->window->view(), shell->window->gtk_window());
+  bridge::storage_bridge_attach(shell->window->view());
   bridge::connect_script_dialogs(shell->window->view(), shell->window->gtk_window(),
                                  options.automation && !options.native_dialogs);
   if (options.automation)

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <glib/gstdio.h>
+
 #include "config.h"
 #include "shell/navigation_policy.h"
 #include "shell/packed_assets.h"
@@ -122,6 +124,33 @@ void zoom_level_cb(WebKitWebView* view, GParamSpec*, gpointer) {
   if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
 }
 
+// WebKitGTK leaves the undo and redo keys to the application: without this,
+// Ctrl+Z does nothing in a text field or in the dream's body. The view hands
+// every key the page did not take back to GTK, so connected after the view's
+// own handler this sees only those keys, and only while the view has the
+// focus; a page that answers one of these keys itself keeps it.
+gboolean undo_redo_key_cb(GtkWidget* view, GdkEventKey* event, gpointer) {
+  const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  const char* command = nullptr;
+  if (key == GDK_KEY_z && mods == GDK_CONTROL_MASK)
+    command = WEBKIT_EDITING_COMMAND_UNDO;
+  else if ((key == GDK_KEY_z && mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) ||
+           (key == GDK_KEY_y && mods == GDK_CONTROL_MASK))
+    command = WEBKIT_EDITING_COMMAND_REDO;
+  if (!command) return FALSE;
+  webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), command);
+  return TRUE;
+}
+
+// The room a window manager's title bar and borders may take around the
+// window's inner size; the frame itself is only known once the window is
+// shown, too late for its first size.
+constexpr WindowSize kFrameRoom{8, 48};
+
+constexpr GdkWindowState kNotNormal = static_cast<GdkWindowState>(
+    GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED);
+
 void set_window_icon(GtkWindow* window) {
   const auto rgba = window_icon_rgba();
   g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
@@ -132,8 +161,9 @@ void set_window_icon(GtkWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* content_manager,
-                       bool controlled_by_automation, std::function<void()> on_closed)
-    : on_closed_(std::move(on_closed)) {
+                       bool controlled_by_automation, std::string state_path,
+                       std::function<void()> on_closed)
+    : on_closed_(std::move(on_closed)), state_path_(std::move(state_path)) {
   const auto& record = config::kMainWindow;
   // The window's class (X11) and application id (Wayland) are what a desktop
   // matches against the installed launcher and icon; both are read when the
@@ -144,12 +174,7 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, record.title);
   gtk_window_set_role(window, record.label);
-  gtk_window_set_default_size(window, record.width, record.height);
-  GdkGeometry hints{};
-  hints.min_width = record.min_width;
-  hints.min_height = record.min_height;
-  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  place_from_state();
   // The themed name first: setting it drops any icon pixels, while the
   // embedded pixels (the same art) keep the window's icon where the
   // application is not installed in the icon theme.
@@ -174,7 +199,10 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
+  g_signal_connect_after(view_, "key-press-event", G_CALLBACK(undo_redo_key_cb), nullptr);
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(configure_cb), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(window_state_cb), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, entry_address());
@@ -202,11 +230,82 @@ void MainWindow::present() {
 void MainWindow::request_close() {
   if (closing_) return;
   closing_ = true;
+  save_state();
   gtk_widget_hide(window_);
   flush_timeout_ = g_timeout_add(kFlushTimeoutMs, flush_timeout_cb, this);
   flush_cancellable_ = g_cancellable_new();
   webkit_web_view_call_async_javascript_function(view_, kFlushScript, -1, nullptr, nullptr, nullptr,
                                                  flush_cancellable_, flushed_cb, this);
+}
+
+void MainWindow::place_from_state() {
+  const auto& record = config::kMainWindow;
+  gchar* text = nullptr;
+  if (g_file_get_contents(state_path_.c_str(), &text, nullptr, nullptr)) {
+    state_ = parse_window_state(text);
+    g_free(text);
+  }
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = nullptr;
+  if (state_.position)
+    monitor = gdk_display_get_monitor_at_point(display, state_.position->x, state_.position->y);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, record.width + kFrameRoom.width, record.height + kFrameRoom.height};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  const WindowPlacement placement =
+      place_window(state_, {area.x, area.y, area.width, area.height},
+                   {record.width, record.height}, {record.min_width, record.min_height}, kFrameRoom);
+
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_default_size(window, placement.size.width, placement.size.height);
+  GdkGeometry hints{};
+  hints.min_width = placement.minimum.width;
+  hints.min_height = placement.minimum.height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (placement.position)
+    gtk_window_move(window, placement.position->x, placement.position->y);
+  else
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (placement.maximized) gtk_window_maximize(window);
+  // What is kept next time starts from what this run opened with.
+  state_.size = placement.size;
+  state_.position = placement.position;
+}
+
+// The size and place of the window as the user left it, not as maximised.
+gboolean MainWindow::configure_cb(GtkWidget* widget, GdkEventConfigure*, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  if (window->closing_ || (gdk_window && (gdk_window_get_state(gdk_window) & kNotNormal)))
+    return FALSE;
+  int width = 0, height = 0, x = 0, y = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+  window->state_.size = WindowSize{width, height};
+  window->state_.position = WindowPoint{x, y};
+  return FALSE;
+}
+
+gboolean MainWindow::window_state_cb(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (!window->closing_)
+    window->state_.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  return FALSE;
+}
+
+// Written whole under a temporary name and renamed into place, so a crash
+// never leaves half a file; a failed write only costs the next start its
+// remembered size.
+void MainWindow::save_state() {
+  g_autofree gchar* dir = g_path_get_dirname(state_path_.c_str());
+  g_mkdir_with_parents(dir, 0700);
+  const std::string text = window_state_to_key_file(state_);
+  g_autoptr(GError) error = nullptr;
+  if (!g_file_set_contents_full(state_path_.c_str(), text.data(), static_cast<gssize>(text.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error))
+    g_warning("the window's size and place could not be kept for the next start: %s",
+              error->message);
 }
 
 gboolean MainWindow::delete_event_cb(GtkWidget*, GdkEvent*, gpointer self) {

@@ -4,16 +4,22 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
+
+#include "shell/window_state.h"
 
 namespace velune {
 
 // The one top-level window and its web view, built from the window record.
 // Closing hides the window at once and destroys the view only after the web
 // process has handed its pending storage writes over, then calls `on_closed`.
+// The window opens as it was left (size, position, maximised), kept in the
+// key file `state_path`, and always fits the screen's work area.
 class MainWindow {
  public:
   MainWindow(WebKitWebContext* context, WebKitUserContentManager* content_manager,
-             bool controlled_by_automation, std::function<void()> on_closed);
+             bool controlled_by_automation, std::string state_path,
+             std::function<void()> on_closed);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -34,11 +40,17 @@ class MainWindow {
   static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self);
   static void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean configure_cb(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean window_state_cb(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  void place_from_state();
+  void save_state();
   void finish_close();
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::function<void()> on_closed_;
+  std::string state_path_;
+  WindowState state_;
   bool closing_ = false;
   bool closed_ = false;
   guint flush_timeout_ = 0;

@@ -19,6 +19,7 @@ std::string ensure_dir(const char* base) {
 
 std::string app_data_dir() { return ensure_dir(g_get_user_data_dir()); }
 std::string app_cache_dir() { return ensure_dir(g_get_user_cache_dir()); }
+std::string app_config_dir() { return ensure_dir(g_get_user_config_dir()); }
 
 WebKitWebContext* create_web_context(const AssetTable& table, bool automation,
                                      const std::string& test_proxy) {
@@ -39,6 +40,11 @@ WebKitWebContext* create_web_context(const AssetTable& table, bool automation,
   // One page served from memory: no need for WebKit's browsing caches.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context, table);
+  // The page speaks Spanish whatever the desktop's locale: date fields show
+  // and take day, month and year in that order, and the page's own date and
+  // number formats follow.
+  const char* const languages[] = {"es-ES", "es", nullptr};
+  webkit_web_context_set_preferred_languages(context, languages);
 
   if (automation) webkit_web_context_set_automation_allowed(context, TRUE);
   return context;

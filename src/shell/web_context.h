@@ -12,6 +12,8 @@ namespace velune {
 // directories; created when missing.
 std::string app_data_dir();
 std::string app_cache_dir();
+// Under the user's XDG configuration directory: what the window remembers.
+std::string app_config_dir();
 
 // The application's own context over its own website data manager (never
 // WebKit's defaults), serving the packed page. `table` must outlive it.

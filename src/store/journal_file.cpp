@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <vector>
 
 namespace velune {
 
@@ -23,37 +25,150 @@ std::int32_t big_endian_32(const unsigned char* p) {
                                    (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]));
 }
 
-// The tables of a journal made before the application id was written.
+// The tables an older Velune wrote, each column with its declared type, its
+// NOT NULL and its place in the primary key. A journal made before the
+// application id existed holds `entries`, and from the next version on also
+// `lists` and `list_rows`; nothing else, not even an index of its own.
+struct ColumnShape {
+  const char* name;
+  const char* type;
+  int not_null;
+  int key;
+};
+struct TableShape {
+  const char* name;
+  std::vector<ColumnShape> columns;
+};
+const std::vector<TableShape>& older_journal_tables() {
+  static const std::vector<TableShape> tables = {
+      {"entries", {{"key", "TEXT", 1, 1}, {"value", "TEXT", 1, 0}}},
+      {"lists", {{"key", "TEXT", 1, 1}, {"rows", "TEXT", 1, 0}}},
+      {"list_rows", {{"key", "TEXT", 1, 1}, {"row", "TEXT", 1, 2}, {"value", "TEXT", 1, 0}}},
+  };
+  return tables;
+}
+
+struct Connection {
+  sqlite3* db = nullptr;
+  ~Connection() { sqlite3_close(db); }
+};
+
+// Steps through `sql` with one text bound, handing each row to `row`; gives
+// SQLite's result code.
+template <typename Row>
+int each_row(sqlite3* db, const char* sql, const char* bound, Row row) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc == SQLITE_OK && bound) rc = sqlite3_bind_text(stmt, 1, bound, -1, SQLITE_STATIC);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    row(stmt);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string text_at(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? text : "";
+}
+
+// What an untagged database at `db` is: a journal of an older Velune only
+// when every schema object is one of its tables (or their automatic
+// indexes) and each table has exactly its columns.
+JournalFileCheck inspect_schema(sqlite3* db, bool write_ahead_log) {
+  const JournalFileCheck foreign{JournalFileKind::Foreign, "no es un diario de Velune"};
+  const JournalFileCheck damaged{JournalFileKind::Damaged, "estaba dañado"};
+  const auto shape_of = [](const std::string& name) -> const TableShape* {
+    for (const TableShape& table : older_journal_tables())
+      if (name == table.name) return &table;
+    return nullptr;
+  };
+  std::set<std::string> tables;
+  bool only_ours = true, empty = true;
+  int rc = each_row(db, "SELECT type, name, tbl_name FROM sqlite_master", nullptr,
+                    [&](sqlite3_stmt* stmt) {
+                      const std::string type = text_at(stmt, 0), name = text_at(stmt, 1);
+                      empty = false;
+                      if (type == "table" && shape_of(name)) {
+                        tables.insert(name);
+                      } else if (!(type == "index" && shape_of(text_at(stmt, 2)) &&
+                                   name.rfind("sqlite_autoindex_", 0) == 0)) {
+                        only_ours = false;
+                      }
+                    });
+  if (rc != SQLITE_OK) return damaged;
+  // A journal cut off right after its creation has no table yet but already
+  // its log mode.
+  if (empty && write_ahead_log) return {JournalFileKind::Ours, {}};
+  // An older journal always has its entries table; one cut off while it was
+  // being brought up to date may lack the later tables.
+  if (!only_ours || !tables.count("entries")) return foreign;
+  for (const std::string& name : tables) {
+    const TableShape& shape = *shape_of(name);
+    size_t at = 0;
+    bool same = true;
+    rc = each_row(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)",
+                  name.c_str(), [&](sqlite3_stmt* stmt) {
+                    const ColumnShape* want = at < shape.columns.size() ? &shape.columns[at] : nullptr;
+                    ++at;
+                    same = same && want && text_at(stmt, 0) == want->name &&
+                           text_at(stmt, 1) == want->type &&
+                           sqlite3_column_int(stmt, 2) == want->not_null &&
+                           sqlite3_column_int(stmt, 3) == want->key;
+                  });
+    if (rc != SQLITE_OK) return damaged;
+    if (!same || at != shape.columns.size()) return foreign;
+  }
+  return {JournalFileKind::Ours, {}};
+}
+
+// A journal made before the application id was written, read through an
+// immutable read-only connection: no lock, no log, no index file.
 JournalFileCheck inspect_untagged(const std::string& path, bool write_ahead_log) {
   g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (!uri) return {JournalFileKind::Damaged, "no se pudo leer el archivo del diario"};
-  // immutable=1: no lock, no log, no index file; the file is only read.
   const std::string address = std::string(uri) + "?mode=ro&immutable=1";
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(address.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-  std::set<std::string> tables;
-  if (rc == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt,
-                            nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      tables.insert(name ? name : "");
-      rc = SQLITE_OK;
+  Connection connection;
+  if (sqlite3_open_v2(address.c_str(), &connection.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK)
+    return {JournalFileKind::Damaged, "estaba dañado"};
+  return inspect_schema(connection.db, write_ahead_log);
+}
+
+// The same for a journal whose latest writes may still wait in its
+// write-ahead log, which an immutable connection does not read: the file
+// and its log are copied to a private folder and read there, so the
+// original is never written to and nothing is created beside it.
+JournalFileCheck inspect_untagged_with_log(const std::string& path, bool write_ahead_log) {
+  std::string error;
+  const std::optional<std::string> folder = copy_journal_privately(path, error);
+  // Without room for a copy, the file alone still tells an older journal.
+  if (!folder) return inspect_untagged(path, write_ahead_log);
+  g_autofree gchar* base = g_path_get_basename(path.c_str());
+  g_autofree gchar* copy = g_build_filename(folder->c_str(), base, nullptr);
+  JournalFileCheck check{JournalFileKind::Damaged, "estaba dañado"};
+  {
+    Connection connection;
+    if (sqlite3_open_v2(copy, &connection.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      sqlite3_exec(connection.db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+      std::int32_t application_id = 0, schema = 0;
+      each_row(connection.db, "PRAGMA application_id", nullptr,
+               [&](sqlite3_stmt* stmt) { application_id = sqlite3_column_int(stmt, 0); });
+      each_row(connection.db, "PRAGMA user_version", nullptr,
+               [&](sqlite3_stmt* stmt) { schema = sqlite3_column_int(stmt, 0); });
+      if (application_id == kJournalApplicationId)
+        check = schema > kJournalSchemaVersion
+                    ? JournalFileCheck{JournalFileKind::Newer, "lo creó una versión más reciente de Velune"}
+                    : JournalFileCheck{JournalFileKind::Ours, {}};
+      else if (application_id != 0)
+        check = {JournalFileKind::Foreign, "no es un diario de Velune"};
+      else
+        check = inspect_schema(connection.db, write_ahead_log);
     }
-    sqlite3_finalize(stmt);
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
-  sqlite3_close(db);
-  if (rc != SQLITE_OK) return {JournalFileKind::Damaged, "estaba dañado"};
-  const std::set<std::string> ours{"entries", "lists", "list_rows"};
-  bool only_ours = true;
-  for (const std::string& table : tables) only_ours = only_ours && ours.count(table);
-  // An older journal always has its entries table; a journal that was cut
-  // off right after its creation has no table yet but already its log mode.
-  if ((tables.count("entries") && only_ours) || (tables.empty() && write_ahead_log))
-    return {JournalFileKind::Ours, {}};
-  return {JournalFileKind::Foreign, "no es un diario de Velune"};
+  remove_tree(*folder, error);
+  return check;
 }
 
 std::string stem_of(const std::string& base, std::string& extension) {
@@ -77,7 +192,10 @@ JournalFileCheck inspect_journal_file(const std::string& path) {
     return {JournalFileKind::Folder, "en su lugar había una carpeta"};
   if (!S_ISREG(info.st_mode))
     return {JournalFileKind::Folder, "en su lugar había algo que no es un archivo"};
-  if (info.st_size == 0) return {JournalFileKind::Absent, {}};
+  // SQLite writes a new journal's first page before anything else, so a
+  // journal of no bytes at all is one that was cut off, not a new one.
+  if (info.st_size == 0)
+    return {JournalFileKind::Damaged, "estaba vacío (0 bytes), como un archivo que se cortó"};
 
   unsigned char header[100];
   const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
@@ -105,7 +223,41 @@ JournalFileCheck inspect_journal_file(const std::string& path) {
   }
   if (application_id != 0)
     return {JournalFileKind::Foreign, "no es un diario de Velune"};
-  return inspect_untagged(path, header[18] == 2 && header[19] == 2);
+  const bool write_ahead_log = header[18] == 2 && header[19] == 2;
+  struct stat log {};
+  if (write_ahead_log && g_stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0)
+    return inspect_untagged_with_log(path, write_ahead_log);
+  return inspect_untagged(path, write_ahead_log);
+}
+
+std::optional<std::string> copy_journal_privately(const std::string& path, std::string& error) {
+  // Memory first (the runtime folder is usually in memory), so a full disk
+  // does not stop the copy.
+  for (const char* parent : {g_get_user_runtime_dir(), g_get_tmp_dir()}) {
+    // g_mkdtemp_full fills in the pattern itself and gives it back.
+    g_autofree gchar* folder = g_build_filename(parent, "velune-XXXXXX", nullptr);
+    if (!g_mkdtemp_full(folder, 0700)) {
+      error = g_strerror(errno);
+      continue;
+    }
+    g_autofree gchar* base = g_path_get_basename(path.c_str());
+    bool copied = true;
+    for (const char* suffix : {"", "-wal"}) {
+      const std::string from = path + suffix;
+      if (*suffix && !g_file_test(from.c_str(), G_FILE_TEST_EXISTS)) continue;
+      const std::string to = std::string(folder) + G_DIR_SEPARATOR_S + base + suffix;
+      std::error_code failed;
+      if (!std::filesystem::copy_file(from, to, failed)) {
+        error = failed.message();
+        copied = false;
+        break;
+      }
+    }
+    if (copied) return std::string(folder);
+    std::string ignored;
+    remove_tree(folder, ignored);
+  }
+  return std::nullopt;
 }
 
 std::string file_stamp(GDateTime* when) {

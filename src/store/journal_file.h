@@ -20,9 +20,10 @@ inline constexpr std::int32_t kJournalApplicationId = 0x56454C55;
 inline constexpr std::int32_t kJournalSchemaVersion = 1;
 
 enum class JournalFileKind {
-  Absent,   // nothing there yet (or an empty file): a new journal is made
+  Absent,   // nothing there yet: a new journal is made
   Ours,     // a journal of this program, to be opened and checked
-  Damaged,  // not a database, or one whose header or tables cannot be read
+  Damaged,  // not a database (an empty file included), or one whose header
+            // or tables cannot be read
   Foreign,  // a database of some other program
   Folder,   // a folder, or something else that is not a plain file
   Newer,    // a journal made by a newer version of Velune
@@ -35,10 +36,17 @@ struct JournalFileCheck {
   std::string reason;
 };
 
-// Reads the file's header (and, for a journal made before the application
-// id existed, its list of tables through an immutable read-only connection).
-// Never writes to the file nor creates any beside it.
+// Reads the file's header and, for a journal made before the application id
+// existed, its exact tables and columns through a read-only connection (to
+// a private copy when its write-ahead log holds writes). Never writes to the
+// file nor creates any beside it.
 JournalFileCheck inspect_journal_file(const std::string& path);
+
+// Copies the journal at `path` and its write-ahead log, under their own
+// names, into a new folder only this user can read (in the runtime folder,
+// else the temporary one). Gives the folder, or nothing with `error` set.
+// The caller removes it with remove_tree.
+std::optional<std::string> copy_journal_privately(const std::string& path, std::string& error);
 
 // "2026-12-16_093000" for a local time: sorts as it reads.
 std::string file_stamp(GDateTime* when);

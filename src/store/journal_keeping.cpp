@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr const char* kSnapshotsFolder = "copias-automaticas";
 constexpr const char* kAsideFolder = "apartados";
+// A snapshot is written under its name with this ending and renamed once
+// verified.
+constexpr std::string_view kPartialSuffix = ".parcial";
 
 std::mutex clock_mutex;
 JournalClock& test_clock() {
@@ -111,6 +115,18 @@ void remove_snapshot_file(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) g_unlink((path + suffix).c_str());
 }
 
+// True for a snapshot that was being written ("….sqlite3.parcial") and the
+// files SQLite keeps beside it while it writes.
+bool is_partial_snapshot_name(std::string_view name) {
+  for (std::string_view suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string ending = std::string(kPartialSuffix).append(suffix);
+    if (name.size() > ending.size() && name.substr(name.size() - ending.size()) == ending &&
+        parse_snapshot_name(name.substr(0, name.size() - ending.size())))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void set_journal_clock_for_testing(JournalClock clock) {
@@ -146,7 +162,27 @@ JournalKeeping::JournalKeeping(std::string journal_path) : path_(std::move(journ
   aside_dir_ = aside;
 }
 
+void JournalKeeping::remove_stale_partials() {
+  // Only what an earlier run left: nothing of this run is being written yet.
+  const gint64 started = g_get_real_time();
+  GDir* dir = g_dir_open(snapshots_dir_.c_str(), 0, nullptr);
+  if (!dir) return;
+  bool removed = false;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (!is_partial_snapshot_name(name)) continue;
+    g_autofree gchar* file = g_build_filename(snapshots_dir_.c_str(), name, nullptr);
+    GStatBuf info;
+    if (g_lstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+        gint64(info.st_mtime) * G_USEC_PER_SEC >= started)
+      continue;
+    if (g_unlink(file) == 0) removed = true;
+  }
+  g_dir_close(dir);
+  if (removed) sync_folder(snapshots_dir_);
+}
+
 bool JournalKeeping::prepare_file() {
+  remove_stale_partials();
   const JournalFileCheck check = inspect_journal_file(path_);
   switch (check.kind) {
     case JournalFileKind::Absent:
@@ -175,6 +211,16 @@ void JournalKeeping::mark_unusable(const std::string& error) {
   state_reason_ = cut == std::string::npos ? error : error.substr(cut + std::strlen("»: "));
 }
 
+void JournalKeeping::mark_read_only(const std::string& error) {
+  mark_unusable(error);
+  state_ = State::ReadOnly;
+  open_error_.clear();
+}
+
+std::string JournalKeeping::read_only_reason() const {
+  return "el diario solo se puede leer ahora (" + state_reason_ + ")";
+}
+
 bool JournalKeeping::move_aside(const std::string& reason) {
   DateTime when(now());
   std::string error;
@@ -194,7 +240,7 @@ bool JournalKeeping::move_aside(const std::string& reason) {
 }
 
 void JournalKeeping::take_daily_snapshot() {
-  if (!db_) return;
+  if (!db_ || state_ == State::ReadOnly) return;
   // A journal with nothing in it has nothing to keep.
   if (query_text(db_, "SELECT EXISTS (SELECT 1 FROM entries) OR EXISTS (SELECT 1 FROM lists)") !=
       "1")
@@ -211,6 +257,7 @@ void JournalKeeping::take_daily_snapshot() {
 StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
   const std::string action = "No se pudo hacer la copia automática del diario: ";
   if (!db_) return StoreResult::failed(open_error_);
+  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
   if (g_mkdir_with_parents(snapshots_dir_.c_str(), 0700) != 0)
     return StoreResult::failed(action + g_strerror(errno));
 
@@ -232,7 +279,7 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
     name = snapshot_name(stamp, serial, reason, dreams);
     g_autofree gchar* candidate = g_build_filename(snapshots_dir_.c_str(), name.c_str(), nullptr);
     if (!g_file_test(candidate, G_FILE_TEST_EXISTS) &&
-        !g_file_test((std::string(candidate) + ".parcial").c_str(), G_FILE_TEST_EXISTS)) {
+        !g_file_test((std::string(candidate).append(kPartialSuffix)).c_str(), G_FILE_TEST_EXISTS)) {
       path = candidate;
       break;
     }
@@ -243,7 +290,7 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
   }
   // Written under another name and renamed once verified, so a copy cut
   // short by a crash is never listed.
-  const std::string partial = path + ".parcial";
+  const std::string partial = std::string(path).append(kPartialSuffix);
   std::string error;
   {
     Connection copy;
@@ -291,7 +338,10 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
 }
 
 StoreResult JournalKeeping::status() const {
-  const char* state = state_ == State::Ok ? "ok" : state_ == State::SetAside ? "setAside" : "unusable";
+  const char* state = state_ == State::Ok         ? "ok"
+                      : state_ == State::SetAside ? "setAside"
+                      : state_ == State::ReadOnly ? "readOnly"
+                                                  : "unusable";
   g_autofree gchar* shown_path = g_filename_display_name(path_.c_str());
   std::string json = std::string("{\"state\":\"") + state + "\",\"journal\":" + json_quote(shown_path);
   if (set_aside_path_.empty()) {
@@ -306,6 +356,7 @@ StoreResult JournalKeeping::status() const {
 
 StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view value) {
   const std::string action = "No se pudo apartar una copia de lo guardado: ";
+  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
   if (g_mkdir_with_parents(aside_dir_.c_str(), 0700) != 0)
     return StoreResult::failed(action + g_strerror(errno));
   // The key names the file, reduced to letters, digits, "-" and "_" so a
@@ -349,6 +400,7 @@ StoreResult JournalKeeping::list_snapshots() const {
 StoreResult JournalKeeping::restore(std::string_view name) {
   const std::string action = "No se pudo restaurar la copia: ";
   if (!db_) return StoreResult::failed(open_error_);
+  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
   // Only a snapshot the list shows: a name is never a path.
   std::optional<SnapshotInfo> chosen;
   for (SnapshotInfo& s : read_snapshots(snapshots_dir_))

@@ -29,14 +29,15 @@ JournalClock journal_clock_starting_at(const char* local_time);
 
 class JournalKeeping {
  public:
-  enum class State { Ok, SetAside, Unusable };
+  enum class State { Ok, SetAside, ReadOnly, Unusable };
 
   // Takes the clock set for testing, if any, at the time it is made.
   explicit JournalKeeping(std::string journal_path);
 
   // Before the store opens the file: a file of another program, a damaged
-  // one or a folder at the journal's path is moved aside untouched. False
-  // when the journal cannot be used at all (see open_error()).
+  // one or a folder at the journal's path is moved aside untouched, and the
+  // partial files of snapshots an earlier run never finished are removed.
+  // False when the journal cannot be used at all (see open_error()).
   bool prepare_file();
   // Moves a journal found damaged only once opened out of the way; false,
   // with the journal unusable, when even that fails.
@@ -44,6 +45,9 @@ class JournalKeeping {
   // The store could not open its connection; `error` is the text for the
   // user.
   void mark_unusable(const std::string& error);
+  // The store could not open the journal for writing but reads a copy of
+  // it: the snapshots, the restore and copies aside are refused.
+  void mark_read_only(const std::string& error);
   // The connection the snapshots copy and the restore writes into; null
   // while the journal is closed.
   void attach(sqlite3* db) noexcept { db_ = db; }
@@ -52,7 +56,8 @@ class JournalKeeping {
   // Empty while the journal is usable.
   const std::string& open_error() const noexcept { return open_error_; }
 
-  // {state: "ok" | "setAside" | "unusable", journal, aside, reason}.
+  // {state: "ok" | "setAside" | "readOnly" | "unusable", journal, aside,
+  // reason}.
   StoreResult status() const;
   // Writes `value`, stored under `key`, into a new file of the set-aside
   // folder; gives {path}.
@@ -73,6 +78,8 @@ class JournalKeeping {
 
  private:
   GDateTime* now() const;
+  void remove_stale_partials();
+  std::string read_only_reason() const;
   StoreResult make_snapshot(std::string_view reason);
 
   std::string path_;

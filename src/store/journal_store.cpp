@@ -119,15 +119,20 @@ std::string describe_store_failure(std::string_view action, int sqlite_code,
 
 JournalStore::JournalStore(std::string path) : path_(path), keeping_(std::move(path)) { open(); }
 
-JournalStore::~JournalStore() { close(); }
+JournalStore::~JournalStore() {
+  close();
+  std::string ignored;
+  if (!copy_dir_.empty()) remove_tree(copy_dir_, ignored);
+}
 
 // Opens the file, which inspect_journal_file found to be ours or absent,
 // makes its tables and prepares the statements. Gives SQLite's result code;
 // on failure `error` holds the text for the user and nothing stays open.
 int JournalStore::open_connection(std::string& error) {
   const std::string action = "No se pudo abrir el diario «" + path_ + "»";
+  const std::string& file = copy_path_.empty() ? path_ : copy_path_;
   int rc =
-      sqlite3_open_v2(path_.c_str(), &db_,
+      sqlite3_open_v2(file.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     // sqlite3_open_v2 hands back a handle even on failure; it carries the
@@ -233,7 +238,36 @@ void JournalStore::open() {
     if (!keeping_.move_aside("estaba dañado")) return;
     rc = open_connection(error);
   }
+  // A sound journal that cannot be written (a read-only folder, a full disk)
+  // can still be read: every screen, search and export work from a copy,
+  // and every write is refused.
+  if (rc != SQLITE_OK && !damaged && !set_aside &&
+      g_file_test(path_.c_str(), G_FILE_TEST_IS_REGULAR) && open_private_copy(error))
+    return;
   if (rc != SQLITE_OK) keeping_.mark_unusable(error);
+}
+
+// Opens a private copy of the journal and its log (which may hold the
+// latest saves, and which SQLite cannot read beside a file it may not
+// write). Writes to the copy are refused by SQLite itself.
+bool JournalStore::open_private_copy(const std::string& why) {
+  std::string error;
+  const std::optional<std::string> folder = copy_journal_privately(path_, error);
+  if (!folder) return false;
+  copy_dir_ = *folder;
+  g_autofree gchar* base = g_path_get_basename(path_.c_str());
+  g_autofree gchar* copy = g_build_filename(copy_dir_.c_str(), base, nullptr);
+  copy_path_ = copy;
+  if (open_connection(error) == SQLITE_OK && passes_quick_check() &&
+      exec("PRAGMA query_only = 1") == SQLITE_OK) {
+    keeping_.mark_read_only(why);
+    return true;
+  }
+  close();
+  remove_tree(copy_dir_, error);
+  copy_dir_.clear();
+  copy_path_.clear();
+  return false;
 }
 
 bool JournalStore::passes_quick_check() {

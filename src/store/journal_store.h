@@ -76,7 +76,8 @@ class JournalStore {
   StoreResult set_many(const std::vector<std::pair<std::string, std::string>>& entries);
 
   // The keeping operations answer with a JSON text. status() gives
-  // {state: "ok" | "setAside" | "unusable", journal, aside, reason}.
+  // {state: "ok" | "setAside" | "readOnly" | "unusable", journal, aside,
+  // reason}.
   StoreResult status();
   StoreResult set_aside(std::string_view key);
   StoreResult snapshot(std::string_view reason);
@@ -94,6 +95,7 @@ class JournalStore {
  private:
   void open();
   int open_connection(std::string& error);
+  bool open_private_copy(const std::string& why);
   bool passes_quick_check();
   void close() noexcept;
   StoreResult failure(std::string_view action, int code) const;
@@ -103,6 +105,10 @@ class JournalStore {
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
 
   std::string path_;
+  // While the journal can only be read: the private folder holding the copy
+  // the connection reads, and that copy.
+  std::string copy_dir_;
+  std::string copy_path_;
   JournalKeeping keeping_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_stmt_ = nullptr;

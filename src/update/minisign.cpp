@@ -1,7 +1,13 @@
 #include "update/minisign.h"
 
+#include <fcntl.h>
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <sodium.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -152,25 +158,19 @@ std::string key_id_text(const KeyId& id) {
   return first == std::string::npos ? "0" : text.substr(first);
 }
 
-Result<Done> verify_signature(const PublicKey& key, const Signature& signature,
-                              const uint8_t* data, size_t size) {
+namespace {
+
+// Checks the key ids, then `message` (the file, or its digest for a
+// prehashed signature), then the global signature of the trusted comment.
+Result<Done> verify_message(const PublicKey& key, const Signature& signature,
+                            const uint8_t* message, size_t size) {
   if (signature.key_id != key.key_id)
     return Result<Done>::failure("la firma se hizo con otra clave (" +
                                  key_id_text(signature.key_id) + "; se esperaba " +
                                  key_id_text(key.key_id) + ")");
   if (!sodium_ready()) return Result<Done>::failure("no se pudo iniciar libsodium");
-
-  int file_check;
-  if (signature.prehashed) {
-    std::array<uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash(digest.data(), digest.size(), data, size, nullptr, 0);
-    file_check = crypto_sign_verify_detached(signature.signature.data(), digest.data(),
-                                             digest.size(), key.key.data());
-  } else {
-    file_check =
-        crypto_sign_verify_detached(signature.signature.data(), data, size, key.key.data());
-  }
-  if (file_check != 0) return Result<Done>::failure("la firma no corresponde al paquete");
+  if (crypto_sign_verify_detached(signature.signature.data(), message, size, key.key.data()) != 0)
+    return Result<Done>::failure("la firma no corresponde al paquete");
 
   std::vector<uint8_t> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
@@ -180,6 +180,17 @@ Result<Done> verify_signature(const PublicKey& key, const Signature& signature,
   return Result<Done>::success({});
 }
 
+}  // namespace
+
+Result<Done> verify_signature(const PublicKey& key, const Signature& signature,
+                              const uint8_t* data, size_t size) {
+  if (!signature.prehashed) return verify_message(key, signature, data, size);
+  if (!sodium_ready()) return Result<Done>::failure("no se pudo iniciar libsodium");
+  std::array<uint8_t, crypto_generichash_BYTES_MAX> digest{};
+  crypto_generichash(digest.data(), digest.size(), data, size, nullptr, 0);
+  return verify_message(key, signature, digest.data(), digest.size());
+}
+
 Result<Done> verify_signature(std::string_view public_key, std::string_view signature,
                               const uint8_t* data, size_t size) {
   const auto key = parse_public_key(public_key);
@@ -187,6 +198,44 @@ Result<Done> verify_signature(std::string_view public_key, std::string_view sign
   const auto parsed = parse_signature(signature);
   if (!parsed.ok()) return Result<Done>::failure(parsed.error());
   return verify_signature(key.value(), parsed.value(), data, size);
+}
+
+Result<Done> verify_file_signature(std::string_view public_key, std::string_view signature,
+                                   const std::string& path) {
+  const auto key = parse_public_key(public_key);
+  if (!key.ok()) return Result<Done>::failure(key.error());
+  const auto parsed = parse_signature(signature);
+  if (!parsed.ok()) return Result<Done>::failure(parsed.error());
+  g_autoptr(GError) error = nullptr;
+  if (!parsed.value().prehashed) {
+    // An old-style signature covers the whole file at once: it is mapped,
+    // never copied into memory.
+    g_autoptr(GMappedFile) mapped = g_mapped_file_new(path.c_str(), FALSE, &error);
+    if (!mapped) return Result<Done>::failure(std::string("no se pudo leer el paquete: ") + error->message);
+    return verify_signature(key.value(), parsed.value(),
+                            reinterpret_cast<const uint8_t*>(g_mapped_file_get_contents(mapped)),
+                            g_mapped_file_get_length(mapped));
+  }
+  if (!sodium_ready()) return Result<Done>::failure("no se pudo iniciar libsodium");
+  const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return Result<Done>::failure(std::string("no se pudo leer el paquete: ") + g_strerror(errno));
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<uint8_t> chunk(64 * 1024);
+  ssize_t got = 0;
+  while ((got = read(fd, chunk.data(), chunk.size())) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const std::string failed = g_strerror(errno);
+      close(fd);
+      return Result<Done>::failure("no se pudo leer el paquete: " + failed);
+    }
+    crypto_generichash_update(&state, chunk.data(), static_cast<unsigned long long>(got));
+  }
+  close(fd);
+  std::array<uint8_t, crypto_generichash_BYTES_MAX> digest{};
+  crypto_generichash_final(&state, digest.data(), digest.size());
+  return verify_message(key.value(), parsed.value(), digest.data(), digest.size());
 }
 
 }  // namespace velune::update

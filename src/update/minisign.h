@@ -45,4 +45,9 @@ Result<Done> verify_signature(const PublicKey& key, const Signature& signature,
 Result<Done> verify_signature(std::string_view public_key, std::string_view signature,
                               const uint8_t* data, size_t size);
 
+// The same for the file at `path`, read a piece at a time (an old-style
+// signature, which covers the file itself, maps it instead).
+Result<Done> verify_file_signature(std::string_view public_key, std::string_view signature,
+                                   const std::string& path);
+
 }  // namespace velune::update

@@ -101,11 +101,18 @@ struct RedirectGuard {
   GCancellable* cancellable = nullptr;
 };
 
+// Hands each piece of a body to where it goes; gives an error text, or
+// nothing when the piece was kept.
+using BodySink = std::function<std::string(const char* data, size_t size)>;
+
 // Fetches `address` over TLS on the calling (worker) thread, reporting each
-// step to `on_event` when given; refuses bodies longer than `limit`.
+// step to `on_event` when given; refuses bodies longer than `limit`, checked
+// as the bytes arrive. With a `sink` the body goes there piece by piece and
+// the result is empty; without one it is collected and returned.
 Result<std::string> fetch(const UpdateSettings& settings, const RequestOptions& options,
                           const std::string& address, uint64_t limit,
-                          const std::function<void(const DownloadEvent&)>& on_event) {
+                          const std::function<void(const DownloadEvent&)>& on_event,
+                          const BodySink& sink = {}) {
   using R = Result<std::string>;
   g_autoptr(GUri) uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return R::failure("la dirección no es válida: " + address);
@@ -161,6 +168,7 @@ Result<std::string> fetch(const UpdateSettings& settings, const RequestOptions& 
   if (on_event) on_event(DownloadEvent{DownloadEvent::Kind::started, total, 0});
 
   std::string bytes;
+  uint64_t received = 0;
   std::string chunk(kChunkBytes, '\0');
   while (true) {
     const gssize read =
@@ -168,8 +176,14 @@ Result<std::string> fetch(const UpdateSettings& settings, const RequestOptions& 
     if (read < 0)
       return R::failure("se cortó la descarga de " + address + ": " + error->message);
     if (read == 0) break;
-    if (bytes.size() + static_cast<uint64_t>(read) > limit) return R::failure(too_large);
-    bytes.append(chunk.data(), static_cast<size_t>(read));
+    if (received + static_cast<uint64_t>(read) > limit) return R::failure(too_large);
+    received += static_cast<uint64_t>(read);
+    if (!sink) {
+      bytes.append(chunk.data(), static_cast<size_t>(read));
+    } else if (std::string failed = sink(chunk.data(), static_cast<size_t>(read));
+               !failed.empty()) {
+      return R::failure("no se pudo guardar la descarga de " + address + ": " + failed);
+    }
     if (on_event)
       on_event(DownloadEvent{DownloadEvent::Kind::progress, std::nullopt,
                              static_cast<uint64_t>(read)});
@@ -252,6 +266,39 @@ std::string last_line(std::string text) {
   return start == std::string::npos ? text : text.substr(start + 1);
 }
 
+// Copies the file at `from` into `to` (which may exist), a piece at a time,
+// and syncs it; an error text, or nothing.
+std::string copy_file_synced(const std::string& from, const std::string& to, mode_t mode) {
+  const int in = g_open(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (in < 0) return g_strerror(errno);
+  const int out = g_open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (out < 0) {
+    const std::string failed = g_strerror(errno);
+    close(in);
+    return failed;
+  }
+  std::string failed;
+  std::string chunk(kChunkBytes, '\0');
+  for (;;) {
+    const ssize_t got = read(in, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed = g_strerror(errno);
+    if (got <= 0) break;
+    for (ssize_t put = 0; put < got && failed.empty();) {
+      const ssize_t n = write(out, chunk.data() + put, static_cast<size_t>(got - put));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) failed = g_strerror(errno ? errno : EIO);
+      else put += n;
+    }
+    if (!failed.empty()) break;
+  }
+  if (failed.empty() && fsync(out) != 0) failed = g_strerror(errno);
+  if (close(out) != 0 && failed.empty()) failed = g_strerror(errno);
+  close(in);
+  if (failed.empty() && g_chmod(to.c_str(), mode) != 0) failed = g_strerror(errno);
+  return failed;
+}
+
 Result<Done> install_deb(const UpdateSettings& settings, const DownloadedPackage& package) {
   using R = Result<Done>;
   g_autoptr(GError) error = nullptr;
@@ -260,10 +307,8 @@ Result<Done> install_deb(const UpdateSettings& settings, const DownloadedPackage
                               error->message);
   g_autofree char* path = g_build_filename(dir, "velune.deb", nullptr);
   auto result = [&]() -> R {
-    if (!g_file_set_contents_full(path, package.bytes().data(),
-                                  static_cast<gssize>(package.bytes().size()),
-                                  G_FILE_SET_CONTENTS_CONSISTENT, 0644, &error))
-      return R::failure(std::string("no se pudo guardar el paquete: ") + error->message);
+    if (const std::string failed = copy_file_synced(package.path(), path, 0644); !failed.empty())
+      return R::failure("no se pudo guardar el paquete: " + failed);
 
     const auto fields = run_command({"dpkg-deb", "--field", path, "Package", "Version"});
     if (!fields.ok()) return R::failure(fields.error());
@@ -316,11 +361,8 @@ Result<Done> install_image(const UpdateSettings& settings, const DownloadedPacka
     return R::failure("no se puede escribir junto a " + image + ": " + g_strerror(errno));
   close(fd);
   auto result = [&]() -> R {
-    g_autoptr(GError) error = nullptr;
-    if (!g_file_set_contents_full(path, package.bytes().data(),
-                                  static_cast<gssize>(package.bytes().size()),
-                                  G_FILE_SET_CONTENTS_CONSISTENT, 0755, &error))
-      return R::failure(std::string("no se pudo guardar la imagen nueva: ") + error->message);
+    if (const std::string failed = copy_file_synced(package.path(), path, 0755); !failed.empty())
+      return R::failure("no se pudo guardar la imagen nueva: " + failed);
     // The image has passed the signature check; asking it its version is
     // the only way to read the version out of a compressed image.
     const auto answer = run_command({path, "--version"});
@@ -405,6 +447,11 @@ UpdateSettings built_in_settings() {
   return settings;
 }
 
+DownloadedPackage::~DownloadedPackage() {
+  g_unlink(path_.c_str());
+  g_rmdir(folder_.c_str());
+}
+
 UpdateService::UpdateService(UpdateSettings settings)
     : settings_(new UpdateSettings(std::move(settings)), [](const UpdateSettings* settings) {
         if (settings->tls_database) g_object_unref(settings->tls_database);
@@ -443,18 +490,53 @@ void UpdateService::download(UpdateDescriptor descriptor, RequestOptions options
       [settings = settings_, options = std::move(options), descriptor = std::move(descriptor),
        problem = configuration_problem(), events]() mutable {
         if (!problem.empty()) return R::failure(problem);
-        auto bytes = fetch(*settings, options, descriptor.url, kMaxPackageBytes,
-                           [&events](const DownloadEvent& event) { events->post(event); });
-        if (!bytes.ok()) return R::failure(bytes.error());
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.value().data());
-        const auto verified = verify_signature(settings->public_key, descriptor.signature, data,
-                                               bytes.value().size());
-        // On a mismatch the bytes are dropped here, before anyone else sees them.
-        if (!verified.ok())
+        // The package goes to a file as it arrives, so a large or endless
+        // answer never sits in memory; the folder is this user's alone.
+        g_autoptr(GError) error = nullptr;
+        g_autofree char* folder = g_dir_make_tmp("velune-descarga-XXXXXX", &error);
+        if (!folder)
+          return R::failure(std::string("no se pudo crear la carpeta de la descarga: ") +
+                            error->message);
+        g_autofree char* path = g_build_filename(folder, "paquete", nullptr);
+        const auto discard = [&] {
+          g_unlink(path);
+          g_rmdir(folder);
+        };
+        const int fd = g_open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+          const std::string failed = g_strerror(errno);
+          discard();
+          return R::failure("no se pudo guardar la descarga: " + failed);
+        }
+        auto fetched = fetch(
+            *settings, options, descriptor.url, kMaxPackageBytes,
+            [&events](const DownloadEvent& event) { events->post(event); },
+            [fd](const char* data, size_t size) -> std::string {
+              for (size_t put = 0; put < size;) {
+                const ssize_t n = write(fd, data + put, size - put);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return g_strerror(errno ? errno : EIO);
+                put += static_cast<size_t>(n);
+              }
+              return {};
+            });
+        if (close(fd) != 0 && fetched.ok())
+          fetched = Result<std::string>::failure(std::string("no se pudo guardar la descarga: ") +
+                                                 g_strerror(errno));
+        if (!fetched.ok()) {
+          discard();
+          return R::failure(fetched.error());
+        }
+        const auto verified =
+            verify_file_signature(settings->public_key, descriptor.signature, path);
+        // On a mismatch the file is dropped here, before anyone else sees it.
+        if (!verified.ok()) {
+          discard();
           return R::failure("el paquete descargado no pasó la comprobación de firma: " +
                             verified.error());
+        }
         return R::success(std::shared_ptr<const DownloadedPackage>(
-            new DownloadedPackage(std::move(descriptor), std::move(bytes.value()))));
+            new DownloadedPackage(std::move(descriptor), folder, path)));
       },
       [events, done = std::move(done)](R result) {
         events->drain();

@@ -60,17 +60,24 @@ struct DownloadEvent {
 };
 
 // A package whose signature has been verified; only the service makes them.
+// It lives in a file of a private temporary folder, never whole in memory;
+// the folder goes with the package.
 class DownloadedPackage {
  public:
+  ~DownloadedPackage();
+  DownloadedPackage(const DownloadedPackage&) = delete;
+  DownloadedPackage& operator=(const DownloadedPackage&) = delete;
+
   const UpdateDescriptor& descriptor() const { return descriptor_; }
-  const std::string& bytes() const { return bytes_; }
+  const std::string& path() const { return path_; }
 
  private:
   friend class UpdateService;
-  DownloadedPackage(UpdateDescriptor descriptor, std::string bytes)
-      : descriptor_(std::move(descriptor)), bytes_(std::move(bytes)) {}
+  DownloadedPackage(UpdateDescriptor descriptor, std::string folder, std::string path)
+      : descriptor_(std::move(descriptor)), folder_(std::move(folder)), path_(std::move(path)) {}
   UpdateDescriptor descriptor_;
-  std::string bytes_;
+  std::string folder_;
+  std::string path_;
 };
 
 // A body larger than this is an endless or hostile response, not a package.

@@ -7,6 +7,7 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const { By, Key } = require('selenium-webdriver');
 const { launchApp, waitFor } = require('./harness');
 
 // The store's limit for one text, in UTF-16 units (src/store/store_request.h).
@@ -80,18 +81,40 @@ describe('the store boundary', () => {
     assert.equal(libre, null, 'setMany wrote nothing when one key was refused');
   });
 
-  it('repairs lone surrogates in values to U+FFFD and fulfils with the text as stored', async () => {
+  it('repairs lone surrogates in values to U+FFFD and fulfils with the text as stored, saying it was repaired', async () => {
     const out = await app.page(`
       const set = await storage.set('reparado', 'antes \\uD800 después \\uDC00');
       const many = await storage.setMany([['reparado-2', '\\uD83D fin']]);
-      await storage.setList('dj_reparado_dreams', [['0', '"\\uDBFF"']], ['0']);
-      return { set, many, get: await storage.get('reparado'), get2: await storage.get('reparado-2'),
-               list: await storage.getList('dj_reparado_dreams') };`);
-    assert.deepEqual(out.set, { key: 'reparado', value: 'antes \uFFFD después \uFFFD' });
-    assert.deepEqual(out.get, out.set);
-    assert.deepEqual(out.many, { count: 1 });
+      const list = await storage.setList('dj_reparado_dreams', [['0', '"\\uDBFF"']], ['0']);
+      const list1 = await storage.getList('dj_reparado_dreams');
+      const whole = [await storage.set('entero', 'luna \\uD83C\\uDF19'), await storage.setMany([['entero-2', 'sol']]),
+                     await storage.setList('dj_reparado_dreams', [['0', '"bien"']], null)];
+      return { set, many, list, list1, whole, get: await storage.get('reparado'), get2: await storage.get('reparado-2'),
+               list2: await storage.getList('dj_reparado_dreams') };`);
+    assert.deepEqual(out.set, { key: 'reparado', value: 'antes \uFFFD después \uFFFD', repaired: true });
+    assert.deepEqual(out.get, { key: 'reparado', value: 'antes \uFFFD después \uFFFD' });
+    assert.deepEqual(out.many, { count: 1, repaired: true });
+    assert.deepEqual(out.list, { key: 'dj_reparado_dreams', repaired: true });
+    assert.deepEqual(out.whole, [{ key: 'entero', value: 'luna \u{1F319}', repaired: false },
+      { count: 1, repaired: false }, { key: 'dj_reparado_dreams', repaired: false }]);
     assert.equal(out.get2.value, '\uFFFD fin');
-    assert.equal(out.list.value, '["\uFFFD"]');
+    assert.equal(out.list1.value, '["\uFFFD"]');
+    assert.equal(out.list2.value, '["bien"]');
+  });
+
+  it("tells the user once when the store changed a broken character of their own text", async () => {
+    await app.driver.findElement(By.css('[data-screen="ajustes"]')).click();
+    await waitFor(() => app.page(`return !!document.getElementById('new-profile-input');`), { what: 'the settings screen' });
+    // A name pasted with half of a character pair, as a broken clipboard gives it.
+    const input = await app.driver.findElement(By.id('new-profile-input'));
+    await app.page(`document.getElementById('new-profile-input').value = 'Viaje \\uD83C'; return true;`);
+    await input.sendKeys(Key.ENTER);
+    const said = await waitFor(() => app.page(`
+      const shown = Array.from(document.querySelectorAll('#start-notices .sn')).map((n) => n.textContent);
+      return shown.length ? shown : null;`), { what: 'the notice' });
+    assert.equal(said.length, 1);
+    assert.match(said[0], /Un carácter de tu texto no era válido/);
+    assert.match(said[0], /«\uFFFD»/);
   });
 
   it('refuses at once what cannot be sent, through window.storage and posted raw', async () => {
@@ -256,10 +279,10 @@ describe('the store boundary', () => {
       };
       return result;`);
     assert.equal(out.tampered, '', 'the wrapper used a replaced built-in');
-    assert.deepEqual(out.set, { key: 'sello', value: 'uno \uFFFD dos' });
-    assert.deepEqual(out.setList, { key: 'dj_sello_dreams' });
-    assert.deepEqual(out.setMany, { count: 2 });
-    assert.deepEqual(out.get, out.set);
+    assert.deepEqual(out.set, { key: 'sello', value: 'uno \uFFFD dos', repaired: true });
+    assert.deepEqual(out.setList, { key: 'dj_sello_dreams', repaired: false });
+    assert.deepEqual(out.setMany, { count: 2, repaired: false });
+    assert.deepEqual(out.get, { key: 'sello', value: 'uno \uFFFD dos' });
     assert.deepEqual(out.getList, { key: 'dj_sello_dreams', value: '[{"t":"ñ"},{"t":"a"}]', rows: ['1', '0'] });
     assert.deepEqual(out.refused, {
       message: 'La clave contiene un carácter no válido (un sustituto UTF-16 suelto)', isError: true,
@@ -269,7 +292,7 @@ describe('the store boundary', () => {
       isError: true,
     });
     assert.deepEqual(out.after, {
-      sello: out.set,
+      sello: out.get,
       list: out.getList,
       b: { key: 'sello-b', value: 'dos' },
       c: { key: 'sello-c', value: 'tres' },

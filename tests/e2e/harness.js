@@ -1,7 +1,8 @@
 'use strict';
 // Starts the real application (the automation build) in WebKitWebDriver under
-// the current X display, each launch with its own XDG data and cache
-// directories unless a previous launch's directories are handed in.
+// the current X display, each launch with its own XDG data, cache and
+// configuration directories unless a previous launch's directories are
+// handed in.
 
 const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -23,9 +24,15 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function freshDirs() {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'velune-e2e-'));
-  const dirs = { root, data: path.join(root, 'data'), cache: path.join(root, 'cache') };
+  const dirs = {
+    root,
+    data: path.join(root, 'data'),
+    cache: path.join(root, 'cache'),
+    config: path.join(root, 'config'),
+  };
   fs.mkdirSync(dirs.data);
   fs.mkdirSync(dirs.cache);
+  fs.mkdirSync(dirs.config);
   return dirs;
 }
 
@@ -38,6 +45,7 @@ function appEnv(dirs, extra = {}) {
     DBUS_SESSION_BUS_ADDRESS: 'disabled:',
     XDG_DATA_HOME: dirs.data,
     XDG_CACHE_HOME: dirs.cache,
+    XDG_CONFIG_HOME: dirs.config,
     ...extra,
   };
 }

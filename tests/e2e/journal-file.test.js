@@ -36,14 +36,13 @@ const bannerShown = (app) =>
   });
 
 // A database of another program, made with SQLite itself.
-function foreignDatabase(file) {
+function foreignDatabase(file, sql = "CREATE TABLE recetas (nombre TEXT); INSERT INTO recetas VALUES ('tortilla');") {
   const made = spawnSync('python3', ['-c', `
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-db.execute("CREATE TABLE recetas (nombre TEXT)")
-db.execute("INSERT INTO recetas VALUES ('tortilla')")
+db.executescript(sys.argv[2])
 db.commit()
-db.close()`, file]);
+db.close()`, file, sql]);
   assert.equal(made.status, 0, String(made.stderr));
 }
 
@@ -80,6 +79,11 @@ const cases = [
     reason: /dañado/,
   },
   {
+    what: 'of no bytes at all, as a truncation leaves it',
+    make: (file) => fs.writeFileSync(file, ''),
+    reason: /vacío/,
+  },
+  {
     what: 'a folder at its path',
     make: (file) => {
       fs.mkdirSync(file);
@@ -90,7 +94,19 @@ const cases = [
   },
   {
     what: "another program's database",
-    make: foreignDatabase,
+    make: (file) => foreignDatabase(file),
+    reason: /no es un diario de Velune/,
+  },
+  // Tables named as a journal's, with other columns.
+  {
+    what: "another program's database with an entries table of its own",
+    make: (file) => foreignDatabase(file, "CREATE TABLE entries (k TEXT, v TEXT); INSERT INTO entries VALUES ('a', 'b');"),
+    reason: /no es un diario de Velune/,
+  },
+  {
+    what: "another program's database whose entries table has one column more",
+    make: (file) => foreignDatabase(file,
+      "CREATE TABLE entries (key TEXT PRIMARY KEY, value TEXT, extra INT); INSERT INTO entries VALUES ('a', 'b', 1);"),
     reason: /no es un diario de Velune/,
   },
 ];
@@ -208,10 +224,59 @@ test('a damaged journal on a full disk is set aside; no fresh journal fits, so t
   }
 });
 
+test('a journal that cannot be written is read from a copy: its dreams show, every write is refused with the banner', async (t) => {
+  // A journal whose latest saves are still in its log, without the log's
+  // index file, as a crash or a copy of the folder leaves it.
+  const first = await launchApp();
+  await loaded(first);
+  await first.page(`
+    for (let i = 0; i < 3; i++) dreams.push({ id: 'r' + i, created: 1 + i, date: '2026-12-0' + (i + 1), title: 'Recuerdo ' + i });
+    return await saveDreams();`);
+  await first.kill9();
+  const source = journalPath(first.dirs);
+  assert.ok(fs.statSync(source + '-wal').size > 0, 'the saves are in the log');
+
+  const dirs = freshDirs();
+  const folder = journalDir(dirs);
+  fs.mkdirSync(folder, { recursive: true });
+  if (!mountOrSkip(t, folder, 'size=16m')) return;
+  let app;
+  try {
+    for (const suffix of ['', '-wal']) fs.copyFileSync(source + suffix, journalPath(dirs) + suffix);
+    const before = ['', '-wal'].map((suffix) => fs.readFileSync(journalPath(dirs) + suffix));
+    assert.equal(spawnSync('mount', ['-o', 'remount,ro', folder]).status, 0);
+
+    app = await launchApp({ dirs });
+    await loaded(app);
+    const s = await status(app);
+    assert.equal(s.state, 'readOnly');
+    const [notice] = await notices(app);
+    assert.equal(notice.title, 'Velune solo puede leer tu diario');
+    await bannerShown(app);
+    // Every dream is there, on the Today screen and in the backup.
+    const titles = await waitFor(() => app.page(`
+      const shown = Array.from(document.querySelectorAll('#hoy .e-title')).map((e) => e.textContent).sort();
+      return shown.length === 3 ? shown : null;`), { what: 'the dreams on the Today screen' });
+    assert.deepEqual(titles, ['Recuerdo 0', 'Recuerdo 1', 'Recuerdo 2']);
+    assert.deepEqual(JSON.parse(await app.page('return backupText();')).dreams.map((d) => d.id), ['r0', 'r1', 'r2']);
+    // A write is refused and said; nothing on disk changes.
+    await app.page(`dreams.push({ id: 'x', created: 9, date: '2026-12-16', title: 'No cabe' }); return await saveDreams();`);
+    const refused = await app.page(`try { await storage.set('k', 'v'); return 'stored'; } catch (e) { return e.message; }`);
+    assert.match(refused, /^No se pudo guardar: /);
+    assert.deepEqual(await app.page('return (await storage.listSnapshots()).length;'), 0);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['journal.sqlite3', 'journal.sqlite3-wal']);
+    ['', '-wal'].forEach((suffix, i) => assert.ok(fs.readFileSync(journalPath(dirs) + suffix).equals(before[i]), suffix));
+  } finally {
+    if (app) await app.quit();
+    spawnSync('umount', ['-l', folder]);
+  }
+});
+
 test('the first start of each day takes one snapshot, listed with its dreams', async () => {
   const dirs = freshDirs();
   const folder = path.join(journalDir(dirs), 'copias-automaticas');
-  const snapshots = () => (fs.existsSync(folder) ? fs.readdirSync(folder).sort() : []);
+  // Finished snapshots only: one being written is named with ".parcial".
+  const snapshots = () => (fs.existsSync(folder) ? fs.readdirSync(folder).filter((n) => n.endsWith('.sqlite3')).sort() : []);
   // The day's snapshot waits until the store has been idle a moment.
   const snapshotTaken = (count) => waitFor(() => snapshots().length === count, { what: `${count} snapshots` });
   const launchOn = (now) => launchApp({ dirs, env: { VELUNE_TEST_NOW: now } });
@@ -227,9 +292,18 @@ test('the first start of each day takes one snapshot, listed with its dreams', a
     assert.match(snapshots()[0], /^2026-12-14_0700\d\d_diaria_1\.sqlite3$/);
     await app.closeWindow();
 
+    // A restore killed midway left its partial copy and SQLite's journal
+    // beside it; the next start removes them, and only them.
+    const leftovers = ['2026-12-14_080000_restauracion_1.sqlite3.parcial', '2026-12-14_080000_restauracion_1.sqlite3.parcial-journal'];
+    for (const name of [...leftovers, 'notas.parcial']) {
+      fs.writeFileSync(path.join(folder, name), Buffer.alloc(65536, 1));
+      fs.utimesSync(path.join(folder, name), new Date(Date.now() - 3600e3), new Date(Date.now() - 3600e3));
+    }
+
     // A later start the same day takes none.
     app = await launchOn('2026-12-14T22:00:00');
     await loaded(app);
+    assert.deepEqual(fs.readdirSync(folder).filter((n) => n.includes('.parcial')), ['notas.parcial']);
     await app.page(`dreams.push({ id: 'b', created: 2, date: '2026-12-14', title: 'Dos' }); return await saveDreams();`);
     await app.closeWindow();
     assert.equal(snapshots().length, 1, 'one a day');

@@ -301,12 +301,15 @@ test('settings, backups and the bridge in one session', async (t) => {
         for (const url of args[0]) {
           try { out.push(await __HOST__.openExternal(url) === undefined ? 'opened' : 'value'); } catch (e) { out.push(e); }
         }
-        return out;`, ['https://example.org/escuela?x=1', 'mailto:hola@example.org', 'file:///etc/passwd', 'javascript:alert(1)', 'velune://localhost/index.html']);
+        return out;`, ['https://example.org/escuela?x=1', 'mailto:hola@example.org', 'file:///etc/passwd', 'javascript:alert(1)', 'velune://localhost/index.html',
+        'mailto:hola@example.org?subject=x&attach=/etc/passwd', 'https://example.org/\u202Egpj.exe']);
       assert.deepEqual(results, [
         'opened', 'opened',
         'Not allowed to open url file:///etc/passwd',
         'Not allowed to open url javascript:alert(1)',
         'Not allowed to open url velune://localhost/index.html',
+        'Not allowed to open url mailto:hola@example.org?subject=x&attach=/etc/passwd',
+        'Not allowed to open url https://example.org/\u202Egpj.exe',
       ]);
       await waitFor(() => ctx.opened().length === 2, { what: 'the handler to record both addresses' });
       assert.deepEqual(ctx.opened().sort(), ['https://example.org/escuela?x=1', 'mailto:hola@example.org']);
@@ -381,6 +384,9 @@ test('settings, backups and the bridge in one session', async (t) => {
         ['a record without the members', 'otro.json', '{"nombre":"x","items":[1]}', 'El archivo no es una copia de Velune.'],
         ['deep nesting', 'hondo.json', '{"dreams":' + '['.repeat(300000) + ']'.repeat(300000) + '}', 'No se pudo leer el archivo.'],
         ['a file of 100 MB', big, null, 'El archivo es demasiado grande para ser una copia de Velune.'],
+        ['a newer version', 'futura.json', '{"version":999,"profile":"default","dreams":[],"cfg":{"sound":true}}',
+          'Esta copia es de una versión más reciente de Velune. Actualiza Velune para importarla.'],
+        ['a version that is no number', 'abc.json', '{"version":"abc","profile":"default","dreams":[]}', 'El archivo no es una copia de Velune.'],
       ];
       for (const [what, name, body, expected] of cases) {
         await app.page(`document.getElementById('data-stat').textContent = ''; return 1;`);

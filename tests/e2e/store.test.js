@@ -5,6 +5,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { By } = require('selenium-webdriver');
 const { launchApp, waitFor } = require('./harness');
 
 // A large journal takes a while to read on a loaded machine.
@@ -121,6 +122,42 @@ test('malformed messages posted straight to the store are refused and the host s
     assert.deepEqual(results.many, { settled: 10000, refused: 5000 });
     assert.equal(results.after, 'sigue en pie — ☾');
     assert.equal(results.stored, null, 'nothing refused was stored, not even cut short');
+
+    // A frame inside the page reaches the same channel, but the store
+    // answers the page's own main frame only, whatever the frame's origin.
+    const tries = `
+      const post = (m) => window.webkit.messageHandlers.veluneStorage.postMessage(m)
+        .then(() => 'answered', (e) => String(e && e.message || e));
+      return [await post({ op: 'get', key: 'dj_active_profile' }),
+              await post({ op: 'set', key: 'desde-un-marco', value: 'x' }),
+              await post({ op: 'listSnapshots' }),
+              await post({ op: 'get', key: 'dj_active_profile', token: 'adivinado' })];`;
+    const refused = Array(4).fill('Petición al diario rechazada: solo la página de Velune puede usar el diario');
+    const frames = [
+      ['the same origin', ''],
+      ['a sandbox with an opaque origin', 'allow-scripts'],
+      ['a sandbox that keeps the origin', 'allow-scripts allow-same-origin'],
+    ];
+    for (const [what, sandbox] of frames) {
+      await app.page(`
+        const frame = document.createElement('iframe');
+        frame.id = 'marco';
+        if (args[0]) frame.setAttribute('sandbox', args[0]);
+        frame.src = 'privacidad.html';
+        const loaded = new Promise((r) => frame.addEventListener('load', r, { once: true }));
+        document.body.appendChild(frame);
+        await loaded;
+        return true;`, sandbox);
+      await app.driver.switchTo().frame(await app.driver.findElement(By.id('marco')));
+      try {
+        assert.deepEqual(await app.page(tries), refused, what);
+      } finally {
+        await app.driver.switchTo().defaultContent();
+      }
+      await app.page(`document.getElementById('marco').remove(); return true;`);
+    }
+    assert.equal(await app.page(`return await storage.get('desde-un-marco');`), null);
+    assert.equal(await app.page(`return (await storage.get('dj_active_profile')) !== undefined;`), true);
   } finally {
     await app.quit();
   }

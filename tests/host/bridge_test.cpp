@@ -41,6 +41,22 @@ TEST(OpenableAddress, OnlyWebMailAndPhoneAddressesGoToTheDesktop) {
       {"https://example.org/\n", false},
       {"example.org", false},
       {"", false},
+      // A mail address: a subject, a body and copies, and nothing a mail
+      // program could take for a file to attach.
+      {"mailto:escuela@example.org?subject=Hola&body=Un%20sue%C3%B1o", true},
+      {"mailto:a@example.org?CC=b@example.org&bcc=c@example.org", true},
+      {"mailto:a@example.org?attach=/etc/passwd", false},
+      {"mailto:a@example.org?subject=x&attachment=file:///etc/passwd", false},
+      {"mailto:a@example.org?subject=x&%61ttach=/etc/passwd", false},
+      {"mailto:a@example.org?to=b@example.org", false},
+      {"mailto:a@example.org?subject=x&&body=y", false},
+      // Characters that make the address read as another one.
+      {"https://example.org/\xE2\x80\xAEgpj.exe", false},
+      {"https://example.org/%E2%80%AEgpj.exe", false},
+      {"https://\xE2\x81\xA6" "example.org\xE2\x81\xA9/", false},
+      {"mailto:a\xE2\x80\x8F@example.org", false},
+      {"tel:+34\xD8\x9C" "600000000", false},
+      {"https://example.org/\xC3\xB1" "and\xC3\xBA", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_openable_address(c.address), c.allowed) << c.address;
 }

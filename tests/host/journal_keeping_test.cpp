@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +42,33 @@ void make_foreign_database(const fs::path& path, int application_id) {
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 }
+
+// A database made by running `sql` through SQLite directly. With `in_log`
+// its writes are still in the write-ahead log, as a crash leaves them.
+void make_database(const fs::path& path, const std::string& sql, bool in_log = false) {
+  const fs::path made = in_log ? fs::path(path.string() + ".origen") : path;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(made.c_str(), &db), SQLITE_OK);
+  const std::string setup = (in_log ? "PRAGMA journal_mode=WAL; " : "") + sql;
+  ASSERT_EQ(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  if (in_log) {
+    fs::copy_file(made, path);
+    fs::copy_file(made.string() + "-wal", path.string() + "-wal");
+  }
+  sqlite3_close(db);
+  if (in_log)
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(made.string() + suffix);
+}
+
+constexpr const char* kOlderEntries =
+    "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL); "
+    "INSERT INTO entries VALUES ('k', 'v');";
+constexpr const char* kOlderLists =
+    "CREATE TABLE lists (key TEXT PRIMARY KEY NOT NULL, rows TEXT NOT NULL); "
+    "CREATE TABLE list_rows (key TEXT NOT NULL, row TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (key, row)); "
+    "INSERT INTO lists VALUES ('dj_default_dreams', 'a'); "
+    "INSERT INTO list_rows VALUES ('dj_default_dreams', 'a', '{\"id\":\"a\"}');";
 
 std::string dreams_json(int count) {
   std::string text = "[";
@@ -126,6 +155,7 @@ TEST_F(JournalKeepingTest, ABadFileIsSetAsideUntouchedAndAFreshJournalOpens) {
        "estaba dañado"},
       {"shorter than a header", [&](const fs::path& p) { write_file(p, "SQLite format 3"); },
        "estaba dañado"},
+      {"of no bytes at all", [&](const fs::path& p) { write_file(p, ""); }, "estaba vacío"},
       {"a text file", [&](const fs::path& p) { write_file(p, std::string(4096, 'x')); },
        "estaba dañado"},
       {"a folder",
@@ -138,12 +168,36 @@ TEST_F(JournalKeepingTest, ABadFileIsSetAsideUntouchedAndAFreshJournalOpens) {
        [&](const fs::path& p) { make_foreign_database(p, 0x12345678); }, "no es un diario de Velune"},
       {"another program's database (no id)",
        [&](const fs::path& p) { make_foreign_database(p, 0); }, "no es un diario de Velune"},
+      // Tables that share a journal's names but not its columns.
+      {"a database whose entries table has other columns",
+       [&](const fs::path& p) {
+         make_database(p, "CREATE TABLE entries (k TEXT, v TEXT); INSERT INTO entries VALUES ('a', 'b');");
+       },
+       "no es un diario de Velune"},
+      {"a database whose entries table has one column more",
+       [&](const fs::path& p) {
+         make_database(p, "CREATE TABLE entries (key TEXT PRIMARY KEY, value TEXT, extra INT); "
+                          "INSERT INTO entries VALUES ('a', 'b', 1);");
+       },
+       "no es un diario de Velune"},
+      {"an older journal's tables with a trigger added",
+       [&](const fs::path& p) {
+         make_database(p, std::string(kOlderEntries) +
+                              "CREATE TRIGGER vaciar AFTER INSERT ON entries BEGIN DELETE FROM entries; END;");
+       },
+       "no es un diario de Velune"},
+      {"another program's database whose tables are still in its log",
+       [&](const fs::path& p) {
+         make_database(p, "CREATE TABLE entries (k TEXT); INSERT INTO entries VALUES ('a');", true);
+       },
+       "no es un diario de Velune"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
     c.make(db_path());
     const bool folder = fs::is_directory(db_path());
+    const bool had_log = fs::exists(db_path() + "-wal");
     const std::string before = folder ? read_file(fs::path(db_path()) / "nota.txt") : read_file(db_path());
     const auto modified = fs::last_write_time(db_path());
 
@@ -160,7 +214,8 @@ TEST_F(JournalKeepingTest, ABadFileIsSetAsideUntouchedAndAFreshJournalOpens) {
     EXPECT_EQ(json_member(store, "aside"), aside[0].string());
     EXPECT_EQ(folder ? read_file(aside[0] / "nota.txt") : read_file(aside[0]), before);
     EXPECT_EQ(fs::last_write_time(aside[0]), modified);
-    EXPECT_FALSE(fs::exists(aside[0].string() + "-wal")) << "never opened for writing";
+    EXPECT_EQ(fs::exists(aside[0].string() + "-wal"), had_log) << "never opened for writing";
+    EXPECT_FALSE(fs::exists(aside[0].string() + "-shm")) << "never opened";
 
     // A fresh journal at the usual path.
     EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
@@ -174,19 +229,14 @@ TEST_F(JournalKeepingTest, ASoundJournalOpensAsItIs) {
     std::function<void()> make;
   } cases[] = {
       {"absent", [] {}},
-      {"an empty file", [&] { write_file(db_path(), ""); }},
       {"one of ours", [&] { JournalStore(db_path()).set("k", "v"); }},
       // Made before journals carried the program's id: same tables, id 0.
       {"an older journal without the id",
-       [&] {
-         sqlite3* db = nullptr;
-         sqlite3_open(db_path().c_str(), &db);
-         sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; CREATE TABLE entries (key TEXT PRIMARY KEY NOT "
-                      "NULL, value TEXT NOT NULL); INSERT INTO entries VALUES ('k', 'v');",
-                      nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-       }},
+       [&] { make_database(db_path(), std::string("PRAGMA journal_mode=WAL; ") + kOlderEntries); }},
+      {"an older journal with its lists kept as rows",
+       [&] { make_database(db_path(), std::string(kOlderEntries) + kOlderLists); }},
+      {"an older journal whose writes are still in its log",
+       [&] { make_database(db_path(), std::string(kOlderEntries) + kOlderLists, true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,7 +248,7 @@ TEST_F(JournalKeepingTest, ASoundJournalOpensAsItIs) {
     EXPECT_EQ(json_member(store, "aside"), "null");
     EXPECT_TRUE(set_aside_files().empty());
     EXPECT_EQ(store.pragma_for_testing("application_id"), std::to_string(kJournalApplicationId));
-    if (std::string(c.what) != "absent" && std::string(c.what) != "an empty file") {
+    if (std::string(c.what) != "absent") {
       EXPECT_EQ(store.get("k").value(), "v");
     }
   }
@@ -325,6 +375,49 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
     EXPECT_NE(refused.error().find("ya no existe"), std::string::npos);
   }
   EXPECT_FALSE(store.snapshot("cualquiera").ok());
+}
+
+TEST_F(JournalKeepingTest, PartialFilesOfAnEarlierRunAreRemovedAtStart) {
+  {
+    JournalStore store(db_path());
+    ASSERT_TRUE(store.set("dj_default_dreams", dreams_json(3)).ok());
+    ASSERT_TRUE(store.snapshot("importacion").ok());
+  }
+  const fs::path folder = dir_ / "copias-automaticas";
+  const std::vector<std::string> finished = snapshot_names();
+  ASSERT_EQ(finished.size(), 1u);
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  // What a restore killed midway leaves: its copy of the journal as it was,
+  // cut short, and SQLite's journal beside it.
+  const std::vector<std::string> stale = {
+      "2026-12-16_093000_restauracion_3.sqlite3.parcial",
+      "2026-12-16_093000_restauracion_3.sqlite3.parcial-journal",
+      "2026-12-16_093001-2_diaria_3.sqlite3.parcial-wal",
+  };
+  // Not Velune's names, or made by this run: left alone.
+  const std::vector<std::string> kept = {
+      "notas.parcial",
+      "2026-12-16_093000_restauracion_3.sqlite3.parcial.txt",
+      "2026-12-16_093000_otra_3.sqlite3.parcial",
+      "2026-12-16_093002_perfil_3.sqlite3.parcial-journal",
+  };
+  for (const std::string& name : stale) {
+    write_file(folder / name, std::string(4096, 'p'));
+    fs::last_write_time(folder / name, an_hour_ago);
+  }
+  for (size_t i = 0; i < kept.size(); ++i) {
+    write_file(folder / kept[i], "x");
+    if (i + 1 < kept.size()) fs::last_write_time(folder / kept[i], an_hour_ago);
+  }
+  // The last one is written as this run starts.
+  fs::last_write_time(folder / kept.back(), fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.is_open()) << store.open_error();
+  std::vector<std::string> expected = finished;
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(snapshot_names(), expected);
 }
 
 TEST_F(JournalKeepingTest, ADamagedSnapshotIsNeverRestored) {

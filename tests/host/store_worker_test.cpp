@@ -76,7 +76,15 @@ TEST_F(StoreWorkerTest, ResultsArriveOnTheMainContextInCallOrder) {
 
   // Let the worker finish everything while the main loop is not running:
   // results must still wait for the main context, not be delivered from
-  // inside the calls or from the worker thread.
+  // inside the calls or from the worker thread. The observer opens the
+  // journal once the worker has made it: a file of no bytes is a cut one.
+  const auto made = [this] {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(db_path(), missing);
+    return !missing && size > 0;
+  };
+  for (int tries = 0; !made() && tries < 6000; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   JournalStore observer(db_path());
   for (int tries = 0; !observer.get("fin").value() && tries < 6000; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ struct Response {
   std::string body;
   bool chunked;             // sent without a length, in pieces
   std::string redirect_to;  // a Location for a 3xx status
+  uint64_t generated = 0;   // a body of this many bytes, made as it is sent
 };
 
 class UpdateServiceTest : public ::testing::Test {
@@ -144,7 +146,31 @@ class UpdateServiceTest : public ::testing::Test {
     if (!response.redirect_to.empty())
       soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
                                    response.redirect_to.c_str());
-    if (response.chunked) {
+    if (response.generated) {
+      // One static piece sent again and again, the next once the last is
+      // written: the server holds no more than a piece.
+      static const std::string piece(1 << 20, 'g');
+      soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
+                                        SOUP_ENCODING_CHUNKED);
+      SoupMessageBody* body = soup_server_message_get_response_body(message);
+      soup_message_body_set_accumulate(body, FALSE);
+      auto* left = new uint64_t(response.generated);
+      auto send_next = [](SoupServerMessage* message, gpointer data) {
+        auto* left = static_cast<uint64_t*>(data);
+        SoupMessageBody* body = soup_server_message_get_response_body(message);
+        if (*left == 0) {
+          soup_message_body_complete(body);
+          return;
+        }
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(*left, piece.size()));
+        *left -= size;
+        soup_message_body_append(body, SOUP_MEMORY_STATIC, piece.data(), size);
+      };
+      g_signal_connect_data(message, "wrote-chunk", G_CALLBACK(+send_next), left,
+                            [](gpointer data, GClosure*) { delete static_cast<uint64_t*>(data); },
+                            GConnectFlags(0));
+      send_next(message, left);
+    } else if (response.chunked) {
       soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
                                         SOUP_ENCODING_CHUNKED);
       SoupMessageBody* body = soup_server_message_get_response_body(message);
@@ -435,7 +461,7 @@ TEST_F(UpdateServiceTest, DownloadReportsProgressInOrderAndVerifies) {
   UpdateService service(settings({url("/velune/latest.json")}));
   const auto got = download(service, descriptor_for("1.0.4", "/velune_1.0.4.deb", signature));
   ASSERT_TRUE(got.result.ok()) << got.result.error();
-  EXPECT_EQ(got.result.value()->bytes(), bytes);
+  EXPECT_EQ(read_file(got.result.value()->path()), bytes);
 
   ASSERT_GE(got.events.size(), 4u);  // started, at least two chunks, finished
   EXPECT_EQ(got.events.front().kind, DownloadEvent::Kind::started);
@@ -450,10 +476,40 @@ TEST_F(UpdateServiceTest, DownloadReportsProgressInOrderAndVerifies) {
 
   // Without a length the total is unknown, and the bytes are the same.
   (*routes_)["/velune_1.0.4.deb"].chunked = true;
-  const auto chunked = download(service, descriptor_for("1.0.4", "/velune_1.0.4.deb", signature));
+  auto chunked = download(service, descriptor_for("1.0.4", "/velune_1.0.4.deb", signature));
   ASSERT_TRUE(chunked.result.ok()) << chunked.result.error();
-  EXPECT_EQ(chunked.result.value()->bytes(), bytes);
+  EXPECT_EQ(read_file(chunked.result.value()->path()), bytes);
+  // The package's file goes with the package.
+  const std::string kept = chunked.result.value()->path();
+  chunked.result = Result<std::shared_ptr<const DownloadedPackage>>::failure("");
+  EXPECT_FALSE(fs::exists(fs::path(kept).parent_path()));
   EXPECT_FALSE(chunked.events.front().total.has_value());
+}
+
+// The highest resident memory of this process since the last reset, and a
+// reset, in KiB (Linux keeps the peak in /proc/self/status).
+long peak_memory_kib(bool reset) {
+  if (reset) std::ofstream("/proc/self/clear_refs") << "5";
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(UpdateServiceTest, ADownloadNeverHoldsThePackageInMemory) {
+  // 600 MiB without a length, over the 512 MiB a package may have.
+  Response endless{200, "", true};
+  endless.generated = uint64_t{600} << 20;
+  (*routes_)["/enorme.deb"] = endless;
+  UpdateService service(settings({url("/velune/latest.json")}));
+  const long before = peak_memory_kib(true);
+  ASSERT_GT(before, 0);
+  const auto got = download(service, descriptor_for("1.0.4", "/enorme.deb", "firma"));
+  const long peak = peak_memory_kib(false);
+  ASSERT_FALSE(got.result.ok());
+  EXPECT_NE(got.result.error().find("envía más de 536870912 bytes"), std::string::npos)
+      << got.result.error();
+  EXPECT_LT(peak - before, 64 * 1024) << "the peak grew by " << (peak - before) / 1024 << " MiB";
 }
 
 TEST_F(UpdateServiceTest, DownloadRefusals) {

@@ -4,51 +4,24 @@
  *   send-close close TITLE      send WM_DELETE_WINDOW (the close button)
  *   send-close wait TITLE SECS  wait until a window with TITLE is mapped
  *   send-close geometry TITLE   print "W H X Y" of that window
+ *   send-close frame TITLE      print "W H X Y" of the window with the frame
+ *                               a window manager drew around it
+ *   send-close state TITLE      print the window's _NET_WM_STATE atoms
  *
  * Exits 0 on success, 1 when no such window appears, 2 on bad usage. */
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
-/* Windows come and go while the tree is walked; a vanished one is skipped. */
-static int ignore_x_error(Display* display, XErrorEvent* error) {
-  (void)display;
-  (void)error;
-  return 0;
-}
+#include <X11/Xatom.h>
 
-static Window find_window(Display* display, Window root, const char* title) {
-  Window parent, *children = NULL;
-  unsigned int count = 0;
-  Window found = 0;
-  XTextProperty name;
-  if (XGetWMName(display, root, &name) && name.value) {
-    char** list = NULL;
-    int n = 0;
-    if (Xutf8TextPropertyToTextList(display, &name, &list, &n) >= 0 && n > 0 &&
-        strcmp(list[0], title) == 0) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, root, &attributes) && attributes.map_state == IsViewable)
-        found = root;
-    }
-    if (list) XFreeStringList(list);
-    XFree(name.value);
-  }
-  if (found) return found;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && !found; ++i)
-    found = find_window(display, children[i], title);
-  if (children) XFree(children);
-  return found;
-}
+#include "x_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: send-close close|wait|geometry TITLE [SECONDS]\n");
+    fprintf(stderr, "usage: send-close close|wait|geometry|frame|state TITLE [SECONDS]\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -92,6 +65,36 @@ int main(int argc, char** argv) {
     XGetWindowAttributes(display, window, &attributes);
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     printf("%d %d %d %d\n", attributes.width, attributes.height, x, y);
+  } else if (strcmp(mode, "frame") == 0) {
+    /* The frame is the window's ancestor that is a child of the root. */
+    Window root = 0, parent = 0, *children = NULL, frame = window;
+    unsigned int count = 0;
+    while (XQueryTree(display, frame, &root, &parent, &children, &count) && parent != root) {
+      if (children) XFree(children);
+      children = NULL;
+      frame = parent;
+    }
+    if (children) XFree(children);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, frame, &attributes);
+    printf("%d %d %d %d\n", attributes.width + 2 * attributes.border_width,
+           attributes.height + 2 * attributes.border_width, attributes.x, attributes.y);
+  } else if (strcmp(mode, "state") == 0) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = NULL;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      for (unsigned long i = 0; i < count; ++i) {
+        char* name = XGetAtomName(display, ((Atom*)data)[i]);
+        printf("%s%s", i ? " " : "", name ? name : "?");
+        if (name) XFree(name);
+      }
+      XFree(data);
+    }
+    printf("\n");
   } else if (strcmp(mode, "wait") != 0) {
     fprintf(stderr, "send-close: unknown mode %s\n", mode);
     return 2;

@@ -239,6 +239,16 @@ function _statusNotice(st) {
         ', y ha abierto un diario nuevo y vacío. Para traer tu diario de vuelta, restaura una copia en Ajustes → «Copias automáticas» o importa una copia de seguridad.',
       settings: true
     });
+  } else if (st.state === 'readOnly') {
+    _keepInMemory();
+    showNotice({
+      tone: 'alert',
+      title: 'Velune solo puede leer tu diario',
+      html: 'No se puede escribir en el archivo del diario' + journal + reason + '. Puedes leer y buscar tus sueños y guardar una copia de seguridad en otro lugar desde Ajustes, ' +
+        'pero Velune no guardará nada nuevo: lo que anotes ahora se perderá al cerrar la ventana. ' +
+        'Cuando lo hayas resuelto, cierra Velune y vuelve a abrirlo.',
+      settings: true
+    });
   } else if (st.state === 'unusable') {
     _keepInMemory();
     var kept = typeof st.aside === 'string' && st.aside !== ''

@@ -114,7 +114,7 @@ function _editorShellHTML() {
     ' data-placeholder="Lo que recuerdas, en desorden si hace falta. Las imágenes, no la lógica…"></div>' +
     '<p id="editor-status" class="editor-status" role="status" aria-live="polite"></p>' +
     '<div id="editor-actions-main" class="editor-actions editor-actions-main">' +
-    '<button type="button" id="save-btn-main" class="save-btn btn primary" onclick="saveEntry()">Guardar sueño</button>' +
+    '<button type="button" id="save-btn-main" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" onclick="saveEntry()">Guardar sueño</button>' +
     '<button type="button" id="del-btn" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
     '</div>' +
     '</div>' +
@@ -134,7 +134,7 @@ function _editorShellHTML() {
       '<div class="addsym"><input id="f-sym" type="text" placeholder="Nuevo símbolo…" autocomplete="off" aria-label="Nuevo símbolo">' +
       '<button type="button" aria-label="Añadir símbolo" onclick="addSymFromInput()">+</button></div>') +
     '<div class="editor-actions meta-actions-narrow">' +
-    '<button type="button" id="save-btn-narrow" class="save-btn btn primary" onclick="saveEntry()">Guardar sueño</button>' +
+    '<button type="button" id="save-btn-narrow" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" onclick="saveEntry()">Guardar sueño</button>' +
     '<button type="button" id="del-btn-narrow" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
     '</div>' +
     '</div>' +
@@ -990,6 +990,15 @@ function setupEditorListeners() {
       ev.preventDefault();
       p[1]();
     });
+  });
+  // Ctrl+S saves the dream from anywhere on the screen that shows the editor.
+  document.addEventListener('keydown', function (ev) {
+    if (!ev.ctrlKey || ev.altKey || ev.shiftKey || ev.metaKey || ev.isComposing) return;
+    if (String(ev.key).toLowerCase() !== 's') return;
+    var screen = document.querySelector('.screen.active');
+    if (!screen || screen.id !== 'hoy') return;
+    ev.preventDefault();
+    saveEntry();
   });
   // Closing the window must not drop the last keystrokes of a draft.
   window.addEventListener('pagehide', function () { if (_draftTimer !== null) keepDraft(); });

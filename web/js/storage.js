@@ -326,7 +326,8 @@ function _writeJournal(key, value) {
       pending = Promise.reject(e);
     }
   }
-  return pending.then(function () {
+  return pending.then(function (reply) {
+    if (reply && reply.repaired === true) _sayTextRepaired();
     if (gen === _profileGen && _writeSeq[key] === seq) {
       _failedKeys.delete(key);
       _refreshMemOnly();
@@ -350,6 +351,21 @@ function _writeJournal(key, value) {
     }
     if (typeof console !== 'undefined') console.warn('No se pudo guardar ' + key + ':', err && err.message ? err.message : err);
     return false;
+  });
+}
+
+// The store keeps a text with a broken character (half of a pair that makes
+// one character) with U+FFFD in its place, and says so; the user hears it
+// once, since the text on disk is no longer quite what they wrote.
+var _repairSaid = false;
+function _sayTextRepaired() {
+  if (_repairSaid || typeof showNotice !== 'function') return;
+  _repairSaid = true;
+  showNotice({
+    tone: 'warn',
+    title: 'Un carácter de tu texto no era válido',
+    html: 'Velune lo ha guardado como «\uFFFD». Revisa lo último que escribiste.',
+    settings: false
   });
 }
 
@@ -861,7 +877,8 @@ async function _switchNow(name) {
   _profileGen++;
   _refreshMemOnly();
   try {
-    await storage.set('dj_active_profile', name);
+    var stored = await storage.set('dj_active_profile', name);
+    if (stored && stored.repaired === true) _sayTextRepaired();
   } catch (e) { /* load() below reads back whichever profile is stored */ }
   await load();
   renderHoy();
@@ -970,6 +987,10 @@ _refreshMemOnly();
 var _UNSAFE_MEMBERS = ['__proto__', 'constructor', 'prototype'];
 var _BACKUP_LISTS = ['dreams', 'symbols', 'people', 'reference'];
 var _BACKUP_MEMBERS = ['profile', 'dreams', 'symbols', 'people', 'reference', 'cfg'];
+// The layout of the backup file this Velune writes. It reads every earlier
+// one (and a file without the member); a newer one may mean something else
+// by the same members, so it is not guessed at.
+var _BACKUP_VERSION = 7;
 // Far beyond any real journal (twenty thousand dreams take about 30 MB); a
 // larger file is refused before it is read into memory.
 var _MAX_BACKUP_BYTES = 64 * 1024 * 1024;
@@ -1022,7 +1043,7 @@ function _backupName(profile) {
 
 function backupText() {
   return JSON.stringify({
-    version: 7,
+    version: _BACKUP_VERSION,
     profile: activeProfile,
     exported: new Date().toISOString(),
     dreams: dreams,
@@ -1133,6 +1154,17 @@ async function _restoreNow(file) {
   if (!_isRecord(backup) || !_BACKUP_MEMBERS.some(function (k) { return Object.prototype.hasOwnProperty.call(backup, k); })) {
     say('El archivo no es una copia de Velune.');
     return;
+  }
+  if (Object.prototype.hasOwnProperty.call(backup, 'version')) {
+    var version = backup.version;
+    if (typeof version === 'number' && Number.isInteger(version) && version > _BACKUP_VERSION) {
+      say('Esta copia es de una versión más reciente de Velune. Actualiza Velune para importarla.');
+      return;
+    }
+    if (typeof version !== 'number' || !Number.isInteger(version) || version < 1) {
+      say('El archivo no es una copia de Velune.');
+      return;
+    }
   }
 
   var fileProfile = typeof backup.profile === 'string' ? backup.profile.trim() : '';
