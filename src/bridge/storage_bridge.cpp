@@ -198,9 +198,6 @@ constexpr const char* kPageScript = R"JS((function () {
         return { key: key, value: answer.value, rows: answer.rows === null ? null : rowList(answer.rows) };
       });
     },
-    // Writes the records that changed, as [row, JSON text] pairs, and the
-    // complete order of rows when it changed. JSON text never holds an
-    // unescaped line feed, so it can join them.
     // The `count` records that end before record `end` (null: the list's
     // end), with where they start and the length of the whole list.
     getListPart: function (key, end, count) {
@@ -220,6 +217,9 @@ constexpr const char* kPageScript = R"JS((function () {
                  start: answer.start, total: answer.total };
       });
     },
+    // Writes the records that changed, as [row, JSON text] pairs, and the
+    // complete order of rows when it changed. JSON text never holds an
+    // unescaped line feed, so it can join them.
     setList: function (key, changes, order) {
       var seen = { repaired: false };
       return send(function () {
