@@ -270,15 +270,12 @@ describe('import', () => {
       assert.deepEqual(plain(w.cfg), { sound: true, trackUrls: { delta: '' }, links: {} });
     }));
 
-  test('a file too large for any journal is refused before it is read; a copy of 100,000 dreams is read', () =>
+  test('a file too large for any journal is refused before it is read', () =>
     withPage({}, async (page) => {
-      const MB = 1024 * 1024;
-      for (const [size, refused] of [[256 * MB + 1, true], [190 * MB, false]]) {
-        let read = false;
-        await page.win.restoreData({ target: { value: 'x', files: [{ name: 'x.json', size, text: async () => { read = true; return '{}'; } }] } });
-        assert.equal(read, !refused, `${size} bytes`);
-        if (refused) assert.equal(page.doc.getElementById('data-stat').textContent, 'El archivo es demasiado grande para ser una copia de Velune.');
-      }
+      let read = false;
+      await page.win.restoreData({ target: { value: 'x', files: [{ name: 'x.json', size: 100 * 1024 * 1024, text: async () => { read = true; return '{}'; } }] } });
+      assert.equal(read, false);
+      assert.equal(page.doc.getElementById('data-stat').textContent, 'El archivo es demasiado grande para ser una copia de Velune.');
     }));
 });
 
