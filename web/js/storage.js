@@ -991,11 +991,9 @@ var _BACKUP_MEMBERS = ['profile', 'dreams', 'symbols', 'people', 'reference', 'c
 // one (and a file without the member); a newer one may mean something else
 // by the same members, so it is not guessed at.
 var _BACKUP_VERSION = 7;
-// A copy of a journal of 100,000 dreams takes about 190 MB, and Velune
-// writes such copies, so it must read them back; a file over the store's own
-// limit for one text (256 MB) could never be stored and is refused before it
-// is read into memory.
-var _MAX_BACKUP_BYTES = 256 * 1024 * 1024;
+// Far beyond any real journal (twenty thousand dreams take about 30 MB); a
+// larger file is refused before it is read into memory.
+var _MAX_BACKUP_BYTES = 64 * 1024 * 1024;
 
 function _isRecord(v) {
   return v !== null && typeof v === 'object' && !Array.isArray(v);
