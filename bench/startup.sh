@@ -59,7 +59,8 @@ for n in "${JOURNALS[@]}"; do
   [[ "$n" =~ ^[0-9]+$ ]] || { echo "startup: a journal size must be a number of dreams, not '$n'" >&2; exit 2; }
 done
 STILL_MS=1500
-APP_TITLE="Velune · diario de sueños"
+# The window's title, as the host's compiled-in configuration states it.
+APP_TITLE="$(sed -n 's/.*kMainWindow = {.*//; s/^ *"main", "\([^"]*\)".*/\1/p' "$ROOT/src/config.h")"
 PAGE="$ROOT/web/index.html"
 MINIBROWSER="${MINIBROWSER:-/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser}"
 RUNS="${BENCH_RUNS:-5}"

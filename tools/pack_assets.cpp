@@ -2,11 +2,11 @@
 // table (Brotli-compressed entries behind a perfect hash), the script-source
 // hashes and the window icon decoded to raw RGBA rows.
 //
-//   pack_assets <web-dir> <output.cpp>
+//   pack_assets <web-dir> <packed-files.txt> <output.cpp>
 //
-// The set of keys is fixed: a missing file or an unexpected one fails the
-// build with a message naming it, so the binary never ships a page that
-// differs from the one the host expects.
+// The set of keys is the list of packed files: a missing file or an
+// unexpected one fails the build with a message naming it, so the binary
+// never ships a page that differs from the one the host expects.
 
 #include <brotli/encode.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -29,22 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kKeys = {
-    "/index.html",   "/privacidad.html",     "/condiciones.html",
-    "/icon-512.png", "/nudo192.png",         "/content/diccionario.json",
-    "/js/data.js",   "/js/storage.js",       "/js/editor.js",
-    "/js/diario.js", "/js/sidebar.js",       "/js/diccionario.js",
-    "/js/audios.js", "/js/ensenanzas.js",    "/js/nubaria.js",
-    "/js/app.js",    "/js/ensenanzas-ui.js",  "/js/ajustes.js",
-    // The three type families, served locally so opening the journal asks
-    // nothing of anyone.
-    "/fonts/OFL.txt",
-    "/fonts/cormorant-garamond-500.woff2", "/fonts/cormorant-garamond-600.woff2",
-    "/fonts/cormorant-garamond-500-italic.woff2",
-    "/fonts/spectral-400.woff2", "/fonts/spectral-500.woff2", "/fonts/spectral-400-italic.woff2",
-    "/fonts/inter-400.woff2", "/fonts/inter-500.woff2", "/fonts/inter-600.woff2",
-};
-
 constexpr int kIconSize = 512;
 
 [[noreturn]] void fail(const std::string& message) {
@@ -58,6 +42,23 @@ std::string read_file(const fs::path& path) {
   std::ostringstream data;
   data << in.rdbuf();
   return data.str();
+}
+
+// Reads the list of packed files: a path under web/ a line; blank lines and
+// lines starting with "#" say nothing.
+std::vector<std::string> read_keys(const fs::path& list) {
+  std::istringstream lines(read_file(list));
+  std::vector<std::string> keys;
+  std::set<std::string> seen;
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::string key = "/" + line;
+    if (!seen.insert(key).second) fail(list.string() + " lists " + line + " twice");
+    keys.push_back(key);
+  }
+  if (keys.empty()) fail(list.string() + " lists no file");
+  return keys;
 }
 
 std::string compress(const std::string& raw, const std::string& key) {
@@ -118,9 +119,10 @@ std::string decode_icon(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) fail("usage: pack_assets <web-dir> <output.cpp>");
+  if (argc != 4) fail("usage: pack_assets <web-dir> <packed-files.txt> <output.cpp>");
   const fs::path web = argv[1];
-  const fs::path output = argv[2];
+  const std::vector<std::string> kKeys = read_keys(argv[2]);
+  const fs::path output = argv[3];
 
   std::set<std::string> expected(kKeys.begin(), kKeys.end());
   std::set<std::string> found;

@@ -3,7 +3,8 @@
 // the real application:
 // a keystroke in the diary search beside the bare filter it runs, entering
 // Today and the diary, stepping the calendar a month, redrawing the sidebar,
-// and the memory of the application's processes.
+// opening the statistics and changing their period, and the memory of the
+// application's processes.
 //
 // Each interaction is timed from just before it starts until the first frame
 // after it has been painted and the page's event loop has taken its next task
@@ -136,6 +137,20 @@ async function main() {
       add('entering the diary (no search)', step.diario);
       add('calendar one month forward', step.month);
       add('sidebar redraw', step.sidebar);
+      // Entering the statistics counts the journal once; a period is drawn
+      // from those counts. Each period offered is chosen in turn.
+      const stats = await app.page(`
+        const open = await __time(() => go('estadisticas'));
+        const periods = [];
+        for (const key of ['all', statsPeriods(_statsCache.index)[1].key, '12m']) {
+          const b = document.querySelector('#st-periods [data-period="' + key + '"]');
+          periods.push(await __time(() => b.click()));
+        }
+        const t0 = performance.now(); statsIndex(dreams); const count = performance.now() - t0;
+        return { open, periods, count };`);
+      add('opening the statistics (journal counted, six panels drawn)', stats.open);
+      ['"Todo" (eight years)', 'one year', 'the last 12 months'].forEach((what, i) => add(`statistics: period chosen, ${what}`, stats.periods[i]));
+      add('statistics: the bare count of the journal', stats.count);
     }
     const width = Math.max(...Object.keys(figures).map((k) => k.length));
     for (const [name, xs] of Object.entries(figures)) {

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "bridge/file_writer.h"
+#include "bridge/page_channel.h"
 #include "bridge/permissions.h"
 #include "build_links.h"
 #include "shell/navigation_policy.h"
+#include "store/json_text.h"
 
 namespace velune::bridge {
 
@@ -17,7 +19,7 @@ namespace {
 
 constexpr const char* kChannel = "veluneHost";
 
-// `%TOKEN%` is replaced with a secret made at start-up. The script is
+// `@TOKEN@` is replaced with a secret made at start-up. The script is
 // injected into top frames only and keeps the secret in its closure, so a
 // message from any sub-frame (which can reach the same channel) lacks it and
 // is refused. Arguments are copied into plain values before they are sent, so
@@ -25,10 +27,10 @@ constexpr const char* kChannel = "veluneHost";
 constexpr const char* kPageScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.veluneHost;
+  var channel = handlers && handlers[@CHANNEL@];
   if (!channel || typeof channel.postMessage !== 'function') return;
   var post = channel.postMessage.bind(channel);
-  var token = '%TOKEN%';
+  var token = '@TOKEN@';
   var isArray = Array.isArray;
   var call = function (message) {
     message.token = token;
@@ -69,7 +71,7 @@ constexpr const char* kPageScript = R"JS((function () {
     value: Object.freeze(host), writable: false, configurable: false, enumerable: true
   });
   Object.defineProperty(window, 'VELUNE_LINKS', {
-    value: Object.freeze(%LINKS%), writable: false, configurable: false, enumerable: true
+    value: Object.freeze(@LINKS@), writable: false, configurable: false, enumerable: true
   });
 })();)JS";
 
@@ -100,7 +102,7 @@ class Reply {
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~Reply() {
-    fail("the host closed before answering");
+    fail({ErrorCode::Closed, "Velune se cerró antes de responder"});
     g_object_unref(context_);
   }
   Reply(const Reply&) = delete;
@@ -111,9 +113,10 @@ class Reply {
     answer(jsc_value_new_string(context_, text.c_str()));
   }
   void answer_done() { answer(jsc_value_new_undefined(context_)); }
-  void fail(const std::string& message) {
+  // The page's promise rejects with the error's text.
+  void fail(const Error& error) {
     if (!reply_) return;
-    webkit_script_message_reply_return_error_message(reply_.get(), message.c_str());
+    webkit_script_message_reply_return_error_message(reply_.get(), error.text.c_str());
     reply_.reset();
   }
 
@@ -221,9 +224,13 @@ void choose_save_path(std::shared_ptr<Reply> reply, const std::string& proposed,
 struct WriteJob {
   std::string path;
   std::string text;
-  std::string error;
+  std::optional<Error> error;
   std::shared_ptr<Reply> reply;
 };
+
+// Writes the page asked for and not yet finished; the host waits for them
+// before it exits.
+int writes_in_flight = 0;
 
 void write_thread_cb(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<WriteJob*>(data);
@@ -233,20 +240,28 @@ void write_thread_cb(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 void write_done_cb(GObject*, GAsyncResult* result, gpointer) {
   auto* job = static_cast<WriteJob*>(g_task_get_task_data(G_TASK(result)));
-  if (job->error.empty())
-    job->reply->answer_done();
+  // The reply leaves the job here, on the main thread: the job itself is
+  // freed by whichever thread drops the task last, and that may be the pool
+  // thread that ran the write, where a JavaScriptCore context must never be
+  // released.
+  const std::shared_ptr<Reply> reply = std::move(job->reply);
+  --writes_in_flight;
+  if (!job->error)
+    reply->answer_done();
   else
-    job->reply->fail(job->error);
+    reply->fail(*job->error);
 }
 
 void write_text(std::shared_ptr<Reply> reply, std::string path, std::string text) {
   if (!bridge().granted.allows(path)) {
-    reply->fail("forbidden path: " + path);
+    reply->fail({ErrorCode::NotAllowed, "No se puede escribir en «" + path +
+                                            "»: solo en el archivo elegido al guardar"});
     return;
   }
-  auto* job = new WriteJob{std::move(path), std::move(text), {}, std::move(reply)};
+  auto* job = new WriteJob{std::move(path), std::move(text), std::nullopt, std::move(reply)};
   g_autoptr(GTask) task = g_task_new(nullptr, nullptr, write_done_cb, nullptr);
   g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<WriteJob*>(data); });
+  ++writes_in_flight;
   g_task_run_in_thread(task, write_thread_cb);
 }
 
@@ -258,12 +273,15 @@ void launch_done_cb(GObject*, GAsyncResult* result, gpointer data) {
   if (g_app_info_launch_default_for_uri_finish(result, &error))
     (*reply)->answer_done();
   else
-    (*reply)->fail(std::string("no handler could open the address: ") + error->message);
+    (*reply)->fail({ErrorCode::Failed,
+                    std::string("Ningún programa pudo abrir la dirección: ") + error->message});
 }
 
 void open_external(std::shared_ptr<Reply> reply, const std::string& url) {
   if (!is_openable_address(url)) {
-    reply->fail("Not allowed to open url " + url);
+    reply->fail({ErrorCode::NotAllowed,
+                 "No se puede abrir la dirección «" + url +
+                     "»: Velune solo abre direcciones web, de correo y de teléfono seguras"});
     return;
   }
   // Uses the desktop portal where the application runs confined, the
@@ -284,7 +302,7 @@ gboolean host_message_cb(WebKitUserContentManager*, JSCValue* message,
   std::optional<std::string> token;
   if (message && jsc_value_is_object(message)) token = text_of(message, "token");
   if (!shown || !is_app_address(shown) || !token || *token != b.token) {
-    reply->fail("operation not allowed for this document");
+    reply->fail({ErrorCode::NotAllowed, "Operación no permitida para este documento"});
     return TRUE;
   }
   const std::optional<std::string> op = text_of(message, "op");
@@ -292,26 +310,27 @@ gboolean host_message_cb(WebKitUserContentManager*, JSCValue* message,
     std::optional<std::string> proposed = text_of(message, "defaultPath");
     std::optional<std::vector<Filter>> filters = filters_of(message);
     if (!proposed || !filters) {
-      reply->fail("chooseSavePath: the options are not valid");
+      reply->fail({ErrorCode::BadRequest, "chooseSavePath: las opciones no son válidas"});
       return TRUE;
     }
     choose_save_path(std::move(reply), *proposed, *filters);
   } else if (op == "writeText") {
     std::optional<std::string> path = text_of(message, "path"), text = text_of(message, "text");
     if (!path || !text) {
-      reply->fail("writeText: path and text must be texts");
+      reply->fail({ErrorCode::BadRequest, "writeText: la ruta y el texto deben ser textos"});
       return TRUE;
     }
     write_text(std::move(reply), std::move(*path), std::move(*text));
   } else if (op == "openExternal") {
     std::optional<std::string> url = text_of(message, "url");
     if (!url) {
-      reply->fail("openExternal: the address must be a text");
+      reply->fail({ErrorCode::BadRequest, "openExternal: la dirección debe ser un texto"});
       return TRUE;
     }
     open_external(std::move(reply), *url);
   } else {
-    reply->fail((op ? *op : std::string("this operation")) + " is not allowed");
+    reply->fail({ErrorCode::NotAllowed,
+                 (op ? "«" + *op + "»" : std::string("La operación")) + " no está permitida"});
   }
   return TRUE;
 }
@@ -324,29 +343,11 @@ std::string links_literal() {
       {"card", build_links::kDonateCard},
       {"paypal", build_links::kDonatePaypal},
   };
-  std::string out = "{";
-  for (const auto& [name, value] : links) {
-    if (out.size() > 1) out += ",";
-    out += std::string(name) + ":\"";
-    for (const char* c = value; *c; ++c) {
-      const auto byte = static_cast<unsigned char>(*c);
-      if (byte < 0x20 || *c == '"' || *c == '\\' || *c == '<') {
-        char escaped[8];
-        g_snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-        out += escaped;
-      } else {
-        out += *c;
-      }
-    }
-    out += "\"";
-  }
-  return out + "}";
-}
-
-std::string replace_all(std::string text, std::string_view from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  json_builder_begin_object(json);
+  for (const auto& [name, value] : links) json_add_text(json, name, value);
+  json_builder_end_object(json);
+  return json_text(json);
 }
 
 }  // namespace
@@ -356,20 +357,14 @@ void host_bridge_install(WebKitUserContentManager* manager, SaveChooserHook hook
   g_autofree gchar* token = g_uuid_string_random();
   b.token = token;
   b.hook = std::move(hook);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
-                                                                              nullptr)) {
-    g_critical("host_bridge_install: the channel '%s' is already registered", kChannel);
-    return;
-  }
-  g_signal_connect(manager, "script-message-with-reply-received::veluneHost",
-                   G_CALLBACK(host_message_cb), nullptr);
-  const std::string source =
-      replace_all(replace_all(kPageScript, "%TOKEN%", b.token), "%LINKS%", links_literal());
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  install_page_channel(
+      manager, kChannel, G_CALLBACK(host_message_cb),
+      fill_page_script(kPageScript,
+                       {{"CHANNEL", json_quote(kChannel)}, {"TOKEN", b.token}, {"LINKS", links_literal()}}));
+}
+
+void host_bridge_finish_writes() {
+  while (writes_in_flight > 0) g_main_context_iteration(nullptr, TRUE);
 }
 
 void host_bridge_attach(WebKitWebView* view, GtkWindow* parent) {

@@ -22,5 +22,9 @@ using SaveChooserHook = std::function<void(GtkFileChooser*)>;
 // injected into that document's main frame.
 void host_bridge_install(WebKitUserContentManager* manager, SaveChooserHook hook = {});
 void host_bridge_attach(WebKitWebView* view, GtkWindow* parent);
+// Waits, running the main context, until every file the page asked to write
+// is written (or has failed) and the page was answered. Call on the main
+// thread before the process exits.
+void host_bridge_finish_writes();
 
 }  // namespace velune::bridge

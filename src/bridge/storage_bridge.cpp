@@ -3,7 +3,6 @@
 #include <malloc.h>
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/page_channel.h"
 #include "shell/navigation_policy.h"
+#include "store/json_text.h"
 #include "store/store_request.h"
 #include "store/store_worker.h"
 
@@ -22,7 +23,7 @@ namespace {
 constexpr const char* kChannel = "veluneStorage";
 constexpr size_t kLargeReply = 8u * 1024 * 1024;
 
-// Defines window.storage before any page script runs; page_script() writes
+// Defines window.storage before any page script runs; the installer writes
 // the largest text the store takes into it. Keys and values must be texts;
 // they are checked and the message is posted before the call returns, and
 // every failure becomes an Error carrying a Spanish text. Messages posted
@@ -33,7 +34,7 @@ constexpr size_t kLargeReply = 8u * 1024 * 1024;
 constexpr const char* kPageScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.veluneStorage;
+  var channel = handlers && handlers[@CHANNEL@];
   if (!channel || typeof channel.postMessage !== 'function') return;
   // Every built-in used after this point is taken now: a page script that
   // later replaces a global or a prototype's method changes nothing here.
@@ -54,7 +55,9 @@ constexpr const char* kPageScript = R"JS((function () {
   var PromiseOf = Promise;
   var ErrorOf = Error;
   var LIMIT = @LIMIT@;
-  var TOO_BIG = ' es demasiado grande (más de @LIMIT_MB@ MB)';
+  var TOO_BIG = @TOO_BIG@;
+  var NOT_TEXT = @NOT_TEXT@;
+  var LONE_SURROGATE = @LONE_SURROGATE@;
   // A refusal made here, told apart from whatever a page's getter throws.
   function Refusal(text) { defineProperty(this, 'text', { value: text }); }
   var refuse = function (text) { throw new Refusal(text); };
@@ -81,9 +84,9 @@ constexpr const char* kPageScript = R"JS((function () {
   // A key or a name stands for one entry: a lone surrogate in it is
   // refused, never mapped, so two different keys never meet on one entry.
   var name = function (x, label) {
-    if (typeof x !== 'string') refuse(label + ' debe ser un texto');
+    if (typeof x !== 'string') refuse(label + NOT_TEXT);
     if (x.length > LIMIT) refuse(label + TOO_BIG);
-    if (!isWellFormed(x)) refuse(label + ' contiene un carácter no válido (un sustituto UTF-16 suelto)');
+    if (!isWellFormed(x)) refuse(label + LONE_SURROGATE);
     return x;
   };
   // A lone surrogate would cut a value short on its way to the host, so it
@@ -91,7 +94,7 @@ constexpr const char* kPageScript = R"JS((function () {
   // fulfils with says `repaired`, so the page can tell the user their text
   // changed (set also carries the text as stored).
   var text = function (x, label, seen) {
-    if (typeof x !== 'string') refuse(label + ' debe ser un texto');
+    if (typeof x !== 'string') refuse(label + NOT_TEXT);
     if (x.length > LIMIT) refuse(label + TOO_BIG);
     if (isWellFormed(x)) return x;
     seen.repaired = true;
@@ -165,7 +168,7 @@ constexpr const char* kPageScript = R"JS((function () {
     if (!isArray(x)) refuse(label);
     return x;
   };
-  var api = {
+  var methods = {
     get: function (key) {
       return send(function () {
         key = name(key, 'La clave');
@@ -295,7 +298,7 @@ constexpr const char* kPageScript = R"JS((function () {
   // into the host before the host can refuse it. So only what the host can
   // take goes on, as a fresh copy read once: texts, numbers, booleans, null,
   // and lists of them two levels deep. The host checks the rest.
-  var refused = 'Petición al diario rechazada: ';
+  var refused = @REFUSED@;
   var copy = function (value, label, depth) {
     if (typeof value === 'string') {
       if (value.length > LIMIT) refuse(refused + label + TOO_BIG);
@@ -324,26 +327,17 @@ constexpr const char* kPageScript = R"JS((function () {
     return post(fresh);
   };
   defineProperty(channel, 'postMessage', { value: checked, writable: false, enumerable: false, configurable: false });
+  // window.storage offers exactly the store's operations, by their names.
+  var api = {};
+  var operations = @OPERATIONS@;
+  for (var o = 0; o < operations.length; o++) {
+    if (typeof methods[operations[o]] !== 'function') throw new ErrorOf('window.storage: falta ' + operations[o]);
+    put(api, operations[o], methods[operations[o]]);
+  }
   defineProperty(window, 'storage', {
     value: freeze(api), writable: false, configurable: false, enumerable: true
   });
 })();)JS";
-
-// The page script with the store's limit written in, so the page refuses a
-// text over it before the engine copies it to the host.
-std::string page_script(const std::string& token) {
-  std::string script = kPageScript;
-  const std::pair<std::string_view, std::string> fills[] = {
-      {"@LIMIT@", std::to_string(kMaxStoreText)},
-      {"@LIMIT_MB@", std::to_string(kMaxStoreText / (1024 * 1024))},
-      {"@TOKEN@", token},
-  };
-  for (const auto& [mark, value] : fills) {
-    for (size_t at = script.find(mark); at != std::string::npos; at = script.find(mark, at))
-      script.replace(at, mark.size(), value);
-  }
-  return script;
-}
 
 unsigned part_delay_ms = 0;
 
@@ -440,24 +434,24 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
 
   // The request comes from the untrusted web process: first where from.
   if (!take_token(message)) {
-    pending->fail("Petición al diario rechazada: solo la página de Velune puede usar el diario");
+    pending->fail(std::string(kRefusedText) + "solo la página de Velune puede usar el diario");
     return TRUE;
   }
   std::string error;
   std::optional<StoreRequest> request = parse_store_request(message, error);
   if (!request) {
-    g_warning("veluneStorage: %s", error.c_str());
+    g_warning("%s: %s", kChannel, error.c_str());
     pending->fail(error);
     return TRUE;
   }
   StoreWorker* store = worker().get();
   if (!store) {
-    pending->fail("El diario ya está cerrado: la operación no se realizó");
+    pending->fail(kJournalClosedText);
     return TRUE;
   }
 
-  const StoreWorker::Kind kind = request->kind;
-  auto done = [pending, kind](StoreResult result) {
+  const StoreAnswer answer = request->operation->answer;
+  auto done = [pending, answer](StoreResult result) {
     if (!result.ok()) {
       pending->fail(result.error());
       return;
@@ -465,14 +459,13 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
     JSCContext* context = pending->context();
     const size_t size = result.value() ? result.value()->size() : 0;
     g_autoptr(JSCValue) value = nullptr;
-    if (StoreWorker::answers_json(kind)) {
+    if (answer == StoreAnswer::Json) {
       value = jsc_value_new_from_json(context, result.value() ? result.value()->c_str() : "null");
-    } else if (kind != StoreWorker::Kind::Get && kind != StoreWorker::Kind::GetList &&
-               kind != StoreWorker::Kind::GetListPart) {
+    } else if (answer == StoreAnswer::Done) {
       value = jsc_value_new_boolean(context, TRUE);
     } else if (!result.value()) {
       value = jsc_value_new_null(context);
-    } else if (kind == StoreWorker::Kind::Get) {
+    } else if (answer == StoreAnswer::Text) {
       value = new_string_value(context, *result.take_value());
     } else {
       // {value, rows}: rows is null for a key stored as one plain text.
@@ -482,7 +475,7 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       g_autoptr(JSCValue) text = new_string_value(context, *result.take_value());
       jsc_value_object_set_property(value, "value", text);
       jsc_value_object_set_property(value, "rows", rows);
-      if (kind == StoreWorker::Kind::GetListPart) {
+      if (answer == StoreAnswer::Part) {
         // {value, rows, start, total}: where the part begins in the list and
         // how long the whole list is.
         g_autoptr(JSCValue) start = jsc_value_new_number(context, double(result.part_start()));
@@ -495,64 +488,21 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
     // The page now holds its own copy of a large list; give back ours.
     if (size > kLargeReply) malloc_trim(0);
   };
-  switch (kind) {
-    case StoreWorker::Kind::Get:
-      store->get(std::move(request->key), std::move(done));
-      break;
-    case StoreWorker::Kind::GetList:
-      store->get_list(std::move(request->key), std::move(done));
-      break;
-    case StoreWorker::Kind::GetListPart:
-      if (part_delay_ms) {
-        StoreWorker::Callback answer = std::move(done);
-        store->get_list_part(std::move(request->key), std::move(request->value),
-                             [answer](StoreResult result) {
-                               using Held = std::pair<StoreWorker::Callback, StoreResult>;
-                               g_timeout_add_full(
-                                   G_PRIORITY_DEFAULT, part_delay_ms,
-                                   [](gpointer data) -> gboolean {
-                                     auto* held = static_cast<Held*>(data);
-                                     held->first(std::move(held->second));
-                                     return G_SOURCE_REMOVE;
-                                   },
-                                   new Held(answer, std::move(result)),
-                                   [](gpointer data) { delete static_cast<Held*>(data); });
-                             });
-        break;
-      }
-      store->get_list_part(std::move(request->key), std::move(request->value), std::move(done));
-      break;
-    case StoreWorker::Kind::Set:
-      store->set(std::move(request->key), std::move(request->value), std::move(done));
-      break;
-    case StoreWorker::Kind::SetList:
-      store->set_list(std::move(request->key), std::move(request->patch), std::move(done));
-      break;
-    case StoreWorker::Kind::Remove:
-      store->remove(std::move(request->key), std::move(done));
-      break;
-    case StoreWorker::Kind::Clear:
-      store->clear(std::move(done));
-      break;
-    case StoreWorker::Kind::SetMany:
-      store->set_many(std::move(request->entries), std::move(done));
-      break;
-    case StoreWorker::Kind::Status:
-      store->status(std::move(done));
-      break;
-    case StoreWorker::Kind::SetAside:
-      store->set_aside(std::move(request->key), std::move(done));
-      break;
-    case StoreWorker::Kind::Snapshot:
-      store->snapshot(std::move(request->value), std::move(done));
-      break;
-    case StoreWorker::Kind::ListSnapshots:
-      store->list_snapshots(std::move(done));
-      break;
-    case StoreWorker::Kind::RestoreSnapshot:
-      store->restore_snapshot(std::move(request->value), std::move(done));
-      break;
+  if (answer == StoreAnswer::Part && part_delay_ms) {
+    store->run(std::move(*request), [deliver = std::move(done)](StoreResult result) {
+      using Held = std::pair<StoreWorker::Callback, StoreResult>;
+      g_timeout_add_full(
+          G_PRIORITY_DEFAULT, part_delay_ms,
+          [](gpointer data) -> gboolean {
+            auto* held = static_cast<Held*>(data);
+            held->first(std::move(held->second));
+            return G_SOURCE_REMOVE;
+          },
+          new Held(deliver, std::move(result)), [](gpointer data) { delete static_cast<Held*>(data); });
+    });
+    return TRUE;
   }
+  store->run(std::move(*request), std::move(done));
   return TRUE;
 }
 
@@ -565,22 +515,19 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
     gate().token = token;
   }
 
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannel,
-                                                                              nullptr)) {
-    g_critical(
-        "storage_bridge_install: the message channel '%s' is already registered on "
-        "this content manager; window.storage will not be defined twice",
-        kChannel);
-    return;
-  }
-  g_signal_connect(manager, "script-message-with-reply-received::veluneStorage",
-                   G_CALLBACK(storage_message_cb), nullptr);
-
-  WebKitUserScript* script =
-      webkit_user_script_new(page_script(gate().token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  // The store's limit and operations are written into the page's side, so
+  // the page refuses a text over the limit before the engine copies it here.
+  install_page_channel(
+      manager, kChannel, G_CALLBACK(storage_message_cb),
+      fill_page_script(kPageScript,
+                       {{"CHANNEL", json_quote(kChannel)},
+                        {"TOKEN", gate().token},
+                        {"LIMIT", std::to_string(kMaxStoreText)},
+                        {"TOO_BIG", json_quote(too_big_text())},
+                        {"NOT_TEXT", json_quote(kNotTextText)},
+                        {"LONE_SURROGATE", json_quote(kLoneSurrogateText)},
+                        {"REFUSED", json_quote(kRefusedText)},
+                        {"OPERATIONS", store_operation_names_json()}}));
 }
 
 void storage_bridge_attach(WebKitWebView* view) {

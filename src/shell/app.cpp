@@ -159,6 +159,7 @@ int run_application(const RunOptions& options) {
   for (guint source : signal_sources) g_source_remove(source);
   shell.window.reset();
   // Every write the page was promised is on disk before the process ends.
+  bridge::host_bridge_finish_writes();
   bridge::storage_bridge_shutdown();
   return shell.status ? shell.status : status;
 }

@@ -1,5 +1,7 @@
 #include "shell/asset_request.h"
 
+#include <glib.h>
+
 #include <cstdint>
 
 namespace velune {
@@ -13,51 +15,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// Copies `bytes` to `out`, replacing every ill-formed UTF-8 sequence with
-// U+FFFD (one replacement per maximal invalid subpart).
-void append_valid_utf8(std::string& out, std::string_view bytes) {
-  static const char kReplacement[] = "\xEF\xBF\xBD";
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    if (b < 0x80) {
-      out += char(b);
-      ++i;
-      continue;
-    }
-    size_t need = 0;
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    size_t j = 1;
-    for (; j <= need && i + j < bytes.size(); ++j) {
-      const auto c = static_cast<uint8_t>(bytes[i + j]);
-      const uint8_t min = j == 1 ? lo : 0x80, max = j == 1 ? hi : 0xBF;
-      if (c < min || c > max) break;
-    }
-    if (j == need + 1) {
-      out.append(bytes.substr(i, need + 1));
-      i += need + 1;
-    } else {
-      out += kReplacement;
-      i += j;
-    }
-  }
-}
-
 bool starts_with_png_signature(std::string_view body) {
   static constexpr std::string_view kPng("\x89PNG\r\n\x1a\n", 8);
   return body.substr(0, kPng.size()) == kPng;
@@ -66,34 +23,44 @@ bool starts_with_png_signature(std::string_view body) {
 }  // namespace
 
 std::string percent_decode(std::string_view text) {
+  const std::string encoded(text);
+  g_autoptr(GBytes) decoded = g_uri_unescape_bytes(encoded.c_str(), -1, nullptr, nullptr);
   std::string bytes;
-  bytes.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        bytes += char(hi * 16 + lo);
-        i += 2;
-        continue;
+  if (decoded) {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(decoded, &size));
+    bytes.assign(data ? data : "", size);
+  } else {
+    // GLib refuses a "%" that starts no escape; such a "%" stands for itself
+    // and the escapes around it still count.
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%' && i + 2 < text.size()) {
+        const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+        if (hi >= 0 && lo >= 0) {
+          bytes += char(hi * 16 + lo);
+          i += 2;
+          continue;
+        }
       }
+      bytes += text[i];
     }
-    bytes += text[i];
   }
-  std::string out;
-  out.reserve(bytes.size());
-  append_valid_utf8(out, bytes);
-  return out;
+  g_autofree gchar* valid = g_utf8_make_valid(bytes.data(), gssize(bytes.size()));
+  return valid;
 }
 
 std::string asset_path_of(std::string_view uri) {
-  uri = uri.substr(0, uri.find_first_of("?#"));
-  // Drop "scheme://host"; an address without one is taken as a bare path.
-  if (const auto scheme_end = uri.find("://"); scheme_end != std::string_view::npos) {
-    const auto path_start = uri.find('/', scheme_end + 3);
-    uri = path_start == std::string_view::npos ? std::string_view() : uri.substr(path_start);
-  }
-  if (!uri.empty() && uri.back() == '/') uri.remove_suffix(1);
-  return percent_decode(uri);
+  const std::string address(uri);
+  g_autofree gchar* path = nullptr;
+  // Still encoded, so a stray "%" does not make the address unreadable; an
+  // address without a scheme is taken as a bare path.
+  if (!g_uri_split(address.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED),
+                   nullptr, nullptr, nullptr, nullptr, &path, nullptr, nullptr, nullptr))
+    return {};
+  std::string_view kept = path ? path : "";
+  if (!kept.empty() && kept.back() == '/') kept.remove_suffix(1);
+  return percent_decode(kept);
 }
 
 std::string media_type_for(std::string_view key, std::string_view body) {

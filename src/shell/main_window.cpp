@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include "bridge/page_channel.h"
 #include "config.h"
 #include "shell/navigation_policy.h"
 #include "shell/packed_assets.h"
@@ -62,7 +63,7 @@ constexpr char kRestartNoteScript[] = R"JS((function () {
 })();)JS";
 
 constexpr char kCrashLoopPage[] = R"HTML(<!doctype html>
-<html lang="es"><head><meta charset="utf-8"><title>Velune · diario de sueños</title>
+<html lang="es"><head><meta charset="utf-8"><title>@TITLE@</title>
 <style>
 body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;
 background:#17122a;color:#f4effc;font:16px/1.5 system-ui,sans-serif}
@@ -342,7 +343,9 @@ void MainWindow::web_process_terminated_cb(WebKitWebView* view,
   if (again) {
     window->restart_note_pending_ = false;
     window->crash_message_pending_ = true;
-    webkit_web_view_load_alternate_html(view, kCrashLoopPage, "velune://localhost/fallo", nullptr);
+    const std::string page =
+        bridge::fill_page_script(kCrashLoopPage, {{"TITLE", config::kMainWindow.title}});
+    webkit_web_view_load_alternate_html(view, page.c_str(), "velune://localhost/fallo", nullptr);
     return;
   }
   window->restart_note_pending_ = true;

@@ -17,7 +17,7 @@ namespace velune {
 inline constexpr std::int32_t kJournalApplicationId = 0x56454C55;
 // The layout of the tables; a journal with a higher number was made by a
 // newer Velune.
-inline constexpr std::int32_t kJournalSchemaVersion = 1;
+inline constexpr std::int32_t kJournalSchemaVersion = 2;
 
 enum class JournalFileKind {
   Absent,   // nothing there yet: a new journal is made
@@ -73,8 +73,5 @@ bool sync_file(const std::string& path, std::string& error);
 
 // Syncs a folder, so a rename or a new file in it survives a power cut.
 void sync_folder(const std::string& folder);
-
-// A JSON string literal for `text`; bytes that are not UTF-8 become U+FFFD.
-std::string json_quote(std::string_view text);
 
 }  // namespace velune

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "store/journal_file.h"
+#include "store/json_text.h"
 #include "store/snapshot_policy.h"
 
 namespace velune {
@@ -66,9 +67,14 @@ long long count_dreams(sqlite3* db) {
   return counted ? g_ascii_strtoll(counted->c_str(), nullptr, 10) : -1;
 }
 
-std::string snapshot_json(const SnapshotInfo& s) {
-  return "{\"name\":" + json_quote(s.name) + ",\"date\":" + json_quote(s.date) +
-         ",\"reason\":" + json_quote(s.reason) + ",\"dreams\":" + std::to_string(s.dreams) + "}";
+void add_snapshot(JsonBuilder* builder, const SnapshotInfo& s) {
+  json_builder_begin_object(builder);
+  json_add_text(builder, "name", s.name);
+  json_add_text(builder, "date", s.date);
+  json_add_text(builder, "reason", s.reason);
+  json_builder_set_member_name(builder, "dreams");
+  json_builder_add_int_value(builder, s.dreams);
+  json_builder_end_object(builder);
 }
 
 std::vector<SnapshotInfo> read_snapshots(const std::string& folder) {
@@ -248,9 +254,9 @@ void JournalKeeping::take_daily_snapshot() {
   DateTime when(now());
   g_autofree gchar* today = g_date_time_format(when.get(), "%Y-%m-%d");
   for (const SnapshotInfo& s : read_snapshots(snapshots_dir_)) {
-    if (s.reason == "diaria" && s.date.compare(0, 10, today) == 0) return;
+    if (s.reason == kDailyReason && s.date.compare(0, 10, today) == 0) return;
   }
-  StoreResult made = make_snapshot("diaria");
+  StoreResult made = make_snapshot(kDailyReason);
   if (!made.ok()) g_warning("No se pudo hacer la copia diaria del diario: %s", made.error().c_str());
 }
 
@@ -333,8 +339,9 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
     remove_snapshot_file(old_path);
   }
 
-  SnapshotInfo made = *parse_snapshot_name(name);
-  return StoreResult::found(snapshot_json(made));
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  add_snapshot(json, *parse_snapshot_name(name));
+  return StoreResult::found(json_text(json));
 }
 
 StoreResult JournalKeeping::status() const {
@@ -342,16 +349,21 @@ StoreResult JournalKeeping::status() const {
                       : state_ == State::SetAside ? "setAside"
                       : state_ == State::ReadOnly ? "readOnly"
                                                   : "unusable";
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  json_builder_begin_object(json);
+  json_add_text(json, "state", state);
   g_autofree gchar* shown_path = g_filename_display_name(path_.c_str());
-  std::string json = std::string("{\"state\":\"") + state + "\",\"journal\":" + json_quote(shown_path);
+  json_add_text(json, "journal", shown_path);
   if (set_aside_path_.empty()) {
-    json += ",\"aside\":null";
+    json_builder_set_member_name(json, "aside");
+    json_builder_add_null_value(json);
   } else {
     g_autofree gchar* shown_aside = g_filename_display_name(set_aside_path_.c_str());
-    json += ",\"aside\":" + json_quote(shown_aside);
+    json_add_text(json, "aside", shown_aside);
   }
-  json += ",\"reason\":" + json_quote(state_reason_) + "}";
-  return StoreResult::found(std::move(json));
+  json_add_text(json, "reason", state_reason_);
+  json_builder_end_object(json);
+  return StoreResult::found(json_text(json));
 }
 
 StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view value) {
@@ -376,25 +388,27 @@ StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view v
     if (g_file_test(path, G_FILE_TEST_EXISTS)) continue;
     if (!write_new_file_synced(path, value, error)) break;
     g_autofree gchar* shown = g_filename_display_name(path);
-    return StoreResult::found("{\"path\":" + json_quote(shown) + "}");
+    g_autoptr(JsonBuilder) json = json_builder_new();
+    json_builder_begin_object(json);
+    json_add_text(json, "path", shown);
+    json_builder_end_object(json);
+    return StoreResult::found(json_text(json));
   }
   return StoreResult::failed(action + error);
 }
 
 StoreResult JournalKeeping::snapshot(std::string_view reason) {
-  if (reason != "importacion" && reason != "perfil")
+  if (reason != kImportReason && reason != kProfileReason)
     return StoreResult::failed("No se pudo hacer la copia automática del diario: motivo desconocido");
   return make_snapshot(reason);
 }
 
 StoreResult JournalKeeping::list_snapshots() const {
-  std::string json = "[";
-  for (const SnapshotInfo& s : read_snapshots(snapshots_dir_)) {
-    if (json.size() > 1) json += ',';
-    json += snapshot_json(s);
-  }
-  json += ']';
-  return StoreResult::found(std::move(json));
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  json_builder_begin_array(json);
+  for (const SnapshotInfo& s : read_snapshots(snapshots_dir_)) add_snapshot(json, s);
+  json_builder_end_array(json);
+  return StoreResult::found(json_text(json));
 }
 
 StoreResult JournalKeeping::restore(std::string_view name) {
@@ -411,7 +425,7 @@ StoreResult JournalKeeping::restore(std::string_view name) {
   if (!snapshot_is_sound(path, chosen->dreams, error)) return StoreResult::failed(action + error);
 
   // The journal as it is now becomes a snapshot of its own: the way back.
-  StoreResult undo = make_snapshot("restauracion");
+  StoreResult undo = make_snapshot(kRestoreReason);
   if (!undo.ok()) return StoreResult::failed(action + undo.error());
   Connection source;
   int rc = sqlite3_open_v2(path, &source.db, SQLITE_OPEN_READONLY, nullptr);
@@ -430,7 +444,12 @@ StoreResult JournalKeeping::restore(std::string_view name) {
         describe_store_failure("No se pudo restaurar la copia", rc, sqlite3_errmsg(db_)));
   // The copy was kept without its log; the journal goes on with one.
   sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  return undo;
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  json_builder_begin_object(json);
+  json_builder_set_member_name(json, "undo");
+  json_builder_add_value(json, json_from_string(undo.value()->c_str(), nullptr));
+  json_builder_end_object(json);
+  return StoreResult::found(json_text(json));
 }
 
 bool JournalKeeping::remove_kept_copies(std::string& error) {

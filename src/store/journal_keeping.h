@@ -70,8 +70,8 @@ class JournalKeeping {
   // journal holds anything). Failures are logged: the journal goes on.
   void take_daily_snapshot();
   // Puts the named snapshot's pages into the journal, after taking a
-  // snapshot of the present state; gives that snapshot's JSON text. The
-  // caller keeps whatever must outlive the restore (the draft).
+  // snapshot of the present state; gives {undo: that snapshot}. The caller
+  // keeps whatever must outlive the restore (the draft).
   StoreResult restore(std::string_view name);
   // Removes every snapshot, set-aside value and set-aside journal.
   bool remove_kept_copies(std::string& error);

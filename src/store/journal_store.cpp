@@ -1,12 +1,15 @@
 #include "store/journal_store.h"
 
 #include "store/journal_file.h"
+#include "store/transaction.h"
 
 #include <glib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 #include <utility>
 
 namespace velune {
@@ -22,8 +25,6 @@ constexpr const char* kStaleList =
     "hay que guardarla entera";
 // Where the editor keeps the dream being written.
 constexpr std::string_view kDraftKey = "dj_draft";
-constexpr const char* kBrokenList =
-    "No se pudo leer del diario: falta un elemento de la lista guardada";
 
 // Another window of the app may hold the write lock for a moment; waiting a
 // little is better than failing the user's save.
@@ -152,15 +153,17 @@ int JournalStore::open_connection(std::string& error) {
       "CREATE TABLE IF NOT EXISTS entries ("
       " key TEXT PRIMARY KEY NOT NULL,"
       " value TEXT NOT NULL)",
-      // A list kept as rows: its order as comma-separated row ids, and one
-      // row per record, so a save rewrites only the records that changed.
+      // A list kept as rows: its key in `lists` (a list may be empty), and
+      // one row per record with its place in the list, so a save rewrites
+      // only the records that changed. Places only grow along the list;
+      // they need not be consecutive.
       "CREATE TABLE IF NOT EXISTS lists ("
-      " key TEXT PRIMARY KEY NOT NULL,"
-      " rows TEXT NOT NULL)",
+      " key TEXT PRIMARY KEY NOT NULL)",
       "CREATE TABLE IF NOT EXISTS list_rows ("
       " key TEXT NOT NULL,"
       " row TEXT NOT NULL,"
       " value TEXT NOT NULL,"
+      " position INTEGER NOT NULL,"
       " PRIMARY KEY (key, row))",
   };
   for (const char* sql : kSetup) {
@@ -170,6 +173,11 @@ int JournalStore::open_connection(std::string& error) {
       close();
       return rc;
     }
+  }
+  if ((rc = upgrade_lists()) != SQLITE_OK) {
+    error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+    close();
+    return rc;
   }
   // Marks the file as a journal of this program (a new one, or one made
   // before the mark existed), so another program's file is never taken for
@@ -194,17 +202,20 @@ int JournalStore::open_connection(std::string& error) {
        "INSERT INTO entries (key, value) VALUES (?1, ?2)"
        " ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
       {&remove_stmt_, "DELETE FROM entries WHERE key = ?1"},
-      {&list_order_stmt_, "SELECT rows FROM lists WHERE key = ?1"},
-      {&list_row_stmt_, "SELECT value FROM list_rows WHERE key = ?1 AND row = ?2"},
-      {&list_ids_stmt_, "SELECT row FROM list_rows WHERE key = ?1"},
+      {&list_exists_stmt_, "SELECT 1 FROM lists WHERE key = ?1"},
+      {&list_rows_stmt_, "SELECT row, value FROM list_rows WHERE key = ?1 ORDER BY position"},
+      {&list_count_stmt_, "SELECT count(*) FROM list_rows WHERE key = ?1"},
+      {&list_part_stmt_,
+       "SELECT row, value FROM list_rows WHERE key = ?1 ORDER BY position LIMIT ?2 OFFSET ?3"},
+      {&list_positions_stmt_, "SELECT row, position FROM list_rows WHERE key = ?1"},
       {&list_update_stmt_, "UPDATE list_rows SET value = ?3 WHERE key = ?1 AND row = ?2"},
       {&list_upsert_stmt_,
-       "INSERT INTO list_rows (key, row, value) VALUES (?1, ?2, ?3)"
-       " ON CONFLICT (key, row) DO UPDATE SET value = excluded.value"},
+       "INSERT INTO list_rows (key, row, value, position) VALUES (?1, ?2, ?3, ?4)"
+       " ON CONFLICT (key, row) DO UPDATE SET value = excluded.value,"
+       " position = excluded.position"},
+      {&list_move_stmt_, "UPDATE list_rows SET position = ?3 WHERE key = ?1 AND row = ?2"},
       {&list_delete_row_stmt_, "DELETE FROM list_rows WHERE key = ?1 AND row = ?2"},
-      {&list_set_order_stmt_,
-       "INSERT INTO lists (key, rows) VALUES (?1, ?2)"
-       " ON CONFLICT (key) DO UPDATE SET rows = excluded.rows"},
+      {&list_mark_stmt_, "INSERT INTO lists (key) VALUES (?1) ON CONFLICT (key) DO NOTHING"},
       {&list_drop_rows_stmt_, "DELETE FROM list_rows WHERE key = ?1"},
       {&list_drop_order_stmt_, "DELETE FROM lists WHERE key = ?1"},
   };
@@ -285,9 +296,11 @@ bool JournalStore::passes_quick_check() {
 void JournalStore::close() noexcept {
   keeping_.attach(nullptr);
   for (sqlite3_stmt** stmt :
-       {&get_stmt_, &set_stmt_, &remove_stmt_, &list_order_stmt_, &list_row_stmt_,
-        &list_ids_stmt_, &list_update_stmt_, &list_upsert_stmt_, &list_delete_row_stmt_,
-        &list_set_order_stmt_, &list_drop_rows_stmt_, &list_drop_order_stmt_}) {
+       {&get_stmt_, &set_stmt_, &remove_stmt_, &list_exists_stmt_, &list_rows_stmt_,
+        &list_count_stmt_, &list_part_stmt_,
+        &list_positions_stmt_, &list_update_stmt_, &list_upsert_stmt_, &list_move_stmt_,
+        &list_delete_row_stmt_, &list_mark_stmt_, &list_drop_rows_stmt_,
+        &list_drop_order_stmt_}) {
     sqlite3_finalize(*stmt);
     *stmt = nullptr;
   }
@@ -313,6 +326,51 @@ std::string column_text(sqlite3_stmt* stmt, int column) {
   const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, column));
   const int size = sqlite3_column_bytes(stmt, column);
   return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+// Places handed out when a list is numbered afresh: room for many records
+// to come between two neighbours without renumbering.
+constexpr sqlite3_int64 kPositionGap = 1024;
+
+// The places of `order`'s rows: a stored row keeps its own while the places
+// kept still grow along the new order, and the new rows take places between
+// their neighbours. When that cannot be (rows moved, or no room between
+// two), the whole list is numbered afresh.
+std::vector<sqlite3_int64> list_positions(
+    const std::vector<std::string>& order,
+    const std::unordered_map<std::string, sqlite3_int64>& stored) {
+  std::vector<sqlite3_int64> positions(order.size());
+  bool fits = !stored.empty();
+  sqlite3_int64 previous = 0;
+  bool has_previous = false;
+  for (size_t i = 0; fits && i < order.size();) {
+    const auto kept = stored.find(order[i]);
+    if (kept != stored.end()) {
+      if (has_previous && kept->second <= previous) fits = false;
+      positions[i++] = previous = kept->second;
+      has_previous = true;
+      continue;
+    }
+    // A run of new rows, up to the next stored one (or the end).
+    size_t end = i;
+    while (end < order.size() && !stored.count(order[end])) ++end;
+    const auto count = static_cast<sqlite3_int64>(end - i);
+    const bool has_next = end < order.size();
+    const sqlite3_int64 next = has_next ? stored.at(order[end]) : 0;
+    const sqlite3_int64 low = has_previous ? previous : (has_next ? next : 0) - (count + 1) * kPositionGap;
+    const sqlite3_int64 high = has_next ? next : low + (count + 1) * kPositionGap;
+    if (high - low <= count) {
+      fits = false;
+      break;
+    }
+    for (sqlite3_int64 k = 1; k <= count; ++k) positions[i + k - 1] = low + (high - low) * k / (count + 1);
+    previous = positions[end - 1];
+    has_previous = true;
+    i = end;
+  }
+  if (!fits)
+    for (size_t i = 0; i < order.size(); ++i) positions[i] = sqlite3_int64(i) * kPositionGap;
+  return positions;
 }
 
 }  // namespace
@@ -376,65 +434,54 @@ StoreResult JournalStore::read(std::string_view key, bool with_rows, const ListP
   }
 
   // Both reads see one snapshot of the file, even if a write comes between.
-  int rc = exec("BEGIN");
-  if (rc != SQLITE_OK) return failure(kReadAction, rc);
-  auto finish = [this](StoreResult result) {
-    exec("COMMIT");
-    return result;
-  };
-  std::string order;
+  Transaction reading(db_, Transaction::Kind::Read);
+  if (reading.begun() != SQLITE_OK) return failure(kReadAction, reading.begun());
   {
-    StatementUse use(list_order_stmt_);
-    rc = bind_text(list_order_stmt_, 1, key);
-    if (rc != SQLITE_OK) return finish(failure(kReadAction, rc));
-    rc = sqlite3_step(list_order_stmt_);
-    if (rc == SQLITE_DONE) return finish(StoreResult::absent());
-    if (rc != SQLITE_ROW) return finish(failure(kReadAction, rc));
-    order = column_text(list_order_stmt_, 0);
+    StatementUse use(list_exists_stmt_);
+    int rc = bind_text(list_exists_stmt_, 1, key);
+    if (rc != SQLITE_OK) return failure(kReadAction, rc);
+    rc = sqlite3_step(list_exists_stmt_);
+    if (rc == SQLITE_DONE) return StoreResult::absent();
+    if (rc != SQLITE_ROW) return failure(kReadAction, rc);
   }
-  // A part keeps only the ids from its first to its last record.
-  size_t part_start = 0, total = 0;
+  // A part is the records [start, end) of the list in its order: the count
+  // of the whole list gives where they lie, and the ordered read skips to
+  // them.
+  size_t part_start = 0, part_end = 0, total = 0;
+  sqlite3_stmt* rows_stmt = list_rows_stmt_;
   if (part) {
-    std::vector<size_t> starts;
-    for (size_t at = 0; at < order.size();) {
-      starts.push_back(at);
-      const size_t comma = order.find(',', at);
-      at = comma == std::string::npos ? order.size() : comma + 1;
-    }
-    total = starts.size();
-    const size_t end = part->end ? std::min(*part->end, total) : total;
-    part_start = end - std::min(part->count, end);
-    if (part_start == end) {
-      order.clear();
-    } else {
-      const size_t from = starts[part_start];
-      const size_t to = end < total ? starts[end] - 1 : order.size();
-      order = order.substr(from, to - from);
-    }
+    StatementUse use(list_count_stmt_);
+    int rc = bind_text(list_count_stmt_, 1, key);
+    if (rc != SQLITE_OK) return failure(kReadAction, rc);
+    rc = sqlite3_step(list_count_stmt_);
+    if (rc != SQLITE_ROW) return failure(kReadAction, rc);
+    total = size_t(sqlite3_column_int64(list_count_stmt_, 0));
+    part_end = part->end ? std::min(*part->end, total) : total;
+    part_start = part_end - std::min(part->count, part_end);
+    rows_stmt = list_part_stmt_;
   }
   std::string whole = "[";
-  size_t start = 0;
-  while (start < order.size()) {
-    size_t end = order.find(',', start);
-    if (end == std::string::npos) end = order.size();
-    const std::string_view id(order.data() + start, end - start);
-    StatementUse use(list_row_stmt_);
-    rc = bind_text(list_row_stmt_, 1, key);
-    if (rc == SQLITE_OK) rc = bind_text(list_row_stmt_, 2, id);
-    if (rc != SQLITE_OK) return finish(failure(kReadAction, rc));
-    rc = sqlite3_step(list_row_stmt_);
-    if (rc == SQLITE_DONE) return finish(StoreResult::failed(kBrokenList));
-    if (rc != SQLITE_ROW) return finish(failure(kReadAction, rc));
-    if (whole.size() > 1) whole += ',';
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(list_row_stmt_, 0));
-    whole.append(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(list_row_stmt_, 0)));
-    start = end + 1;
+  std::string order;
+  StatementUse use(rows_stmt);
+  int rc = bind_text(rows_stmt, 1, key);
+  if (rc == SQLITE_OK && part) rc = sqlite3_bind_int64(rows_stmt, 2, sqlite3_int64(part_end - part_start));
+  if (rc == SQLITE_OK && part) rc = sqlite3_bind_int64(rows_stmt, 3, sqlite3_int64(part_start));
+  if (rc != SQLITE_OK) return failure(kReadAction, rc);
+  while ((rc = sqlite3_step(rows_stmt)) == SQLITE_ROW) {
+    if (whole.size() > 1) {
+      whole += ',';
+      order += ',';
+    }
+    const auto* id = static_cast<const char*>(sqlite3_column_blob(rows_stmt, 0));
+    order.append(id ? id : "", static_cast<size_t>(sqlite3_column_bytes(rows_stmt, 0)));
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(rows_stmt, 1));
+    whole.append(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(rows_stmt, 1)));
   }
+  if (rc != SQLITE_DONE) return failure(kReadAction, rc);
   whole += ']';
-  if (part)
-    return finish(StoreResult::found_part(std::move(whole), std::move(order), part_start, total));
-  if (with_rows) return finish(StoreResult::found_list(std::move(whole), std::move(order)));
-  return finish(StoreResult::found(std::move(whole)));
+  if (part) return StoreResult::found_part(std::move(whole), std::move(order), part_start, total);
+  if (with_rows) return StoreResult::found_list(std::move(whole), std::move(order));
+  return StoreResult::found(std::move(whole));
 }
 
 int JournalStore::drop_list(std::string_view key) {
@@ -449,21 +496,17 @@ int JournalStore::drop_list(std::string_view key) {
 
 StoreResult JournalStore::set(std::string_view key, std::string_view value) {
   if (!db_) return StoreResult::failed(keeping_.open_error());
-  int rc = exec("BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
-  rc = drop_list(key);
+  Transaction writing(db_, Transaction::Kind::Write);
+  int rc = writing.begun();
+  if (rc == SQLITE_OK) rc = drop_list(key);
   if (rc == SQLITE_OK) {
     StatementUse use(set_stmt_);
     rc = bind_text(set_stmt_, 1, key);
     if (rc == SQLITE_OK) rc = bind_text(set_stmt_, 2, value);
     if (rc == SQLITE_OK) rc = step_done(set_stmt_);
   }
-  if (rc == SQLITE_OK) rc = exec("COMMIT");
-  if (rc != SQLITE_OK) {
-    StoreResult result = failure(kSaveAction, rc);
-    exec("ROLLBACK");
-    return result;
-  }
+  if (rc == SQLITE_OK) rc = writing.commit();
+  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   return StoreResult::done();
 }
 
@@ -472,14 +515,12 @@ StoreResult JournalStore::set_list(std::string_view key, const ListPatch& patch)
   for (const auto& [id, value] : patch.put) {
     if (!is_valid_row_id(id)) return StoreResult::failed(kStaleList);
   }
-  int rc = exec("BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  Transaction writing(db_, Transaction::Kind::Write);
+  if (writing.begun() != SQLITE_OK) return failure(kSaveAction, writing.begun());
   StoreResult result = apply_list(key, patch);
-  if (result.ok()) {
-    rc = exec("COMMIT");
-    if (rc != SQLITE_OK) result = failure(kSaveAction, rc);
-  }
-  if (!result.ok()) exec("ROLLBACK");
+  if (!result.ok()) return result;
+  const int rc = writing.commit();
+  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   return result;
 }
 
@@ -489,10 +530,10 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
     // Only records that changed: the key must hold a list, and each record
     // must be one the list already holds.
     {
-      StatementUse use(list_order_stmt_);
-      rc = bind_text(list_order_stmt_, 1, key);
+      StatementUse use(list_exists_stmt_);
+      rc = bind_text(list_exists_stmt_, 1, key);
       if (rc != SQLITE_OK) return failure(kSaveAction, rc);
-      rc = sqlite3_step(list_order_stmt_);
+      rc = sqlite3_step(list_exists_stmt_);
       if (rc == SQLITE_DONE) return StoreResult::failed(kStaleList);
       if (rc != SQLITE_ROW) return failure(kSaveAction, rc);
     }
@@ -511,55 +552,67 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
   const std::vector<std::string>& order = *patch.order;
   std::unordered_set<std::string_view> wanted;
   wanted.reserve(order.size());
-  std::string joined;
   for (const std::string& id : order) {
     if (!is_valid_row_id(id) || !wanted.insert(id).second) return StoreResult::failed(kStaleList);
-    if (!joined.empty()) joined += ',';
-    joined += id;
   }
-  std::unordered_set<std::string_view> put_ids;
+  std::unordered_map<std::string_view, std::string_view> put_values;
   for (const auto& [id, value] : patch.put) {
     if (!wanted.count(id)) return StoreResult::failed(kStaleList);
-    put_ids.insert(id);
+    put_values[id] = value;
   }
 
   // Rows the new order leaves out are dropped; ids it names must exist.
-  std::vector<std::string> stored;
+  std::unordered_map<std::string, sqlite3_int64> stored;
   {
-    StatementUse use(list_ids_stmt_);
-    rc = bind_text(list_ids_stmt_, 1, key);
+    StatementUse use(list_positions_stmt_);
+    rc = bind_text(list_positions_stmt_, 1, key);
     if (rc != SQLITE_OK) return failure(kSaveAction, rc);
-    while ((rc = sqlite3_step(list_ids_stmt_)) == SQLITE_ROW)
-      stored.push_back(column_text(list_ids_stmt_, 0));
+    while ((rc = sqlite3_step(list_positions_stmt_)) == SQLITE_ROW)
+      stored.emplace(column_text(list_positions_stmt_, 0),
+                     sqlite3_column_int64(list_positions_stmt_, 1));
     if (rc != SQLITE_DONE) return failure(kSaveAction, rc);
   }
-  size_t kept = 0;
-  for (const std::string& id : stored) {
-    if (wanted.count(id)) {
-      if (!put_ids.count(id)) ++kept;
+  for (auto it = stored.begin(); it != stored.end();) {
+    if (wanted.count(it->first)) {
+      ++it;
       continue;
     }
     StatementUse use(list_delete_row_stmt_);
     rc = bind_text(list_delete_row_stmt_, 1, key);
-    if (rc == SQLITE_OK) rc = bind_text(list_delete_row_stmt_, 2, id);
+    if (rc == SQLITE_OK) rc = bind_text(list_delete_row_stmt_, 2, it->first);
     if (rc == SQLITE_OK) rc = step_done(list_delete_row_stmt_);
     if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+    it = stored.erase(it);
   }
-  if (kept + put_ids.size() != wanted.size()) return StoreResult::failed(kStaleList);
+  for (const std::string& id : order) {
+    if (!stored.count(id) && !put_values.count(id)) return StoreResult::failed(kStaleList);
+  }
 
-  for (const auto& [id, value] : patch.put) {
-    StatementUse use(list_upsert_stmt_);
-    rc = bind_text(list_upsert_stmt_, 1, key);
-    if (rc == SQLITE_OK) rc = bind_text(list_upsert_stmt_, 2, id);
-    if (rc == SQLITE_OK) rc = bind_text(list_upsert_stmt_, 3, value);
-    if (rc == SQLITE_OK) rc = step_done(list_upsert_stmt_);
+  // Each record keeps its place where the order allows, so appending or
+  // removing a dream moves no other row.
+  const std::vector<sqlite3_int64> positions = list_positions(order, stored);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const std::string& id = order[i];
+    const auto put = put_values.find(id);
+    const auto old = stored.find(id);
+    if (put == put_values.end() && old->second == positions[i]) continue;
+    sqlite3_stmt* stmt = put != put_values.end() ? list_upsert_stmt_ : list_move_stmt_;
+    StatementUse use(stmt);
+    rc = bind_text(stmt, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(stmt, 2, id);
+    if (put != put_values.end()) {
+      if (rc == SQLITE_OK) rc = bind_text(stmt, 3, put->second);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 4, positions[i]);
+    } else if (rc == SQLITE_OK) {
+      rc = sqlite3_bind_int64(stmt, 3, positions[i]);
+    }
+    if (rc == SQLITE_OK) rc = step_done(stmt);
     if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   }
   {
-    StatementUse use(list_set_order_stmt_);
-    rc = bind_text(list_set_order_stmt_, 1, key);
-    if (rc == SQLITE_OK) rc = bind_text(list_set_order_stmt_, 2, joined);
-    if (rc == SQLITE_OK) rc = step_done(list_set_order_stmt_);
+    StatementUse use(list_mark_stmt_);
+    rc = bind_text(list_mark_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = step_done(list_mark_stmt_);
     if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   }
   // The list replaces a plain text stored under the same key.
@@ -570,65 +623,111 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
   return StoreResult::done();
 }
 
+int JournalStore::upgrade_lists() {
+  // A journal of the first layout kept each list's order as one text of row
+  // ids; the rows get their places from it, in one transaction, and rows
+  // the order did not name (which no reader could reach) go.
+  sqlite3_stmt* probe = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db_, "SELECT count(*) FROM pragma_table_info('list_rows') WHERE name = 'position'", -1,
+      &probe, nullptr);
+  bool current = false;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(probe)) == SQLITE_ROW) {
+    current = sqlite3_column_int(probe, 0) == 1;
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(probe);
+  if (rc != SQLITE_OK || current) return rc;
+
+  Transaction writing(db_, Transaction::Kind::Write);
+  rc = writing.begun();
+  if (rc == SQLITE_OK)
+    rc = exec("ALTER TABLE list_rows ADD COLUMN position INTEGER NOT NULL DEFAULT -1");
+  sqlite3_stmt* lists = nullptr;
+  sqlite3_stmt* place = nullptr;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db_, "SELECT key, rows FROM lists", -1, &lists, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db_, "UPDATE list_rows SET position = ?3 WHERE key = ?1 AND row = ?2",
+                            -1, &place, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(lists)) == SQLITE_ROW) {
+    const std::string key = column_text(lists, 0);
+    const std::string order = column_text(lists, 1);
+    sqlite3_int64 index = 0;
+    for (size_t start = 0; rc == SQLITE_ROW && start < order.size();) {
+      size_t end = order.find(',', start);
+      if (end == std::string::npos) end = order.size();
+      sqlite3_reset(place);
+      rc = bind_text(place, 1, key);
+      if (rc == SQLITE_OK) rc = bind_text(place, 2, std::string_view(order).substr(start, end - start));
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int64(place, 3, index++ * kPositionGap);
+      if (rc == SQLITE_OK) rc = step_done(place);
+      if (rc == SQLITE_OK) rc = SQLITE_ROW;
+      start = end + 1;
+    }
+    if (rc == SQLITE_ROW) rc = SQLITE_OK;
+  }
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  sqlite3_finalize(lists);
+  sqlite3_finalize(place);
+  if (rc == SQLITE_OK)
+    rc = exec(
+        "DELETE FROM list_rows WHERE position < 0;"
+        "CREATE TABLE lists_by_key (key TEXT PRIMARY KEY NOT NULL);"
+        "INSERT INTO lists_by_key (key) SELECT key FROM lists;"
+        "DROP TABLE lists;"
+        "ALTER TABLE lists_by_key RENAME TO lists;");
+  if (rc == SQLITE_OK) {
+    const std::string version = "PRAGMA user_version = " + std::to_string(kJournalSchemaVersion);
+    rc = exec(version.c_str());
+  }
+  if (rc == SQLITE_OK) rc = writing.commit();
+  return rc;
+}
+
 StoreResult JournalStore::set_many(
     const std::vector<std::pair<std::string, std::string>>& entries) {
   if (!db_) return StoreResult::failed(keeping_.open_error());
-  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
-  for (const auto& [key, value] : entries) {
+  Transaction writing(db_, Transaction::Kind::Write);
+  int rc = writing.begun();
+  for (size_t i = 0; rc == SQLITE_OK && i < entries.size(); ++i) {
+    const auto& [key, value] = entries[i];
     // A plain text replaces a list kept as rows under the same key.
     rc = drop_list(key);
-    if (rc != SQLITE_OK) {
-      StoreResult failed = failure(kSaveAction, rc);
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return failed;
-    }
+    if (rc != SQLITE_OK) break;
     StatementUse use(set_stmt_);
     rc = bind_text(set_stmt_, 1, key);
     if (rc == SQLITE_OK) rc = bind_text(set_stmt_, 2, value);
-    if (rc == SQLITE_OK) rc = sqlite3_step(set_stmt_);
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-      StoreResult failed = failure(kSaveAction, rc);
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return failed;
-    }
+    if (rc == SQLITE_OK) rc = step_done(set_stmt_);
   }
-  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    StoreResult failed = failure(kSaveAction, rc);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return failed;
-  }
+  if (rc == SQLITE_OK) rc = writing.commit();
+  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   return StoreResult::done();
 }
 
 StoreResult JournalStore::remove(std::string_view key) {
   if (!db_) return StoreResult::failed(keeping_.open_error());
-  int rc = exec("BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) return failure(kRemoveAction, rc);
-  rc = drop_list(key);
+  Transaction writing(db_, Transaction::Kind::Write);
+  int rc = writing.begun();
+  if (rc == SQLITE_OK) rc = drop_list(key);
   if (rc == SQLITE_OK) {
     StatementUse use(remove_stmt_);
     rc = bind_text(remove_stmt_, 1, key);
     if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
   }
-  if (rc == SQLITE_OK) rc = exec("COMMIT");
-  if (rc != SQLITE_OK) {
-    StoreResult result = failure(kRemoveAction, rc);
-    exec("ROLLBACK");
-    return result;
-  }
+  if (rc == SQLITE_OK) rc = writing.commit();
+  if (rc != SQLITE_OK) return failure(kRemoveAction, rc);
   return StoreResult::done();
 }
 
 StoreResult JournalStore::clear() {
   if (!db_) return StoreResult::failed(keeping_.open_error());
-  const int rc = exec(
-      "BEGIN IMMEDIATE; DELETE FROM entries; DELETE FROM lists; DELETE FROM list_rows; COMMIT");
-  if (rc != SQLITE_OK) {
-    StoreResult result = failure(kClearAction, rc);
-    exec("ROLLBACK");
-    return result;
+  {
+    Transaction writing(db_, Transaction::Kind::Write);
+    int rc = writing.begun();
+    if (rc == SQLITE_OK) rc = exec("DELETE FROM entries; DELETE FROM lists; DELETE FROM list_rows");
+    if (rc == SQLITE_OK) rc = writing.commit();
+    if (rc != SQLITE_OK) return failure(kClearAction, rc);
   }
   // Emptied means emptied: the pages the rows lived on are overwritten, and
   // no snapshot or set-aside copy keeps what the user asked to erase.
@@ -666,12 +765,15 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
   // it is now rather than come back as it was then.
   StoreResult draft = get(kDraftKey);
   if (!draft.ok()) return StoreResult::failed("No se pudo restaurar la copia: " + draft.error());
-  StoreResult undo = keeping_.restore(name);
-  if (!undo.ok()) return undo;
+  StoreResult restored = keeping_.restore(name);
+  if (!restored.ok()) return restored;
+  // A snapshot made by an earlier version has that version's layout.
+  if (const int rc = upgrade_lists(); rc != SQLITE_OK)
+    return failure("No se pudo restaurar la copia", rc);
   const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
   if (!kept.ok())
     g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().c_str());
-  return StoreResult::found("{\"undo\":" + *undo.value() + "}");
+  return restored;
 }
 
 std::optional<std::string> JournalStore::pragma_for_testing(std::string_view name) {

@@ -103,6 +103,8 @@ class JournalStore {
   int exec(const char* sql);
   int drop_list(std::string_view key);
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
+  // Brings a journal of an earlier layout to the present one.
+  int upgrade_lists();
 
   std::string path_;
   // While the journal can only be read: the private folder holding the copy
@@ -114,13 +116,16 @@ class JournalStore {
   sqlite3_stmt* get_stmt_ = nullptr;
   sqlite3_stmt* set_stmt_ = nullptr;
   sqlite3_stmt* remove_stmt_ = nullptr;
-  sqlite3_stmt* list_order_stmt_ = nullptr;
-  sqlite3_stmt* list_row_stmt_ = nullptr;
-  sqlite3_stmt* list_ids_stmt_ = nullptr;
+  sqlite3_stmt* list_exists_stmt_ = nullptr;
+  sqlite3_stmt* list_rows_stmt_ = nullptr;
+  sqlite3_stmt* list_count_stmt_ = nullptr;
+  sqlite3_stmt* list_part_stmt_ = nullptr;
+  sqlite3_stmt* list_positions_stmt_ = nullptr;
   sqlite3_stmt* list_update_stmt_ = nullptr;
   sqlite3_stmt* list_upsert_stmt_ = nullptr;
+  sqlite3_stmt* list_move_stmt_ = nullptr;
   sqlite3_stmt* list_delete_row_stmt_ = nullptr;
-  sqlite3_stmt* list_set_order_stmt_ = nullptr;
+  sqlite3_stmt* list_mark_stmt_ = nullptr;
   sqlite3_stmt* list_drop_rows_stmt_ = nullptr;
   sqlite3_stmt* list_drop_order_stmt_ = nullptr;
 };

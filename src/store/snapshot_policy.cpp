@@ -36,7 +36,7 @@ std::pair<int, int> iso_week(const GDate& date) {
 }  // namespace
 
 bool is_snapshot_reason(std::string_view reason) {
-  for (const char* known : kSnapshotReasons)
+  for (std::string_view known : kSnapshotReasons)
     if (reason == known) return true;
   return false;
 }

@@ -11,9 +11,14 @@
 
 namespace velune {
 
-// Why a snapshot was made; the word is part of its file name.
-inline constexpr const char* kSnapshotReasons[] = {"diaria", "importacion", "perfil",
-                                                   "restauracion"};
+// Why a snapshot was made; the word is part of its file name. The page asks
+// for the import and profile ones; the store takes the others itself.
+inline constexpr std::string_view kDailyReason = "diaria";
+inline constexpr std::string_view kImportReason = "importacion";
+inline constexpr std::string_view kProfileReason = "perfil";
+inline constexpr std::string_view kRestoreReason = "restauracion";
+inline constexpr std::string_view kSnapshotReasons[] = {kDailyReason, kImportReason,
+                                                        kProfileReason, kRestoreReason};
 bool is_snapshot_reason(std::string_view reason);
 
 struct SnapshotInfo {

@@ -1,6 +1,5 @@
 #include "store/store_request.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,8 +7,6 @@
 namespace velune {
 
 namespace {
-
-constexpr std::string_view kRefused = "Petición al diario rechazada: ";
 
 // JavaScriptCore turns a text into UTF-8 by stopping at the first lone
 // surrogate, so a malformed text would arrive cut short and be stored as if
@@ -43,18 +40,17 @@ TextError read_text(JSCValue* value, std::string& out) {
   return TextError::None;
 }
 
-// Says, after kRefused, what is wrong with the text field `label`.
+// Says, after kRefusedText, what is wrong with the text field `label`.
 std::string text_error(TextError problem, const std::string& label) {
   switch (problem) {
     case TextError::None:
       break;
     case TextError::NotText:
-      return label + " debe ser un texto";
+      return label + std::string(kNotTextText);
     case TextError::TooBig:
-      return label + " es demasiado grande (más de " +
-             std::to_string(kMaxStoreText / (1024 * 1024)) + " MB)";
+      return label + too_big_text();
     case TextError::LoneSurrogate:
-      return label + " contiene un carácter no válido (un sustituto UTF-16 suelto)";
+      return label + std::string(kLoneSurrogateText);
   }
   return {};
 }
@@ -63,7 +59,7 @@ bool text_field(JSCValue* object, const char* name, std::string& out, std::strin
   g_autoptr(JSCValue) property = jsc_value_object_get_property(object, name);
   const TextError problem = read_text(property, out);
   if (problem == TextError::None) return true;
-  error = std::string(kRefused) + text_error(problem, std::string("«") + name + "»");
+  error = std::string(kRefusedText) + text_error(problem, std::string("«") + name + "»");
   return false;
 }
 
@@ -90,7 +86,7 @@ bool parse_put(JSCValue* message, ListPatch& patch, std::string& error) {
     return false;
   std::vector<std::string> ids;
   if (!split_rows(ids_text, ids)) {
-    error = std::string(kRefused) + "«put» contiene una fila no válida";
+    error = std::string(kRefusedText) + "«put» contiene una fila no válida";
     return false;
   }
   patch.put.reserve(ids.size());
@@ -103,7 +99,7 @@ bool parse_put(JSCValue* message, ListPatch& patch, std::string& error) {
   }
   if (patch.put.size() != ids.size() || (ids.empty() && !texts.empty()) ||
       (!ids.empty() && start != texts.size() + 1)) {
-    error = std::string(kRefused) + "«texts» debe tener un texto por cada fila de «put»";
+    error = std::string(kRefusedText) + "«texts» debe tener un texto por cada fila de «put»";
     return false;
   }
   return true;
@@ -115,11 +111,11 @@ bool parse_order(JSCValue* message, ListPatch& patch, std::string& error) {
   std::string text;
   std::vector<std::string> ids;
   if (read_text(order, text) != TextError::None) {
-    error = std::string(kRefused) + "«order» debe ser un texto de filas separadas por comas";
+    error = std::string(kRefusedText) + "«order» debe ser un texto de filas separadas por comas";
     return false;
   }
   if (!split_rows(text, ids)) {
-    error = std::string(kRefused) + "«order» contiene una fila no válida";
+    error = std::string(kRefusedText) + "«order» contiene una fila no válida";
     return false;
   }
   patch.order = std::move(ids);
@@ -128,73 +124,50 @@ bool parse_order(JSCValue* message, ListPatch& patch, std::string& error) {
 
 }  // namespace
 
+std::string too_big_text() {
+  return " es demasiado grande (más de " + std::to_string(kMaxStoreText / (1024 * 1024)) + " MB)";
+}
+
 std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& error) {
   if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message) ||
       jsc_value_is_function(message)) {
-    error = std::string(kRefused) + "se esperaba un objeto";
+    error = std::string(kRefusedText) + "se esperaba un objeto";
     return std::nullopt;
   }
-  struct Shape {
-    std::string_view op;
-    StoreWorker::Kind kind;
-    bool key, value, list, entries;
-    // The one text field besides "op" that carries `value` for the keeping
-    // operations ("reason" of a snapshot, "name" of the one to restore).
-    std::string_view text = {};
-  };
-  static constexpr std::array<Shape, 13> kShapes{{
-      {"get", StoreWorker::Kind::Get, true, false, false, false},
-      {"getList", StoreWorker::Kind::GetList, true, false, false, false},
-      {"getListPart", StoreWorker::Kind::GetListPart, true, false, false, false, "part"},
-      {"set", StoreWorker::Kind::Set, true, true, false, false},
-      {"setList", StoreWorker::Kind::SetList, true, false, true, false},
-      {"setMany", StoreWorker::Kind::SetMany, false, false, false, true},
-      {"delete", StoreWorker::Kind::Remove, true, false, false, false},
-      {"clear", StoreWorker::Kind::Clear, false, false, false, false},
-      {"status", StoreWorker::Kind::Status, false, false, false, false},
-      {"setAside", StoreWorker::Kind::SetAside, true, false, false, false},
-      {"snapshot", StoreWorker::Kind::Snapshot, false, false, false, false, "reason"},
-      {"listSnapshots", StoreWorker::Kind::ListSnapshots, false, false, false, false},
-      {"restoreSnapshot", StoreWorker::Kind::RestoreSnapshot, false, false, false, false, "name"},
-  }};
   std::string op;
   g_autoptr(JSCValue) op_value = jsc_value_object_get_property(message, "op");
-  const bool op_is_text = read_text(op_value, op) == TextError::None;
-  const Shape* shape = nullptr;
-  for (const Shape& candidate : kShapes) {
-    if (op_is_text && op == candidate.op) shape = &candidate;
-  }
+  const StoreOperation* shape =
+      read_text(op_value, op) == TextError::None ? find_store_operation(op) : nullptr;
   if (!shape) {
-    error = std::string(kRefused) +
-            "«op» debe ser get, getList, getListPart, set, setList, setMany, delete, clear, status, "
-            "setAside, snapshot, listSnapshots o restoreSnapshot";
+    error = std::string(kRefusedText) + "«op» debe ser " + store_operation_names();
     return std::nullopt;
   }
 
   g_auto(GStrv) names = jsc_value_object_enumerate_properties(message);
   for (char** name = names; name && *name; ++name) {
     const std::string_view field = *name;
-    const bool allowed = field == "op" || (field == "key" && shape->key) ||
-                         (field == "value" && shape->value) ||
-                         ((field == "put" || field == "texts" || field == "order") && shape->list) ||
-                         (field == "entries" && shape->entries) ||
-                         (!shape->text.empty() && field == shape->text);
+    const bool allowed =
+        field == "op" || (!shape->key_field.empty() && field == shape->key_field) ||
+        (!shape->text_field.empty() && field == shape->text_field) ||
+        ((field == "put" || field == "texts" || field == "order") && shape->list_fields) ||
+        (field == "entries" && shape->entries_field);
     if (!allowed) {
-      error = std::string(kRefused) + "campo inesperado «" + std::string(field) + "» para " +
-              std::string(shape->op);
+      error = std::string(kRefusedText) + "campo inesperado «" + std::string(field) + "» para " +
+              std::string(shape->name);
       return std::nullopt;
     }
   }
 
-  StoreRequest request{shape->kind, {}, {}, {}, {}};
-  if (shape->key && !text_field(message, "key", request.key, error)) return std::nullopt;
-  if (shape->value && !text_field(message, "value", request.value, error)) return std::nullopt;
-  if (!shape->text.empty() &&
-      !text_field(message, std::string(shape->text).c_str(), request.value, error))
+  StoreRequest request;
+  request.operation = shape;
+  if (!shape->key_field.empty() && !text_field(message, "key", request.key, error))
     return std::nullopt;
-  if (shape->entries) {
+  if (!shape->text_field.empty() &&
+      !text_field(message, std::string(shape->text_field).c_str(), request.value, error))
+    return std::nullopt;
+  if (shape->entries_field) {
     g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "entries");
-    const std::string bad = std::string(kRefused) + "«entries» debe ser una lista de pares de textos";
+    const std::string bad = std::string(kRefusedText) + "«entries» debe ser una lista de pares de textos";
     if (!list || !jsc_value_is_array(list)) {
       error = bad;
       return std::nullopt;
@@ -212,7 +185,7 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
         g_autoptr(JSCValue) field = jsc_value_object_get_property_at_index(pair, part);
         const TextError problem = read_text(field, texts[part]);
         if (problem != TextError::None) {
-          error = std::string(kRefused) +
+          error = std::string(kRefusedText) +
                   text_error(problem, "«entries[" + std::to_string(i) + "][" +
                                           std::to_string(part) + "]»");
           return std::nullopt;
@@ -221,7 +194,7 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
       request.entries.emplace_back(std::move(texts[0]), std::move(texts[1]));
     }
   }
-  if (shape->list) {
+  if (shape->list_fields) {
     if (!parse_put(message, request.patch, error)) return std::nullopt;
     if (!parse_order(message, request.patch, error)) return std::nullopt;
   }

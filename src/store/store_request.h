@@ -6,40 +6,33 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "store/journal_store.h"
-#include "store/store_worker.h"
+#include "store/store_operations.h"
 
 namespace velune {
-
-struct StoreRequest {
-  StoreWorker::Kind kind;
-  std::string key;
-  std::string value;
-  ListPatch patch;
-  std::vector<std::pair<std::string, std::string>> entries;
-};
 
 // The largest text one message may carry in a single field, in UTF-8 bytes
 // and in UTF-16 units alike: far above a journal of 100,000 dreams (about
 // 160 MB of JSON). The page's wrapper refuses a longer text before posting.
 inline constexpr size_t kMaxStoreText = 256u * 1024 * 1024;
 
-// Accepts exactly these shapes, with texts for keys and values:
-//   {op: "get" | "getList" | "delete", key}
-//   {op: "getListPart", key, part: "END,COUNT"}  (part in `value`)
-//   {op: "set", key, value}
-//   {op: "setList", key, put: "row,row,...", texts: "text\ntext...",
-//    order?: "row,row,..." | null}
-//   {op: "setMany", entries: [[key, value], ...]}
-//   {op: "clear"}
-//   {op: "status"} | {op: "listSnapshots"}
-//   {op: "setAside", key}
-//   {op: "snapshot", reason}            (reason in `value`)
-//   {op: "restoreSnapshot", name}       (name in `value`)
-// Anything else is refused and `error` says, in Spanish, what was wrong. The
+// Texts of a refused request, said alike by the host and by the page's side
+// of the channel: the start of every refusal, and what can be wrong with a
+// text field (each follows the field's name).
+inline constexpr std::string_view kRefusedText = "Petición al diario rechazada: ";
+inline constexpr std::string_view kNotTextText = " debe ser un texto";
+inline constexpr std::string_view kLoneSurrogateText =
+    " contiene un carácter no válido (un sustituto UTF-16 suelto)";
+// " es demasiado grande (más de 256 MB)".
+std::string too_big_text();
+
+// Accepts exactly the shapes the table of operations declares, with texts
+// for keys and values; a list's changes arrive as put: "row,row,...",
+// texts: "text\ntext..." and order?: "row,row,..." | null, and setMany's
+// entries as [[key, value], ...]. Anything else is refused and `error` says, in Spanish, what was wrong. The
 // message comes from the untrusted web process: nothing in it is assumed.
 std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& error);
 

@@ -15,55 +15,9 @@ namespace velune {
 
 namespace {
 
-constexpr const char* kClosedMessage = "El diario ya está cerrado: la operación no se realizó";
 constexpr size_t kLargeOperation = 8u * 1024 * 1024;
-constexpr std::chrono::milliseconds kIdleBeforeSnapshot{1500};
 constexpr const char* kNoMemoryMessage =
     "No se pudo completar la operación del diario: no queda memoria libre";
-
-struct Operation {
-  StoreWorker::Kind kind;
-  std::string key;
-  std::string value;
-  ListPatch patch;
-  std::vector<std::pair<std::string, std::string>> entries;
-};
-
-StoreResult run_operation(JournalStore& store, const Operation& op) {
-  switch (op.kind) {
-    case StoreWorker::Kind::Get:
-      return store.get(op.key);
-    case StoreWorker::Kind::GetList:
-      return store.get_list(op.key);
-    case StoreWorker::Kind::GetListPart: {
-      ListPart part;
-      if (!parse_list_part(op.value, part))
-        return StoreResult::failed("Petición al diario rechazada: «part» debe ser «FIN,CUÁNTOS»");
-      return store.get_list_part(op.key, part);
-    }
-    case StoreWorker::Kind::Set:
-      return store.set(op.key, op.value);
-    case StoreWorker::Kind::SetList:
-      return store.set_list(op.key, op.patch);
-    case StoreWorker::Kind::Remove:
-      return store.remove(op.key);
-    case StoreWorker::Kind::Clear:
-      return store.clear();
-    case StoreWorker::Kind::SetMany:
-      return store.set_many(op.entries);
-    case StoreWorker::Kind::Status:
-      return store.status();
-    case StoreWorker::Kind::SetAside:
-      return store.set_aside(op.key);
-    case StoreWorker::Kind::Snapshot:
-      return store.snapshot(op.value);
-    case StoreWorker::Kind::ListSnapshots:
-      return store.list_snapshots();
-    case StoreWorker::Kind::RestoreSnapshot:
-      return store.restore_snapshot(op.value);
-  }
-  return StoreResult::failed(kClosedMessage);
-}
 
 gboolean deliver_cb(gpointer data);
 void release_cb(gpointer data);
@@ -71,8 +25,10 @@ void release_cb(gpointer data);
 }  // namespace
 
 struct StoreWorker::Shared : std::enable_shared_from_this<StoreWorker::Shared> {
-  explicit Shared(std::string database_path)
-      : path(std::move(database_path)), context(g_main_context_ref(g_main_context_default())) {}
+  Shared(std::string database_path, std::chrono::milliseconds idle)
+      : path(std::move(database_path)),
+        idle_before_snapshot(idle),
+        context(g_main_context_ref(g_main_context_default())) {}
   ~Shared() { g_main_context_unref(context); }
 
   // Worker thread: runs operations until asked to stop and nothing is left.
@@ -83,11 +39,12 @@ struct StoreWorker::Shared : std::enable_shared_from_this<StoreWorker::Shared> {
   void deliver();
 
   const std::string path;
+  const std::chrono::milliseconds idle_before_snapshot;
   GMainContext* const context;
 
   std::mutex mutex;
   std::condition_variable wake;
-  std::deque<Operation> pending;     // guarded by mutex
+  std::deque<StoreRequest> pending;     // guarded by mutex
   std::deque<StoreResult> finished;  // guarded by mutex
   bool stopping = false;             // guarded by mutex
   bool delivery_scheduled = false;   // guarded by mutex
@@ -107,12 +64,12 @@ void StoreWorker::Shared::run_thread() {
   // window closed before then takes it on the way out.
   bool daily_due = true;
   for (;;) {
-    std::optional<Operation> op;
+    std::optional<StoreRequest> op;
     {
       std::unique_lock lock(mutex);
       const auto ready = [this] { return stopping || !pending.empty(); };
       if (store && daily_due) {
-        if (!wake.wait_for(lock, kIdleBeforeSnapshot, ready) || pending.empty()) {
+        if (!wake.wait_for(lock, idle_before_snapshot, ready) || pending.empty()) {
           lock.unlock();
           daily_due = false;
           store->take_daily_snapshot();
@@ -128,7 +85,7 @@ void StoreWorker::Shared::run_thread() {
     std::optional<StoreResult> result;
     try {
       if (!store) store = std::make_unique<JournalStore>(path);
-      result.emplace(run_operation(*store, *op));
+      result.emplace(op->operation->run(*store, *op));
     } catch (const std::bad_alloc&) {
       result.emplace(StoreResult::failed(kNoMemoryMessage));
     }
@@ -196,73 +153,22 @@ void release_cb(gpointer data) { delete static_cast<std::shared_ptr<StoreWorker:
 
 }  // namespace
 
-StoreWorker::StoreWorker(std::string database_path)
-    : shared_(std::make_shared<Shared>(std::move(database_path))) {
+StoreWorker::StoreWorker(std::string database_path, std::chrono::milliseconds idle_before_snapshot)
+    : shared_(std::make_shared<Shared>(std::move(database_path), idle_before_snapshot)) {
   thread_ = std::thread([shared = shared_] { shared->run_thread(); });
 }
 
 StoreWorker::~StoreWorker() { shutdown(); }
 
-void StoreWorker::get(std::string key, Callback done) {
-  enqueue(Kind::Get, std::move(key), {}, {}, std::move(done));
-}
-
-void StoreWorker::get_list(std::string key, Callback done) {
-  enqueue(Kind::GetList, std::move(key), {}, {}, std::move(done));
-}
-
-void StoreWorker::get_list_part(std::string key, std::string part, Callback done) {
-  enqueue(Kind::GetListPart, std::move(key), std::move(part), {}, std::move(done));
-}
-
-void StoreWorker::set(std::string key, std::string value, Callback done) {
-  enqueue(Kind::Set, std::move(key), std::move(value), {}, std::move(done));
-}
-
-void StoreWorker::set_list(std::string key, ListPatch patch, Callback done) {
-  enqueue(Kind::SetList, std::move(key), {}, std::move(patch), std::move(done));
-}
-
-void StoreWorker::remove(std::string key, Callback done) {
-  enqueue(Kind::Remove, std::move(key), {}, {}, std::move(done));
-}
-
-void StoreWorker::clear(Callback done) { enqueue(Kind::Clear, {}, {}, {}, std::move(done)); }
-
-void StoreWorker::set_many(std::vector<std::pair<std::string, std::string>> entries,
-                           Callback done) {
-  enqueue(Kind::SetMany, {}, {}, {}, std::move(done), std::move(entries));
-}
-
-void StoreWorker::status(Callback done) { enqueue(Kind::Status, {}, {}, {}, std::move(done)); }
-
-void StoreWorker::set_aside(std::string key, Callback done) {
-  enqueue(Kind::SetAside, std::move(key), {}, {}, std::move(done));
-}
-
-void StoreWorker::snapshot(std::string reason, Callback done) {
-  enqueue(Kind::Snapshot, {}, std::move(reason), {}, std::move(done));
-}
-
-void StoreWorker::list_snapshots(Callback done) {
-  enqueue(Kind::ListSnapshots, {}, {}, {}, std::move(done));
-}
-
-void StoreWorker::restore_snapshot(std::string name, Callback done) {
-  enqueue(Kind::RestoreSnapshot, {}, std::move(name), {}, std::move(done));
-}
-
-void StoreWorker::enqueue(Kind kind, std::string key, std::string value, ListPatch patch,
-                          Callback done, std::vector<std::pair<std::string, std::string>> entries) {
+void StoreWorker::run(StoreRequest request, Callback done) {
   shared_->waiting.push_back(std::move(done));
   if (shared_->closed) {
-    shared_->post(StoreResult::failed(kClosedMessage));
+    shared_->post(StoreResult::failed(kJournalClosedText));
     return;
   }
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->pending.push_back(
-        Operation{kind, std::move(key), std::move(value), std::move(patch), std::move(entries)});
+    shared_->pending.push_back(std::move(request));
   }
   shared_->wake.notify_one();
 }

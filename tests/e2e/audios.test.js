@@ -89,20 +89,39 @@ const playback = (app) =>
     scheme: audioEl && audioEl.src ? audioEl.src.split(':')[0] : null,
   };`);
 
-// Waits until `id` is heard: its element's clock runs on while nothing fails.
+// Waits for the playing element's own signals: its "playing" event (or the
+// state it leaves), then time updates that carry its clock on. A failure
+// answers at once with the engine's error instead of running out the clock.
+const heard = (app, id) =>
+  app.page(`
+    const el = audioEl;
+    if (!el || audioPlaying !== args[0]) return { failed: 'stopped before playing', id: audioPlaying };
+    const fault = () => el.error ? 'media error ' + el.error.code + ' ' + el.error.message : 'stopped';
+    const started = await new Promise((resolve) => {
+      if (!el.paused && el.readyState >= el.HAVE_FUTURE_DATA) return resolve(true);
+      el.addEventListener('playing', () => resolve(true), { once: true });
+      el.addEventListener('error', () => resolve(false), { once: true });
+      el.addEventListener('emptied', () => resolve(false), { once: true });
+    });
+    if (!started || audioEl !== el) return { failed: fault(), id: audioPlaying };
+    const first = el.currentTime;
+    const ran = await new Promise((resolve) => {
+      const tick = () => {
+        if (el.currentTime > first + 0.3 && !el.paused) resolve(true);
+      };
+      el.addEventListener('timeupdate', tick);
+      el.addEventListener('error', () => resolve(false), { once: true });
+      el.addEventListener('emptied', () => resolve(false), { once: true });
+      tick();
+    });
+    if (!ran || audioEl !== el) return { failed: fault(), id: audioPlaying };
+    return { id: audioPlaying, time: first, scheme: el.src.split(':')[0] };`, id);
+
 async function assertSounds(app, id) {
-  const first = await waitFor(async () => {
-    const p = await playback(app);
-    assert.equal(p.error, null, `media error ${p.error} on ${id}`);
-    return p.id === id && !p.paused && p.time > 0.2 && p;
-  }, { timeout: 20000, what: `${id} to start playing` });
-  await waitFor(async () => {
-    const p = await playback(app);
-    assert.equal(p.id, id);
-    assert.equal(p.error, null);
-    return !p.paused && p.time > first.time + 0.3;
-  }, { timeout: 10000, what: `${id} to keep playing` });
-  return first;
+  const p = await heard(app, id);
+  assert.equal(p.failed, undefined, `${id} did not sound: ${p.failed}`);
+  assert.equal(p.id, id);
+  return p;
 }
 
 const playButton = (app, id) => app.driver.findElement(By.css(`.track-card[data-track="${id}"] .track-play`));
@@ -174,7 +193,8 @@ test('the sound screen plays its tracks in the real engine', async (t) => {
       const played = answers.pop();
       for (const [status, type, magic, size] of answers) {
         assert.deepEqual([status, type, magic], [200, 'audio/wav', 'RIFF']);
-        assert.ok(size > 44100 * 4 * 10, 'long enough to loop rarely');
+        assert.ok(size > 16000 * 4 * 20, 'long enough to loop rarely');
+        assert.ok(size <= 2 * 1024 * 1024, 'small enough for the engine to hold whole');
       }
       assert.equal(played, 'played');
     });

@@ -16,7 +16,9 @@ const BUILD = process.env.VELUNE_BUILD_DIR || path.join(ROOT, 'build');
 const AUTOMATION_BINARY = path.join(BUILD, 'velune-automation');
 const RELEASE_BINARY = path.join(BUILD, 'velune');
 const SEND_CLOSE = path.join(BUILD, 'send-close');
-const TITLE = 'Velune · diario de sueños';
+// The window's title, as the host's compiled-in configuration states it.
+const TITLE = fs.readFileSync(path.join(ROOT, 'src', 'config.h'), 'utf8')
+  .match(/kMainWindow = \{\s*"main", "([^"]+)"/)[1];
 const ORIGIN = 'velune://localhost';
 const DRIVER = process.env.WEBKIT_WEBDRIVER || '/usr/bin/WebKitWebDriver';
 
@@ -62,10 +64,20 @@ function freePort() {
   });
 }
 
+// A promise that gives up after `ms`: a call into a process that has stopped
+// answering must fail the test, not stall the whole suite.
+function within(promise, ms, what) {
+  let timer;
+  const expired = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, expired]).finally(() => clearTimeout(timer));
+}
+
 async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition' } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
-    const value = await check();
+    const value = await within(Promise.resolve().then(check), Math.max(end - Date.now(), 0) + 30000, what);
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(interval);
@@ -131,13 +143,29 @@ async function launchApp({ dirs = freshDirs(), env = {} } = {}) {
     { what: 'WebKitWebDriver' },
   );
 
-  const driver = await new Builder()
-    .usingServer(server)
-    .withCapabilities({
-      browserName: 'Velune',
-      'webkitgtk:browserOptions': { binary: AUTOMATION_BINARY, args: [] },
-    })
-    .build();
+  let driver;
+  try {
+    driver = await within(
+      new Builder()
+        .usingServer(server)
+        .withCapabilities({
+          browserName: 'Velune',
+          'webkitgtk:browserOptions': { binary: AUTOMATION_BINARY, args: [] },
+        })
+        .build(),
+      120000,
+      'the automation session to start',
+    );
+  } catch (e) {
+    for (const pid of processTree(driverProcess.pid).reverse()) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Already gone.
+      }
+    }
+    throw e;
+  }
   const appPid = await waitFor(() => childNamed(driverProcess.pid, 'velune-automation'), {
     what: 'the application process',
   });
@@ -198,8 +226,30 @@ async function launchApp({ dirs = freshDirs(), env = {} } = {}) {
   return app;
 }
 
+// The script-injection payloads of the shared fixtures, which sit beside the
+// project's checkout (for a git worktree, beside the main checkout) or where
+// VELUNE_SHARED_DIR says. A missing corpus fails the test that asks for it,
+// naming where it was looked for.
+function injectionCorpus() {
+  const dirs = [];
+  if (process.env.VELUNE_SHARED_DIR) dirs.push(process.env.VELUNE_SHARED_DIR);
+  dirs.push(path.join(ROOT, '..', 'shared'));
+  const common = spawnSync('git', ['rev-parse', '--path-format=absolute', '--git-common-dir'],
+    { cwd: ROOT, encoding: 'utf8' });
+  if (common.status === 0) dirs.push(path.join(common.stdout.trim(), '..', '..', 'shared'));
+  const files = dirs.map((dir) => path.join(dir, 'fixtures', 'xss', 'dompurify-payloads.json'));
+  const file = files.find((candidate) => fs.existsSync(candidate));
+  if (!file)
+    throw new Error(`the script-injection corpus is missing; looked for ${files.join(', ')} ` +
+                    '(set VELUNE_SHARED_DIR to the shared folder)');
+  const payloads = JSON.parse(fs.readFileSync(file, 'utf8')).map((c) => c.payload).filter((s) => typeof s === 'string');
+  if (payloads.length < 100) throw new Error(`${file} holds only ${payloads.length} payloads`);
+  return payloads;
+}
+
 module.exports = {
   ROOT,
+  injectionCorpus,
   RELEASE_BINARY,
   SEND_CLOSE,
   TITLE,

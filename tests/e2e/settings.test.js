@@ -285,9 +285,9 @@ test('settings, backups and the bridge in one session', async (t) => {
         }
         return out;`, [path.join(ctx.dirs.root, '.bashrc'), chosen + '.bak', 'relativo.json']);
       assert.deepEqual(refused, [
-        `forbidden path: ${path.join(ctx.dirs.root, '.bashrc')}`,
-        `forbidden path: ${chosen}.bak`,
-        'forbidden path: relativo.json',
+        `No se puede escribir en «${path.join(ctx.dirs.root, '.bashrc')}»: solo en el archivo elegido al guardar`,
+        `No se puede escribir en «${chosen}.bak»: solo en el archivo elegido al guardar`,
+        'No se puede escribir en «relativo.json»: solo en el archivo elegido al guardar',
       ]);
       assert.equal(fs.existsSync(path.join(ctx.dirs.root, '.bashrc')), false);
       assert.equal(await app.page(`await __HOST__.writeText(args[0], ''); return 'ok';`, chosen), 'ok');
@@ -305,11 +305,11 @@ test('settings, backups and the bridge in one session', async (t) => {
         'mailto:hola@example.org?subject=x&attach=/etc/passwd', 'https://example.org/\u202Egpj.exe']);
       assert.deepEqual(results, [
         'opened', 'opened',
-        'Not allowed to open url file:///etc/passwd',
-        'Not allowed to open url javascript:alert(1)',
-        'Not allowed to open url velune://localhost/index.html',
-        'Not allowed to open url mailto:hola@example.org?subject=x&attach=/etc/passwd',
-        'Not allowed to open url https://example.org/\u202Egpj.exe',
+        'No se puede abrir la dirección «file:///etc/passwd»: Velune solo abre direcciones web, de correo y de teléfono seguras',
+        'No se puede abrir la dirección «javascript:alert(1)»: Velune solo abre direcciones web, de correo y de teléfono seguras',
+        'No se puede abrir la dirección «velune://localhost/index.html»: Velune solo abre direcciones web, de correo y de teléfono seguras',
+        'No se puede abrir la dirección «mailto:hola@example.org?subject=x&attach=/etc/passwd»: Velune solo abre direcciones web, de correo y de teléfono seguras',
+        'No se puede abrir la dirección «https://example.org/\u202Egpj.exe»: Velune solo abre direcciones web, de correo y de teléfono seguras',
       ]);
       await waitFor(() => ctx.opened().length === 2, { what: 'the handler to record both addresses' });
       assert.deepEqual(ctx.opened().sort(), ['https://example.org/escuela?x=1', 'mailto:hola@example.org']);
@@ -331,7 +331,7 @@ test('settings, backups and the bridge in one session', async (t) => {
         } catch (e) { direct = String(e && e.message || e); }
         frame.remove();
         return { host: typeof w.__HOST__, direct };`);
-      assert.deepEqual(got, { host: 'undefined', direct: 'operation not allowed for this document' });
+      assert.deepEqual(got, { host: 'undefined', direct: 'Operación no permitida para este documento' });
     });
 
     await t.test('import into another profile: the profile question and the replacement question', async () => {

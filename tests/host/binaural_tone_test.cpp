@@ -89,7 +89,9 @@ TEST_P(ToneTest, EachEarHearsItsCarrierAndTheLoopHasNoSeam) {
   const Case& c = GetParam();
   const BinauralTone* tone = tone_for_path(c.path);
   ASSERT_NE(tone, nullptr);
-  const Channels ch = decode(render_tone_wav(*tone));
+  const std::string wav = render_tone_wav(*tone);
+  EXPECT_LE(wav.size(), kMaxToneBytes) << "the engine reads it in one piece";
+  const Channels ch = decode(wav);
   ASSERT_EQ(ch.left.size(), size_t(kSampleRate) * kLoopSeconds);
 
   const struct {

@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,10 +126,10 @@ class FileWriterTest : public TempDirTest {
 
 TEST_F(FileWriterTest, WritesExactBytesAndReplacesTheWholeOldContent) {
   const std::string path = file("copia.json");
-  ASSERT_EQ(write_text_atomically(path, "{\n  \"version\": 7\n}\n" + std::string(4096, 'x')), "");
-  ASSERT_EQ(write_text_atomically(path, "{\"ñ\":1}"), "");
+  ASSERT_EQ(write_text_atomically(path, "{\n  \"version\": 7\n}\n" + std::string(4096, 'x')), std::nullopt);
+  ASSERT_EQ(write_text_atomically(path, "{\"ñ\":1}"), std::nullopt);
   EXPECT_EQ(read(path), "{\"ñ\":1}");  // no byte-order mark, no added line end, nothing left over
-  ASSERT_EQ(write_text_atomically(path, ""), "");
+  ASSERT_EQ(write_text_atomically(path, ""), std::nullopt);
   EXPECT_EQ(read(path), "");
   // Nothing but the file itself is left in the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
@@ -132,36 +137,92 @@ TEST_F(FileWriterTest, WritesExactBytesAndReplacesTheWholeOldContent) {
 
 TEST_F(FileWriterTest, AReplacedFileKeepsItsPermissions) {
   const std::string path = file("copia.json");
-  ASSERT_EQ(write_text_atomically(path, "uno"), "");
+  ASSERT_EQ(write_text_atomically(path, "uno"), std::nullopt);
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  ASSERT_EQ(write_text_atomically(path, "dos"), "");
+  ASSERT_EQ(write_text_atomically(path, "dos"), std::nullopt);
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST_F(FileWriterTest, AMissingFolderFailsToOpen) {
-  const std::string path = file("no-existe/copia.json");
-  EXPECT_EQ(write_text_atomically(path, "x"),
-            "failed to open file at path: " + path + " with error: No such file or directory");
-}
+// A folder no one can create a file in, root included: an immutable folder
+// where the file system allows it, else a read-only bind mount of it, else
+// permission bits (which stop anyone but root). Gives the reason the system
+// states for the refusal.
+class LockedFolder {
+ public:
+  explicit LockedFolder(const std::filesystem::path& path) : path_(path) {
+    std::filesystem::create_directory(path_);
+  }
+  ~LockedFolder() { unlock(); }
 
-TEST_F(FileWriterTest, FailuresNameThePathAndTheSystemsReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  const std::filesystem::path locked = dir_ / "cerrada";
-  std::filesystem::create_directory(locked);
-  const std::string inside = (locked / "copia.json").string();
+  std::string lock() {
+    if (geteuid() != 0) {
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+      return g_strerror(EACCES);
+    }
+    const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) close(fd);
+    if (immutable_) return g_strerror(EPERM);
+    mounted_ = mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+               mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    if (mounted_) return g_strerror(EROFS);
+    ADD_FAILURE() << "running as root, " << path_
+                  << " could be made neither immutable (chattr +i) nor a read-only bind mount";
+    return {};
+  }
+
+  void unlock() {
+    if (immutable_) {
+      const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      int flags = 0;
+      if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) close(fd);
+      immutable_ = false;
+    }
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    mounted_ = false;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+  }
+
+ private:
+  std::filesystem::path path_;
+  bool immutable_ = false;
+  bool mounted_ = false;
+};
+
+TEST_F(FileWriterTest, FailuresNameThePathAndTheSystemsReasonAndKeepTheOldFile) {
+  const std::string missing = file("no-existe/copia.json");
+  std::optional<Error> error = write_text_atomically(missing, "x");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, ErrorCode::WriteFailed);
+  EXPECT_EQ(error->text, "No se pudo guardar el archivo «" + missing + "»: " + g_strerror(ENOENT));
+
+  error = write_text_atomically(dir_.string(), "x");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, ErrorCode::WriteFailed);
+  EXPECT_EQ(error->text,
+            "No se pudo guardar el archivo «" + dir_.string() + "»: " + g_strerror(EISDIR));
+
+  LockedFolder locked(dir_ / "cerrada");
+  const std::string inside = (dir_ / "cerrada" / "copia.json").string();
   { std::ofstream(inside) << "antigua"; }
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const std::string error = write_text_atomically(inside, "nueva");
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-  EXPECT_EQ(error, "failed to open file at path: " + inside + " with error: Permission denied");
+  const std::string reason = locked.lock();
+  error = write_text_atomically(inside, "nueva");
+  locked.unlock();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, ErrorCode::WriteFailed);
+  EXPECT_EQ(error->text, "No se pudo guardar el archivo «" + inside + "»: " + reason);
   EXPECT_EQ(read(inside), "antigua");
-}
-
-TEST_F(FileWriterTest, AFolderIsNotAFile) {
-  const std::string error = write_text_atomically(dir_.string(), "x");
-  EXPECT_EQ(error, "failed to open file at path: " + dir_.string() + " with error: Is a directory");
 }
 
 class SetManyTest : public TempDirTest {};

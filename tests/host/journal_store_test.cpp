@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/journal_file.h"
 #include "temp_dir_test.h"
 
 namespace fs = std::filesystem;
@@ -190,6 +191,10 @@ TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
       {"a new record in the middle", patch_of({{"z9", "null"}}, {{"2", "z9", "0"}}),
        "[[3],null,{\"t\":\"Sueño — 1\"}]", "2,z9,0"},
       {"nothing changed", patch_of({}, std::nullopt), "[[3],null,{\"t\":\"Sueño — 1\"}]", "2,z9,0"},
+      {"new records at both ends", patch_of({{"f", "\"f\""}, {"l", "\"l\""}}, {{"f", "2", "z9", "0", "l"}}),
+       "[\"f\",[3],null,{\"t\":\"Sueño — 1\"},\"l\"]", "f,2,z9,0,l"},
+      {"records moved", patch_of({}, {{"l", "0", "z9", "2", "f"}}),
+       "[\"l\",{\"t\":\"Sueño — 1\"},null,[3],\"f\"]", "l,0,z9,2,f"},
       {"emptied", patch_of({}, std::vector<std::string>{}), "[]", ""},
   };
   JournalStore store(db_path());
@@ -205,6 +210,53 @@ TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
   ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"a", "1"}}, {{"a"}})).ok());
   JournalStore reopened(db_path());
   EXPECT_EQ(reopened.get("dj_default_dreams").value(), "[1]");
+}
+
+TEST_F(JournalStoreTest, ManyRecordsInsertedBetweenTheSameTwoKeepTheirOrder) {
+  JournalStore store(db_path());
+  std::vector<std::string> order = {"a", "z"};
+  ASSERT_TRUE(store.set_list("k", patch_of({{"a", "0"}, {"z", "0"}}, order)).ok());
+  // Each new record goes right after the first, until the room between two
+  // places runs out and the list is numbered afresh.
+  for (int i = 1; i <= 40; ++i) {
+    const std::string id = "n" + std::to_string(i);
+    order.insert(order.begin() + 1, id);
+    ASSERT_TRUE(store.set_list("k", patch_of({{id, std::to_string(i)}}, order)).ok()) << i;
+  }
+  std::string rows;
+  for (const std::string& id : order) rows += (rows.empty() ? "" : ",") + id;
+  EXPECT_EQ(store.get_list("k").rows(), rows);
+}
+
+TEST_F(JournalStoreTest, AJournalOfTheFirstLayoutKeepsEveryList) {
+  // The first layout kept each list's order as one text of row ids.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path().c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "PRAGMA journal_mode=WAL; PRAGMA application_id = 1447382101; PRAGMA user_version = 1;"
+        "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+        "CREATE TABLE lists (key TEXT PRIMARY KEY NOT NULL, rows TEXT NOT NULL);"
+        "CREATE TABLE list_rows (key TEXT NOT NULL, row TEXT NOT NULL, value TEXT NOT NULL,"
+        " PRIMARY KEY (key, row));"
+        "INSERT INTO entries VALUES ('dj_default_cfg', '{\"tema\":1}');"
+        "INSERT INTO lists VALUES ('dj_default_dreams', 'c,a,b'), ('dj_viajes_dreams', '');"
+        "INSERT INTO list_rows VALUES ('dj_default_dreams', 'a', '\"A\"'),"
+        " ('dj_default_dreams', 'b', '\"B\"'), ('dj_default_dreams', 'c', '\"C\"');";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.is_open()) << store.open_error();
+  EXPECT_EQ(store.pragma_for_testing("user_version"), std::to_string(kJournalSchemaVersion));
+  StoreResult dreams = store.get_list("dj_default_dreams");
+  EXPECT_EQ(dreams.value(), "[\"C\",\"A\",\"B\"]");
+  EXPECT_EQ(dreams.rows(), "c,a,b");
+  EXPECT_EQ(store.get("dj_viajes_dreams").value(), "[]");
+  EXPECT_EQ(store.get("dj_default_cfg").value(), "{\"tema\":1}");
+  ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"d", "\"D\""}}, {{"c", "a", "b", "d"}})).ok());
+  JournalStore reopened(db_path());
+  EXPECT_EQ(reopened.get("dj_default_dreams").value(), "[\"C\",\"A\",\"B\",\"D\"]");
 }
 
 TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "shell/asset_request.h"
 
@@ -11,18 +13,13 @@ namespace {
 
 TEST(PackedAssets, HoldsExactlyThePageDocuments) {
   const PackedAssets assets;
-  const std::set<std::string> expected = {
-      "/index.html",   "/privacidad.html",    "/condiciones.html",
-      "/icon-512.png", "/nudo192.png",        "/content/diccionario.json",
-      "/js/data.js",   "/js/storage.js",      "/js/editor.js",
-      "/js/diario.js", "/js/sidebar.js",      "/js/diccionario.js",
-      "/js/audios.js", "/js/ensenanzas.js",   "/js/nubaria.js",
-      "/js/app.js",    "/js/ensenanzas-ui.js", "/js/ajustes.js",
-      "/fonts/OFL.txt",
-      "/fonts/cormorant-garamond-500.woff2", "/fonts/cormorant-garamond-600.woff2",
-      "/fonts/cormorant-garamond-500-italic.woff2",
-      "/fonts/spectral-400.woff2", "/fonts/spectral-500.woff2", "/fonts/spectral-400-italic.woff2",
-      "/fonts/inter-400.woff2", "/fonts/inter-500.woff2", "/fonts/inter-600.woff2"};
+  // The list the packer read.
+  std::set<std::string> expected;
+  std::ifstream list(VELUNE_PACKED_FILES);
+  ASSERT_TRUE(list) << VELUNE_PACKED_FILES;
+  for (std::string line; std::getline(list, line);)
+    if (!line.empty() && line[0] != '#') expected.insert("/" + line);
+  ASSERT_GT(expected.size(), 20u);
   std::set<std::string> keys;
   for (const auto& entry : assets.entries()) keys.insert(std::string(entry.key));
   EXPECT_EQ(keys, expected);
@@ -50,6 +47,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
       {"velune://localhost/icon-512.png", "image/png"},
       {"velune://localhost/content/diccionario.json", "application/json"},
       {"velune://localhost/js/ensenanzas-ui.js", "text/javascript"},
+      {"velune://localhost/css/estadisticas.css", "text/css"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(answer_asset_request(assets, c.address).media_type, c.media_type) << c.address;
@@ -57,7 +55,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
 
 TEST(PackedAssets, CarriesOneSourceHashPerScript) {
   const auto& hashes = script_source_hashes();
-  ASSERT_EQ(hashes.size(), 12u);
+  ASSERT_EQ(hashes.size(), 13u);
   for (const auto& hash : hashes) {
     EXPECT_EQ(hash.size(), 53u) << hash;
     EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;

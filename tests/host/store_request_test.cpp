@@ -118,7 +118,7 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
   std::string error;
   auto set = parse("({op: 'set', key: 'dj_Sueños_cfg', value: 'a\\u0000b — 🌙'})", error);
   ASSERT_TRUE(set) << error;
-  EXPECT_EQ(set->kind, StoreWorker::Kind::Set);
+  EXPECT_EQ(set->operation, find_store_operation("set"));
   EXPECT_EQ(set->key, "dj_Sueños_cfg");
   EXPECT_EQ(set->value, std::string("a\0b — 🌙", 12));
 
@@ -127,7 +127,7 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
       "order: '0,z1'})",
       error);
   ASSERT_TRUE(list) << error;
-  EXPECT_EQ(list->kind, StoreWorker::Kind::SetList);
+  EXPECT_EQ(list->operation, find_store_operation("setList"));
   ASSERT_EQ(list->patch.put.size(), 2u);
   EXPECT_EQ(list->patch.put[0], std::make_pair(std::string("0"), std::string("{\"t\":\"é\"}")));
   EXPECT_EQ(list->patch.order, (std::vector<std::string>{"0", "z1"}));
@@ -152,7 +152,7 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
 
   auto clear = parse("({op: 'clear'})", error);
   ASSERT_TRUE(clear) << error;
-  EXPECT_EQ(clear->kind, StoreWorker::Kind::Clear);
+  EXPECT_EQ(clear->operation, find_store_operation("clear"));
 }
 
 }  // namespace

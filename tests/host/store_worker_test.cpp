@@ -64,15 +64,15 @@ class StoreWorkerTest : public TempDirTest {
 
 TEST_F(StoreWorkerTest, ResultsArriveOnTheMainContextInCallOrder) {
   StoreWorker worker(db_path());
-  worker.set("dj_active_profile", "default", record(0));
-  worker.set("dj_active_profile", "Viajes", record(1));
-  worker.get("dj_active_profile", record(2));
-  worker.remove("dj_active_profile", record(3));
-  worker.get("dj_active_profile", record(4));
-  worker.set("appTheme", "light", record(5));
-  worker.clear(record(6));
-  worker.get("appTheme", record(7));
-  worker.set("fin", "1", record(8));
+  worker.run(make_store_request("set", "dj_active_profile", "default"), record(0));
+  worker.run(make_store_request("set", "dj_active_profile", "Viajes"), record(1));
+  worker.run(make_store_request("get", "dj_active_profile"), record(2));
+  worker.run(make_store_request("delete", "dj_active_profile"), record(3));
+  worker.run(make_store_request("get", "dj_active_profile"), record(4));
+  worker.run(make_store_request("set", "appTheme", "light"), record(5));
+  worker.run(make_store_request("clear"), record(6));
+  worker.run(make_store_request("get", "appTheme"), record(7));
+  worker.run(make_store_request("set", "fin", "1"), record(8));
 
   // Let the worker finish everything while the main loop is not running:
   // results must still wait for the main context, not be delivered from
@@ -106,11 +106,11 @@ TEST_F(StoreWorkerTest, BurstOfWritesEndsWithTheLastValue) {
   std::string list = "[";
   for (int i = 0; i < 300; ++i) {
     list += std::to_string(i) + ",";
-    worker.set("dj_default_dreams", list, record(i));
+    worker.run(make_store_request("set", "dj_default_dreams", list), record(i));
   }
   // The caller keeps changing its list; each write took it as it was.
   list = "cambiada después";
-  worker.get("dj_default_dreams", record(300));
+  worker.run(make_store_request("get", "dj_default_dreams"), record(300));
   wait_for(301);
 
   expect_in_call_order();
@@ -120,7 +120,8 @@ TEST_F(StoreWorkerTest, BurstOfWritesEndsWithTheLastValue) {
 
 TEST_F(StoreWorkerTest, ShutdownRunsQueuedWritesAndTheirCallbacks) {
   StoreWorker worker(db_path());
-  for (int i = 0; i < 200; ++i) worker.set(std::to_string(i), std::to_string(i * 7), record(i));
+  for (int i = 0; i < 200; ++i)
+    worker.run(make_store_request("set", std::to_string(i), std::to_string(i * 7)), record(i));
 
   // The main loop has not run: shutdown itself must finish the writes and
   // answer every caller before it returns.
@@ -133,7 +134,7 @@ TEST_F(StoreWorkerTest, ShutdownRunsQueuedWritesAndTheirCallbacks) {
     EXPECT_EQ(reopened.get(std::to_string(i)).value(), std::to_string(i * 7));
 
   // Later calls are refused, still asynchronously.
-  worker.set("tarde", "x", record(200));
+  worker.run(make_store_request("set", "tarde", "x"), record(200));
   EXPECT_EQ(deliveries_.size(), 200u);
   wait_for(201);
   EXPECT_FALSE(deliveries_.back().ok);
@@ -144,8 +145,8 @@ TEST_F(StoreWorkerTest, ShutdownRunsQueuedWritesAndTheirCallbacks) {
 TEST_F(StoreWorkerTest, DestroyingTheWorkerDrainsLikeShutdown) {
   {
     StoreWorker worker(db_path());
-    worker.set("dj_default_cfg", "{\"sound\":false}", record(0));
-    worker.set("dj_default_cfg", "{\"sound\":true}", record(1));
+    worker.run(make_store_request("set", "dj_default_cfg", "{\"sound\":false}"), record(0));
+    worker.run(make_store_request("set", "dj_default_cfg", "{\"sound\":true}"), record(1));
   }
   EXPECT_EQ(deliveries_.size(), 2u);
   EXPECT_EQ(JournalStore(db_path()).get("dj_default_cfg").value(), "{\"sound\":true}");
@@ -161,9 +162,9 @@ TEST_F(StoreWorkerTest, OpensLazilyAndReportsOpenFailureForEachCall) {
   const fs::path plain_file = dir_ / "fichero";
   std::ofstream(plain_file) << "no soy una carpeta";
   StoreWorker worker((plain_file / "diario.db").string());
-  worker.get("k", record(0));
-  worker.set("k", "v", record(1));
-  worker.clear(record(2));
+  worker.run(make_store_request("get", "k"), record(0));
+  worker.run(make_store_request("set", "k", "v"), record(1));
+  worker.run(make_store_request("clear"), record(2));
   wait_for(3);
 
   expect_in_call_order();
@@ -186,24 +187,24 @@ TEST_F(StoreWorkerTest, TheDaysSnapshotWaitsForAnIdleStoreOrTheClose) {
   JournalStore(db_path()).set("dj_default_dreams", "[{}]");
 
   {
-    // Closed right after its reads: the snapshot is taken on the way out.
-    StoreWorker worker(db_path());
-    worker.get("dj_default_dreams", record(0));
+    // Still within the idle delay after its reads: no snapshot yet; the
+    // close takes it on the way out.
+    StoreWorker worker(db_path(), std::chrono::hours(1));
+    worker.run(make_store_request("get", "dj_default_dreams"), record(0));
     wait_for(1);
+    EXPECT_EQ(count(), 0) << "not while the page may still be reading";
     worker.shutdown();
     EXPECT_EQ(count(), 1);
-
   }
   fs::remove_all(snapshots);
   {
     // Left idle: the snapshot comes by itself, after the reads.
-    StoreWorker worker(db_path());
-    worker.get("dj_default_dreams", record(1));
+    StoreWorker worker(db_path(), std::chrono::milliseconds(0));
+    worker.run(make_store_request("get", "dj_default_dreams"), record(1));
     wait_for(2);
-    EXPECT_EQ(count(), 0) << "not before the first answer";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (count() == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(count(), 1);
   }
 }

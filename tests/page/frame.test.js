@@ -9,7 +9,7 @@ const path = require('node:path');
 const { openPage, fakeHostStorage, settle, notFound, WEB } = require('./helpers');
 
 const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionario'];
-const MODULES = ['data', 'storage', 'editor', 'ajustes', 'diario', 'sidebar', 'diccionario', 'audios',
+const MODULES = ['data', 'storage', 'editor', 'ajustes', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
   'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
@@ -26,7 +26,7 @@ describe('start-up', () => {
     assert.equal(root.style.getPropertyValue('--ui-scale'), '1');
     assert.deepEqual(shownScreens(page.doc), ['hoy']);
     assert.deepEqual(currentTags(page.doc), ['hoy']);
-    assert.equal(page.doc.querySelectorAll('[data-screen][aria-current="false"]').length, 5);
+    assert.equal(page.doc.querySelectorAll('[data-screen][aria-current="false"]').length, 6);
     assert.equal(page.win.localStorage.length, 0, 'defaults are not written back');
   });
 
@@ -88,6 +88,7 @@ describe('frame in use', () => {
     const cases = [
       ['hoy', 'hoy'],
       ['diario', 'diario'],
+      ['estadisticas', 'estadisticas'],
       ['audios', 'sonidos-tab'],
       ['ensenanzas', 'aprender'],
       ['ajustes', 'ajustes'],
@@ -118,7 +119,7 @@ describe('frame in use', () => {
     });
 
     test('the navigation buttons lead where their labels say', () => {
-      const labels = { Hoy: 'hoy', Diario: 'diario', Audios: 'audios', 'Enseñanzas': 'ensenanzas', Diccionario: 'diccionario', Ajustes: 'ajustes' };
+      const labels = { Hoy: 'hoy', Diario: 'diario', 'Estadísticas': 'estadisticas', Audios: 'audios', 'Enseñanzas': 'ensenanzas', Diccionario: 'diccionario', Ajustes: 'ajustes' };
       for (const b of doc.querySelectorAll('.nav [data-screen]')) {
         b.click();
         assert.deepEqual(shownScreens(doc), [labels[b.textContent.trim()]], b.textContent);
@@ -333,7 +334,7 @@ describe('packed files', () => {
     };
     walk(WEB);
     const allowed = new Set(['index.html', 'privacidad.html', 'condiciones.html', 'icon-512.png', 'nudo192.png',
-      'content/diccionario.json', ...MODULES.map((m) => `js/${m}.js`), 'fonts/OFL.txt',
+      'content/diccionario.json', ...MODULES.map((m) => `js/${m}.js`), 'css/estadisticas.css', 'fonts/OFL.txt',
       ...['cormorant-garamond-500', 'cormorant-garamond-600', 'cormorant-garamond-500-italic', 'spectral-400',
         'spectral-500', 'spectral-400-italic', 'inter-400', 'inter-500', 'inter-600'].map((f) => `fonts/${f}.woff2`)]);
     assert.deepEqual(found.filter((f) => !allowed.has(f)), []);

@@ -95,7 +95,7 @@ describe('the dream card', () => {
   test('chips follow the fixed order, only their first people and symbols', () => {
     const el = card(JOURNAL[0]);
     assert.deepEqual(chips(el), [
-      ['c-paz', 'Paz · pura'], ['karmic', 'kármico'], ['clar', 'nítido'],
+      ['c-paz', 'Paz · pura'], ['karmic', 'kármico'], ['clar', 'claridad nítida'],
       ['person', 'madre'], ['person', 'desconocido'], ['sym', 'Bosque'], ['sym', 'agua'], ['sym', 'puerta']
     ]);
     assert.equal(el.querySelector('.e-title').textContent, 'El bosque de agua');

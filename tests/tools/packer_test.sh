@@ -4,12 +4,13 @@
 set -euo pipefail
 packer="$1"
 web="$2"
+list="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 expect_failure() {
   local what="$1" pattern="$2"
-  if "$packer" "$work/web" "$work/out.cpp" 2>"$work/err"; then
+  if "$packer" "$work/web" "$list" "$work/out.cpp" 2>"$work/err"; then
     echo "FAIL: $what: the packer accepted the page"
     exit 1
   fi
@@ -22,7 +23,7 @@ expect_failure() {
 }
 
 cp -r "$web" "$work/web"
-"$packer" "$work/web" "$work/out.cpp"
+"$packer" "$work/web" "$list" "$work/out.cpp"
 grep -q '"/js/ensenanzas-ui.js"' "$work/out.cpp" || { echo "FAIL: key missing from output"; exit 1; }
 echo "ok: the page as it is packs"
 

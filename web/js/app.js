@@ -152,6 +152,7 @@ function go(id) {
 
   if (id === 'hoy') renderHoy();
   else if (id === 'diario') setDiaryMode(diaryMode);
+  else if (id === 'estadisticas') renderEstadisticas();
   else if (id === 'ajustes') renderAjustes();
   else if (id === 'audios') renderAudios();
   else if (id === 'ensenanzas') renderEnsenanzas();

@@ -11,6 +11,46 @@ function _namesOf(v) {
 }
 function _isoOf(v) { return typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v) ? v : ''; }
 
+function _daysInMonth(y, m) {
+  return m === 2 ? (y % 4 === 0 && (y % 100 !== 0 || y % 400 === 0) ? 29 : 28) : [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
+}
+
+// The date of a record when it names a real calendar day ("2025-02-30" does
+// not), otherwise ''. Counting by month and filtering by month both read
+// dates through here, so they always agree on which dreams belong where.
+function _calendarISO(v) {
+  if (!_isoOf(v)) return '';
+  var m = Number(v.slice(5, 7));
+  var d = Number(v.slice(8, 10));
+  return m >= 1 && m <= 12 && d >= 1 && d <= _daysInMonth(Number(v.slice(0, 4)), m) ? v : '';
+}
+
+var MESES = ['enero', 'febrero', 'marzo', 'abril', 'mayo', 'junio', 'julio', 'agosto',
+  'septiembre', 'octubre', 'noviembre', 'diciembre'];
+
+// A month "YYYY-MM" in words: "marzo de 2025".
+function monthLabel(ym) {
+  return MESES[Number(ym.slice(5, 7)) - 1] + ' de ' + Number(ym.slice(0, 4));
+}
+
+// The diary's time filter `period` holds one month "YYYY-MM" or a run of
+// months "YYYY-MM/YYYY-MM", both ends included.
+function _periodBounds(p) {
+  var m = /^(\d{4}-(0[1-9]|1[0-2]))(?:\/(\d{4}-(0[1-9]|1[0-2])))?$/.exec(String(p));
+  if (!m) return null;
+  return { from: m[1], to: m[3] || m[1] };
+}
+
+function periodLabel(p) {
+  var b = _periodBounds(p);
+  if (!b) return String(p);
+  if (b.from === b.to) return monthLabel(b.from);
+  if (b.from.slice(5) === '01' && b.to.slice(5) === '12' && b.from.slice(0, 4) === b.to.slice(0, 4)) {
+    return 'año ' + Number(b.from.slice(0, 4));
+  }
+  return 'de ' + monthLabel(b.from) + ' a ' + monthLabel(b.to);
+}
+
 // Lower case without accents, so "rio" finds "río" and "sueno" finds "sueño".
 function _searchFold(s) {
   return String(s).toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
@@ -156,7 +196,7 @@ function _chipsHTML(d) {
   if (d.recurrente === true) chips.push('<span class="chip tag">recurrente</span>');
   var luc = _numOf(d.lucidez);
   if (luc >= 1 && LUC[luc]) chips.push('<span class="chip lucid">lucidez ' + esc(LUC[luc].toLowerCase()) + '</span>');
-  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">nítido</span>');
+  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">claridad nítida</span>');
   var imp = _numOf(d.impacto);
   if (imp >= 2 && IMP[imp]) chips.push('<span class="chip impact">' + esc(IMP[imp].toLowerCase()) + '</span>');
   _namesOf(d.personajes).slice(0, 2).forEach(function (p) {
@@ -221,6 +261,7 @@ function _passesFilter(d) {
   if (f.person && !_namesOf(d.personajes).some(function (p) { return _nameEq(p, String(f.person)); })) return false;
   if (f.tipo5 && d.tipo5 !== f.tipo5) return false;
   if (f.day && d.date !== f.day) return false;
+  if (f.period && !_inPeriod(d.date, f.period)) return false;
   if (f.bloqueados && d.polo !== 'bloqueo') return false;
   if (f.lucidos && !(_numOf(d.lucidez) >= 2)) return false;
   if (f.karmicos && d.karmico !== true) return false;
@@ -230,6 +271,12 @@ function _passesFilter(d) {
   if (f.recurrentes && d.recurrente !== true) return false;
   if (f.pesadillas && d.pesadilla !== true) return false;
   return true;
+}
+
+function _inPeriod(date, p) {
+  var b = _periodBounds(p);
+  var ym = _calendarISO(date).slice(0, 7);
+  return !!b && ym !== '' && ym >= b.from && ym <= b.to;
 }
 
 function _searchQuery() {
@@ -374,6 +421,7 @@ function renderFilters() {
       html += _activeChip('', '', String(filter.tipo5), "clearFilter('tipo5')");
     }
     if (filter.day) html += _activeChip(' d', '', String(fmtDate(String(filter.day))), "clearFilter('day')");
+    if (filter.period) html += _activeChip(' d m', '', periodLabel(filter.period), "clearFilter('period')");
     // The nightmare flag has no toggle of its own; a chip shows why the list
     // is narrowed and lets the user undo it.
     if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', "clearFilter('pesadillas')");
@@ -410,7 +458,7 @@ function toggleFilter(flag) {
 }
 
 function clearFilter(field) {
-  filter[field] = _VALUE_FILTERS.indexOf(field) !== -1 ? null : false;
+  filter[field] = _VALUE_FILTERS.indexOf(field) !== -1 || field === 'period' ? null : false;
   renderDiario();
 }
 
@@ -429,4 +477,26 @@ function _openListBy(field, value) {
 function filterBySym(n) { _openListBy('sym', n); }
 function filterByPerson(n) { _openListBy('person', n); }
 function filterByTipo5(k) { _openListBy('tipo5', k); }
-function filterByDay(iso) { _openListBy('day', iso); }
+// A day lies inside one month already: a time filter left from before would
+// only hide it.
+function filterByDay(iso) {
+  filter.period = null;
+  _openListBy('day', iso);
+}
+
+// Opens the list on exactly the dreams a mark elsewhere counts: the search
+// and every filter are cleared, then `fields` are set (value filters and
+// `period` by value, `flag` names one switch to turn on).
+function openDiaryOn(fields) {
+  Object.keys(filter).forEach(function (k) {
+    filter[k] = _VALUE_FILTERS.indexOf(k) !== -1 || k === 'period' ? null : false;
+  });
+  Object.keys(fields).forEach(function (k) {
+    if (k === 'flag') filter[fields.flag] = true;
+    else filter[k] = fields[k];
+  });
+  var input = document.getElementById('search');
+  if (input) input.value = '';
+  diaryMode = 'list';
+  go('diario');
+}

@@ -122,8 +122,9 @@ function _editorShellHTML() {
     _sectionHTML('Tipo de experiencia', '· Qué clase de experiencia fue', '<div id="onirico-row" class="pick-row"></div>') +
     _sectionHTML('Los cinco elementos', '', '<div id="t5-row" class="pick-row"></div><div id="t5-polo" class="t5-polo"></div><div id="t5-info"></div>') +
     _sectionHTML('Naturaleza del sueño', '', '<div id="nat-row" class="pick-row"></div>') +
-    _sectionHTML('Claridad', '· ¿Qué tipo de experiencia fue?', '<div id="clar-row" class="pick-row" role="group" aria-label="Claridad"></div>') +
+    _sectionHTML('Claridad', '· ¿Con qué nitidez lo recuerdas?', '<div id="clar-row" class="pick-row" role="group" aria-label="Claridad"></div>') +
     _sectionHTML('Impacto', '· ¿Cuánto te sacudió?', '<div id="imp-row" class="pick-row" role="group" aria-label="Impacto"></div>') +
+    _sectionHTML('Lucidez', '· ¿Sabías que estabas soñando?', '<div id="luc-row" class="pick-row" role="group" aria-label="Lucidez"></div>') +
     _sectionHTML('Personajes', '· Quién aparecía',
       '<div id="person-palette" class="palette" role="group" aria-label="Personajes"></div>' +
       '<div class="addsym"><input id="f-person" type="text" placeholder="Otro personaje…" autocomplete="off" aria-label="Otro personaje">' +
@@ -167,18 +168,34 @@ function _pressed(on) {
   return ' aria-pressed="' + (on ? 'true' : 'false') + '"';
 }
 
+var _SEG_ROWS = [
+  { id: 'clar-row', labels: function () { return CLAR; }, value: function () { return draftClar; }, cls: 'aqua', set: function (i) { setClar(i); } },
+  { id: 'imp-row', labels: function () { return IMP; }, value: function () { return draftImp; }, cls: 'rose', set: function (i) { setImp(i); } },
+  { id: 'luc-row', labels: function () { return LUC; }, value: function () { return draftLuc; }, cls: 'violet', set: function (i) { setLuc(i); } }
+];
+
 function renderSeg() {
-  var rows = [
-    { id: 'clar-row', labels: CLAR, value: draftClar, cls: 'aqua', set: 'setClar' },
-    { id: 'imp-row', labels: IMP, value: draftImp, cls: 'rose', set: 'setImp' }
-  ];
-  rows.forEach(function (r) {
+  _SEG_ROWS.forEach(function (r) {
     var el = document.getElementById(r.id);
     if (!el) return;
-    el.innerHTML = r.labels.map(function (label, i) {
-      return '<button type="button" class="pick ' + r.cls + '"' + _pressed(i === r.value) +
-        ' onclick="' + r.set + '(' + i + ')">' + esc(label) + '</button>';
+    if (!el.dataset.ready) {
+      el.dataset.ready = '1';
+      el.addEventListener('click', function (ev) {
+        var b = ev.target.closest('button[data-value]');
+        if (b && el.contains(b)) r.set(Number(b.dataset.value));
+      });
+    }
+    var value = r.value();
+    var focused = el.contains(document.activeElement) ? document.activeElement.dataset.value : null;
+    el.innerHTML = r.labels().map(function (label, i) {
+      return '<button type="button" class="pick ' + r.cls + '" data-value="' + i + '"' + _pressed(i === value) + '>' +
+        esc(label) + '</button>';
     }).join('');
+    // Redrawing the row must not drop the keyboard out of it.
+    if (focused !== null && focused !== undefined) {
+      var again = el.querySelector('button[data-value="' + focused + '"]');
+      if (again) again.focus();
+    }
   });
 }
 
@@ -188,6 +205,7 @@ function _rating(i) {
 }
 function setClar(i) { draftClar = _rating(i); renderSeg(); _draftChanged(); }
 function setImp(i) { draftImp = _rating(i); renderSeg(); _draftChanged(); }
+function setLuc(i) { draftLuc = _rating(i); renderSeg(); _draftChanged(); }
 
 function renderTipo5() {
   var ELEM = {
@@ -535,6 +553,7 @@ function _draftState() {
     people: draftPeople.slice(),
     clar: draftClar,
     imp: draftImp,
+    luc: draftLuc,
     mix: draftTipo5Mix.slice(),
     polo: draftPolo,
     nat: NATURALEZAS.map(function (n) { return !!draftNat[n.key]; }),
@@ -574,6 +593,7 @@ function _resetDraftValues() {
   draftPeople = [];
   draftClar = 0;
   draftImp = 0;
+  draftLuc = 0;
   draftTipo5 = null;
   draftTipo5Mix = [];
   draftPolo = null;
@@ -617,6 +637,7 @@ function _fieldsFromDraft(state) {
     personajes: state.people.slice(),
     claridad: state.clar,
     impacto: state.imp,
+    lucidez: state.luc,
     tipo5: state.mix.length ? state.mix[0] : null,
     tipo5mix: state.mix.slice(),
     polo: state.mix.length === 1 ? state.polo : null
@@ -705,6 +726,7 @@ async function restoreDraft() {
     people: _asList(s.people),
     clar: _rating(s.clar),
     imp: _rating(s.imp),
+    luc: _rating(s.luc),
     mix: mix,
     polo: mix.length === 1 && (s.polo === 'pura' || s.polo === 'bloqueo') ? s.polo : null,
     nat: NATURALEZAS.map(function (n, i) { return !!(Array.isArray(s.nat) && s.nat[i]); }),
@@ -723,7 +745,7 @@ async function restoreDraft() {
     _baselineFromRecord(dreams.find(function (x) { return x && x.id === state.editing; }));
   } else {
     _baseline = JSON.stringify({
-      editing: null, date: state.date, title: '', body: '', syms: [], people: [], clar: 0, imp: 0, mix: [], polo: null,
+      editing: null, date: state.date, title: '', body: '', syms: [], people: [], clar: 0, imp: 0, luc: 0, mix: [], polo: null,
       nat: NATURALEZAS.map(function () { return false; }),
       onirico: TIPOS_ONIRICOS.map(function () { return false; })
     });
@@ -741,6 +763,7 @@ function _reloadDraftValues(s) {
   draftPeople = s.people.slice();
   draftClar = s.clar;
   draftImp = s.imp;
+  draftLuc = s.luc;
   draftTipo5Mix = s.mix.slice();
   draftTipo5 = draftTipo5Mix.length ? draftTipo5Mix[0] : null;
   draftPolo = s.polo;
@@ -768,6 +791,7 @@ function _stateOfRecord(d) {
     people: _asList(d.personajes),
     clar: _rating(d.claridad),
     imp: _rating(d.impacto),
+    luc: _rating(d.lucidez),
     mix: mix,
     polo: d.polo === 'pura' || d.polo === 'bloqueo' ? d.polo : null,
     nat: NATURALEZAS.map(function (n) { return !!d[n.key]; }),
@@ -909,7 +933,90 @@ async function _delete() {
   _resetEditor();
   _forgetDraft();
   _redrawJournal();
+  _offerUndoDelete(removed, at);
   return true;
+}
+
+// ---- Taking a deletion back -----------------------------------------------
+
+// A deleted dream can be put back for a while: the same record (id, created,
+// every field) at the place it held in the journal.
+var UNDO_DELETE_MS = 15000;
+var _undoDelete = null;   // { record, at, profile, timer }
+
+function _undoToast() {
+  return document.getElementById('undo-toast');
+}
+
+function _hideUndoDelete() {
+  if (_undoDelete && _undoDelete.timer !== null) clearTimeout(_undoDelete.timer);
+  _undoDelete = null;
+  var toast = _undoToast();
+  if (!toast) return;
+  toast.classList.remove('shown');
+  var btn = document.getElementById('undo-btn');
+  if (btn) btn.hidden = true;
+  var text = document.getElementById('undo-text');
+  if (text) text.textContent = '';
+}
+
+function _offerUndoDelete(record, at) {
+  _hideUndoDelete();
+  var toast = _undoToast();
+  if (!toast) return;
+  _undoDelete = { record: record, at: at, profile: activeProfile, timer: null };
+  _undoDelete.timer = setTimeout(_hideUndoDelete, UNDO_DELETE_MS);
+  // The live region stays in the page; changing its text is what is read out.
+  document.getElementById('undo-text').textContent = 'Sueño borrado';
+  var btn = document.getElementById('undo-btn');
+  btn.hidden = false;
+  toast.classList.add('shown');
+  // The delete button has just gone away: the keyboard lands on the way back.
+  btn.focus();
+}
+
+async function undoDelete() {
+  var pending = _undoDelete;
+  if (!pending) return false;
+  _hideUndoDelete();
+  if (pending.profile !== activeProfile) return false;
+  if (dreams.some(function (x) { return x && x.id === pending.record.id; })) return true;
+  var at = Math.min(pending.at, dreams.length);
+  dreams.splice(at, 0, pending.record);
+  var ok = await saveDreams();
+  if (ok === false) {
+    var i = dreams.indexOf(pending.record);
+    if (i !== -1) dreams.splice(i, 1);
+    saveDreams();
+    _showUndoNote('No se ha podido recuperar el sueño: no se pudo escribir en el diario.');
+    return false;
+  }
+  _redrawJournal();
+  _showUndoNote('Sueño recuperado');
+  return true;
+}
+
+function _showUndoNote(message) {
+  var toast = _undoToast();
+  var text = document.getElementById('undo-text');
+  if (!toast || !text) return;
+  text.textContent = message;
+  toast.classList.add('shown');
+  setTimeout(function () {
+    if (_undoDelete === null && text.textContent === message) {
+      toast.classList.remove('shown');
+      text.textContent = '';
+    }
+  }, 4000);
+}
+
+function setupUndoToast() {
+  var btn = document.getElementById('undo-btn');
+  if (!btn || btn.dataset.ready) return;
+  btn.dataset.ready = '1';
+  btn.addEventListener('click', function () { undoDelete(); });
+  var close = document.getElementById('undo-close');
+  if (close) close.addEventListener('click', _hideUndoDelete);
 }
 
 function _redrawJournal() {
@@ -954,6 +1061,7 @@ function setupEditorListeners() {
   var title = _field('f-title');
   if (!body || !title) return;
   _listenersReady = true;
+  setupUndoToast();
   var typed = function () {
     _refreshBodyPlaceholder();
     markUnsaved();

@@ -75,6 +75,7 @@ var draftSyms = [];
 var draftPeople = [];
 var draftClar = 0;
 var draftImp = 0;
+var draftLuc = 0;
 var draftTipo5 = null;
 var draftPolo = null;
 var draftNat = _noFlags(NATURALEZAS);
@@ -82,7 +83,7 @@ var draftOnirico = _noFlags(TIPOS_ONIRICOS);
 
 var diaryMode = 'list';
 var filter = {
-  sym: null, person: null, tipo5: null, day: null,
+  sym: null, person: null, tipo5: null, day: null, period: null,
   bloqueados: false, intensos: false, astral: false,
   recurrentes: false, karmicos: false, luminosos: false
 };
@@ -850,10 +851,12 @@ function switchProfile(name) {
 }
 
 // Leaves the current profile: no track keeps playing and the editor forgets
-// which stored dream it had open (its draft stays).
+// which stored dream it had open (its draft stays); a deletion can no longer
+// be taken back into the journal being left.
 function _leaveProfile() {
   if (typeof stopTrack === 'function') stopTrack();
   detachEditor();
+  if (typeof _hideUndoDelete === 'function') _hideUndoDelete();
   _profileGen++;
 }
 

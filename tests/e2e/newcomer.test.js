@@ -1,0 +1,132 @@
+'use strict';
+// What a first week of writing leans on, in the real window: a deleted dream
+// comes back with "Deshacer" (by keyboard too) as the very same record, and
+// lucidity is marked in the editor and found by the diary's filter.
+
+const { describe, test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { By } = require('selenium-webdriver');
+const { ROOT, TITLE, launchApp, waitFor } = require('./harness');
+
+const SEND_KEYS = path.join(process.env.VELUNE_BUILD_DIR || path.join(ROOT, 'build'), 'send-keys');
+
+function pressKeys(...chords) {
+  const result = spawnSync(SEND_KEYS, [TITLE, ...chords], { encoding: 'utf8' });
+  if (result.status !== 0) throw new Error(`send-keys failed: ${result.stderr}`);
+}
+
+const ready = (app) =>
+  waitFor(() => app.page('return !!document.getElementById("f-body") && !!document.querySelector("#luc-row button")'), {
+    what: 'the editor to be drawn',
+  });
+
+const storedDreams = (app) =>
+  app.page('const r = await storage.get(profileKey("dreams")); return r ? JSON.parse(r.value) : [];');
+
+// Opening a dream scrolls the editor smoothly into view; the click waits
+// until the button has settled where a user would find it.
+const press = async (app, element) => {
+  for (let attempt = 0; ; attempt++) {
+    await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center", behavior: "instant" })', element);
+    try {
+      return await element.click();
+    } catch (e) {
+      if (attempt >= 20 || e.name !== 'ElementNotInteractableError') throw e;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+};
+
+const clickButton = async (app, container, label) => {
+  const buttons = await app.driver.findElements(By.css(`#${container} button`));
+  for (const b of buttons) if ((await b.getText()).trim() === label) return press(app, b);
+  throw new Error(`no button "${label}" in #${container}`);
+};
+
+async function writeDream(app, title, before = async () => {}) {
+  const count = (await storedDreams(app)).length;
+  const field = app.driver.findElement(By.id('f-title'));
+  await press(app, field);
+  await field.sendKeys(title);
+  await before();
+  await press(app, app.driver.findElement(By.id('save-btn-main')));
+  await waitFor(async () => (await storedDreams(app)).length === count + 1, { what: `"${title}" to be stored` });
+}
+
+const toast = (app) =>
+  app.page(`const t = document.getElementById('undo-toast');
+    const b = document.getElementById('undo-btn');
+    return { shown: getComputedStyle(t).display !== 'none', text: document.getElementById('undo-text').textContent,
+             live: t.getAttribute('aria-live'), focused: document.activeElement === b, button: !b.hidden };`);
+
+describe('a week of writing', () => {
+  let app;
+  before(async () => {
+    app = await launchApp();
+    await ready(app);
+  });
+  after(() => app.quit());
+
+  test('lucidity is marked in the editor, stored as lucidez and found by the "Lúcidos" filter', async () => {
+    const labels = await app.page('return [...document.querySelectorAll("#luc-row button")].map((b) => b.textContent);');
+    assert.deepEqual(labels, ['Ninguna', 'Leve', 'Media', 'Alta']);
+    await writeDream(app, 'Vuelo sobre el puerto', () => clickButton(app, 'luc-row', 'Media'));
+    await writeDream(app, 'La cocina de la abuela');
+    const stored = await storedDreams(app);
+    assert.deepEqual(stored.map((d) => [d.title, d.lucidez]), [['Vuelo sobre el puerto', 2], ['La cocina de la abuela', 0]]);
+
+    // The card carries the chip, and the filter keeps only the lucid dream.
+    await press(app, app.driver.findElement(By.css('.nav-btn[data-screen="diario"]')));
+    await waitFor(() => app.page('return document.querySelectorAll("#diario .card.entry").length === 2'), { what: 'the diary' });
+    await clickButton(app, 'diario', 'Lúcidos');
+    await waitFor(() => app.page('return document.querySelectorAll("#diario .card.entry").length === 1'), { what: 'the filter' });
+    const card = await app.page('return document.querySelector("#diario .card.entry").textContent;');
+    assert.match(card, /Vuelo sobre el puerto/);
+    assert.match(card, /lucidez media/);
+    await clickButton(app, 'diario', 'Lúcidos');
+
+    // Opening it shows the mark; a changed mark is written back.
+    await app.page(`openEditor(${JSON.stringify(stored[0].id)});`);
+    await waitFor(() => app.page('return document.querySelector("#luc-row [aria-pressed=true]")?.textContent === "Media"'), {
+      what: 'the stored mark in the editor',
+    });
+    await clickButton(app, 'luc-row', 'Alta');
+    await press(app, app.driver.findElement(By.id('save-btn-main')));
+    await waitFor(async () => (await storedDreams(app))[0].lucidez === 3, { what: 'the new mark to be stored' });
+  });
+
+  test('a deleted dream comes back with "Deshacer", by keyboard, as the same record in the same place', async () => {
+    await writeDream(app, 'El tren sin vías');
+    const before = await storedDreams(app);
+    assert.equal(before.length, 3);
+    const middle = before[1];
+
+    await app.page(`openEditor(${JSON.stringify(middle.id)});`);
+    await waitFor(() => app.page('return !document.getElementById("del-btn").hidden'), { what: 'the delete button' });
+    await press(app, app.driver.findElement(By.id('del-btn')));
+    await waitFor(async () => (await storedDreams(app)).length === 2, { what: 'the deletion to be stored' });
+    const t = await toast(app);
+    assert.deepEqual(t, { shown: true, text: 'Sueño borrado', live: 'polite', focused: true, button: true });
+
+    // A real key press, through the window as a person's goes.
+    pressKeys('Return');
+    await waitFor(async () => (await storedDreams(app)).length === 3, { what: 'the dream to come back' });
+    assert.deepEqual(await storedDreams(app), before);
+    await waitFor(() => app.page('return document.querySelectorAll("#hoy-list .card.entry").length === 3'), { what: 'the list to show it' });
+    assert.equal((await toast(app)).text, 'Sueño recuperado');
+  });
+
+  test('the way back stays offered for at least ten seconds', async () => {
+    const before = await storedDreams(app);
+    await app.page(`openEditor(${JSON.stringify(before[2].id)});`);
+    await waitFor(() => app.page('return !document.getElementById("del-btn").hidden'), { what: 'the delete button' });
+    await press(app, app.driver.findElement(By.id('del-btn')));
+    await waitFor(async () => (await toast(app)).text === 'Sueño borrado', { what: 'the offer' });
+    const shownAt = Date.now();
+    await waitFor(async () => !(await toast(app)).shown, { timeout: 30000, interval: 200, what: 'the offer to end' });
+    assert.ok(Date.now() - shownAt >= 10000, `offered for ${Date.now() - shownAt} ms`);
+    assert.equal((await storedDreams(app)).length, 2);
+  });
+});
