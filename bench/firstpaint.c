@@ -15,6 +15,9 @@
  *                    half a second, and stop
  *   --timeout SEC    give up after this long (default 60)
  *   --settle MS      measure memory this long after first paint (default 1000)
+ *   --until-still MS after the first paint, go on watching until the window
+ *                    has not changed for MS ms; print when it last changed
+ *                    (still_ms) and measure memory --settle ms after that
  *   --log FILE       the program's stdout and stderr go here (default /dev/null)
  *   --snapshot FILE  write the first painted frame of the window as a PPM
  *
@@ -24,18 +27,24 @@
  * built with -DHAVE_XDAMAGE -lXdamage; otherwise every ~3 ms) and at least
  * every 50 ms, it reads a grid of 24 full-width rows and 16 full-height
  * columns of the window's content area from the screen (XGetImage on the
- * root window, so nothing in the program under test is touched). While the
- * program shows only its empty window background every sampled pixel has
- * one colour; the first frame in which the samples hold more than one colour
- * is the first paint. Reacting to damage keeps the observer from taking CPU
- * away from the program while nothing is drawn.
+ * root window, so nothing in the program under test is touched), holding
+ * the server meanwhile so that every sample shows the same moment. While the
+ * program shows only an empty window (GTK's background, then the web view's
+ * blank page) every sampled pixel has one colour; the first frame in which
+ * the samples hold more than one colour is the first paint. Without the
+ * grab, a look taken while the window changed from one blank colour to the
+ * other read as painted long before the page was. Reacting to damage keeps
+ * the observer from taking CPU away from the program while nothing is drawn.
  *
  * Output (stdout, one "key value" per line):
  *   map_ms N        launch -> window mapped
  *   paint_ms N      launch -> first non-uniform frame
+ *   still_ms N      (--until-still) launch -> the last change before the
+ *                   window stayed the same for the given time
  *   skip_top N      rows ignored at the top
  *   proc PID KIND PSS_KB   for the process and each descendant, read from
- *                   /proc/PID/smaps_rollup --settle ms after first paint;
+ *                   /proc/PID/smaps_rollup --settle ms after first paint
+ *                   (after the window went still, with --until-still);
  *                   KIND is "UI" for the launched process, else its comm.
  * Exit: 0 measured; 2 bad usage / no display; 3 the program exited or could
  * not be run; 4 no window appeared; 5 the window never showed content.
@@ -160,29 +169,42 @@ static int chrome_height(Display* d, const struct rect* r) {
   return top;
 }
 
-/* 1 when the sampled rows/columns of area r hold more than one colour. */
-static int non_uniform(Display* d, const struct rect* r) {
+/* The samples of one look at the window: 24 full-width rows and 16
+ * full-height columns of area r, read while the server is held, so that
+ * they all show one moment. A program draws a frame in several requests
+ * (GTK fills the window with its background before the view paints over
+ * it); rows read one by one without the grab can straddle two frames, and
+ * two uniform frames of different colours then look like a painted one.
+ * Returns the number of pixels stored in buf (sized for 24 w + 16 h), or
+ * 0 when the window could not be read. */
+static size_t sample(Display* d, const struct rect* r, unsigned long* buf) {
   Window root = DefaultRootWindow(d);
-  int have = 0; unsigned long first = 0;
-  for (int i = 0; i < 24; ++i) {
+  size_t n = 0;
+  int ok = 1;
+  XGrabServer(d);
+  for (int i = 0; i < 24 && ok; ++i) {
     int y = r->y + (int)((i + 0.5) * r->h / 24);
     XImage* im = XGetImage(d, root, r->x, y, r->w, 1, AllPlanes, ZPixmap);
-    if (!im) return 0;
-    for (int x = 0; x < r->w; ++x) {
-      unsigned long px = pixel_at(im, x, 0);
-      if (!have) { first = px; have = 1; }
-      else if (px != first) { XDestroyImage(im); return 1; }
-    }
+    if (!im) { ok = 0; break; }
+    for (int x = 0; x < r->w; ++x) buf[n++] = pixel_at(im, x, 0);
     XDestroyImage(im);
   }
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 16 && ok; ++i) {
     int x = r->x + (int)((i + 0.5) * r->w / 16);
     XImage* im = XGetImage(d, root, x, r->y, 1, r->h, AllPlanes, ZPixmap);
-    if (!im) return 0;
-    for (int y = 0; y < r->h; ++y)
-      if (pixel_at(im, 0, y) != first) { XDestroyImage(im); return 1; }
+    if (!im) { ok = 0; break; }
+    for (int y = 0; y < r->h; ++y) buf[n++] = pixel_at(im, 0, y);
     XDestroyImage(im);
   }
+  XUngrabServer(d);
+  XFlush(d);
+  return ok ? n : 0;
+}
+
+/* 1 when the n samples hold more than one colour. */
+static int non_uniform(const unsigned long* buf, size_t n) {
+  for (size_t i = 1; i < n; ++i)
+    if (buf[i] != buf[0]) return 1;
   return 0;
 }
 
@@ -289,7 +311,7 @@ static void on_signal(int sig) {
 
 int main(int argc, char** argv) {
   const char *title = NULL, *log = "/dev/null", *snapshot = NULL, *skip = "0";
-  double timeout_s = 60, settle = 1000;
+  double timeout_s = 60, settle = 1000, until_still = 0;
   int chrome_only = 0;
   int i = 1;
   for (; i < argc; ++i) {
@@ -301,6 +323,7 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--skip-top")) skip = argv[++i];
     else if (!strcmp(argv[i], "--timeout")) timeout_s = atof(argv[++i]);
     else if (!strcmp(argv[i], "--settle")) settle = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--until-still")) until_still = atof(argv[++i]);
     else if (!strcmp(argv[i], "--log")) log = argv[++i];
     else if (!strcmp(argv[i], "--snapshot")) snapshot = argv[++i];
     else { fprintf(stderr, "firstpaint: unknown option %s\n", argv[i]); return 2; }
@@ -353,7 +376,12 @@ int main(int argc, char** argv) {
 #endif
 
   Window w = 0;
-  double map_ms = -1, paint_ms = -1, stable_since = 0, last_sample = 0;
+  double map_ms = -1, paint_ms = -1, still_ms = -1, stable_since = 0, last_sample = 0;
+  int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+  size_t cap = (size_t)24 * sw + (size_t)16 * sh, n_prev = 0;
+  unsigned long* buf = malloc(cap * sizeof *buf);
+  unsigned long* prev = malloc(cap * sizeof *prev);
+  if (!buf || !prev) { fprintf(stderr, "firstpaint: out of memory\n"); return 2; }
   struct rect area = {0};
   int status, skip_px = atoi(skip), chrome = -1;
   while (now_ms() - t0 < timeout_s * 1000) {
@@ -391,8 +419,20 @@ int main(int argc, char** argv) {
         area.y += skip_px;
         area.h -= skip_px;
         last_sample = now_ms();
-        if (non_uniform(d, &area)) { paint_ms = now_ms() - t0; break; }
+        size_t n = sample(d, &area, buf);
+        if (n && paint_ms < 0 && non_uniform(buf, n)) {
+          paint_ms = still_ms = now_ms() - t0;
+          if (snapshot) write_ppm(d, &area, snapshot);
+          if (until_still <= 0) break;
+        } else if (n && paint_ms >= 0 && (n != n_prev || memcmp(buf, prev, n * sizeof *buf))) {
+          still_ms = now_ms() - t0;
+        }
+        if (n) {
+          unsigned long* t = prev; prev = buf; buf = t;
+          n_prev = n;
+        }
       }
+      if (paint_ms >= 0 && now_ms() - t0 - still_ms >= until_still) break;
     }
     if (w && damage_event >= 0) {
       struct pollfd pfd = {ConnectionNumber(d), POLLIN, 0};
@@ -406,11 +446,18 @@ int main(int argc, char** argv) {
     end_tree(child_pid);
     return w ? 5 : 4;
   }
-  if (snapshot) write_ppm(d, &area, snapshot);
+  free(buf);
+  free(prev);
   printf("map_ms %.1f\npaint_ms %.1f\nskip_top %d\n", map_ms, paint_ms, skip_px);
+  if (until_still > 0) {
+    if (now_ms() - t0 - still_ms >= until_still)
+      printf("still_ms %.1f\n", still_ms);
+    else
+      fprintf(stderr, "firstpaint: the window was still changing when the time ran out\n");
+  }
   fflush(stdout);
 
-  sleep_ms(t0 + paint_ms + settle - now_ms());
+  sleep_ms(t0 + (until_still > 0 ? now_ms() - t0 : paint_ms) + settle - now_ms());
   collect_tree(child_pid);
   for (int k = 0; k < tree_n; ++k) {
     char comm[64];

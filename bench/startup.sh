@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: Velune (build/velune) against WebKitGTK's MiniBrowser
 # opening the same entry page (web/index.html, as a file:// address).
+# MiniBrowser runs with compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1),
+# as Velune's view always paints (hardware acceleration never).
 #
 # For each program: one warm-up run, then 5 measured runs (BENCH_RUNS to
 # change), interleaved; the median of each figure is printed.
@@ -34,11 +36,29 @@
 # is 0 unless something cannot be started at all (missing Xvfb, compiler or
 # Xlib headers, missing or non-starting build/velune).
 #
-# Usage: bench/startup.sh            (from any directory)
+# With journal sizes as arguments, Velune is also started on a prepared
+# journal of that many generated dreams (made once per size by
+# bench/journal/prepare.js through the automation build, which needs node
+# and WebKitWebDriver; each run gets its own copy). For those runs the
+# observer goes on after the first paint until the window has not changed
+# for 1.5 s: "settled" is when it last changed, that is when the whole
+# journal is read and drawn (scrollbars without their fade, see
+# run_journal); PSS is read 1 s after that.
+# Their first paint and settled time are set beside MiniBrowser's first
+# paint of the bare page.
+#
+# Usage: bench/startup.sh [DREAMS ...]   (from any directory), e.g.
+#        bench/startup.sh 20000 100000
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APP="$ROOT/build/velune"
+APP_ID="$(sed -n 's/.*kAppId\[\] = "\(.*\)";.*/\1/p' "$ROOT/src/config.h")"
+JOURNALS=("$@")
+for n in "${JOURNALS[@]}"; do
+  [[ "$n" =~ ^[0-9]+$ ]] || { echo "startup: a journal size must be a number of dreams, not '$n'" >&2; exit 2; }
+done
+STILL_MS=1500
 # The window's title, as the host's compiled-in configuration states it.
 APP_TITLE="$(sed -n 's/.*kMainWindow = {.*//; s/^ *"main", "\([^"]*\)".*/\1/p' "$ROOT/src/config.h")"
 PAGE="$ROOT/web/index.html"
@@ -115,13 +135,16 @@ stop_xvfb() {
 # run_once OUT LOG CACHE ARGS... : one launch on a fresh display and fresh XDG
 # data and runtime dirs, with the program's own cache dir;
 # firstpaint's report goes to OUT, the program's output to LOG. Returns
-# firstpaint's exit status.
+# firstpaint's exit status. When DATA_FROM names a folder, the fresh data
+# dir starts as a copy of it.
+DATA_FROM=""
 run_once() {
   local out="$1" log="$2" cache="$WORK/cache-$3" rc=0 home
   shift 3
   start_xvfb
   home="$(mktemp -d "$WORK/run.XXXXXX")"
   mkdir -p "$home/data" "$cache" "$home/runtime"
+  if [ -n "$DATA_FROM" ]; then cp -a "$DATA_FROM/." "$home/data/"; fi
   chmod 700 "$home/runtime"
   env -u WAYLAND_DISPLAY \
     DISPLAY=":$DISPLAY_NUM" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
@@ -135,7 +158,16 @@ run_once() {
 }
 
 run_app()  { run_once "$1" "$2" velune --title "$APP_TITLE" -- "$APP"; }
-run_mini() { run_once "$1" "$2" minibrowser --pid-window --skip-top "$MINI_SKIP" -- "$MINIBROWSER" "file://$PAGE"; }
+# GTK's overlay scrollbars fade in and out for a second or two after the
+# page's content changes; that would count as the window still changing.
+run_journal() {
+  run_once "$1" "$2" velune --title "$APP_TITLE" --until-still "$STILL_MS" -- \
+    env GTK_OVERLAY_SCROLLING=0 "$APP"
+}
+run_mini() {
+  run_once "$1" "$2" minibrowser --pid-window --skip-top "$MINI_SKIP" -- \
+    env WEBKIT_DISABLE_COMPOSITING_MODE=1 "$MINIBROWSER" "file://$PAGE"
+}
 
 explain_failure() { # NAME RC LOG
   local what
@@ -153,7 +185,8 @@ explain_failure() { # NAME RC LOG
 MINI_SKIP=0
 if [ "$WITH_MINI" = 1 ]; then
   rc=0
-  run_once "$WORK/chrome.out" "$WORK/chrome.log" --pid-window --chrome-only -- "$MINIBROWSER" about:blank || rc=$?
+  run_once "$WORK/chrome.out" "$WORK/chrome.log" minibrowser --pid-window --chrome-only -- \
+    env WEBKIT_DISABLE_COMPOSITING_MODE=1 "$MINIBROWSER" about:blank || rc=$?
   chrome="$(awk '$1 == "chrome_px" {print $2}' "$WORK/chrome.out")"
   if [ "$rc" = 0 ] && [ -n "$chrome" ]; then
     MINI_SKIP=$((chrome + 4))
@@ -166,11 +199,12 @@ fi
 
 # ---- runs -------------------------------------------------------------------
 # Each measured run appends one line to $WORK/<kind>.runs:
-#   paint_ms total_kb ui_kb web_kb net_kb other_kb other_names map_ms
+#   paint_ms total_kb ui_kb web_kb net_kb other_kb other_names map_ms still_ms
 record() { # KIND OUT
   awk '
     $1 == "paint_ms" { paint = $2 }
     $1 == "map_ms" { map = $2 }
+    $1 == "still_ms" { still = $2 }
     $1 == "proc" {
       kind = $3; kb = $4; total += kb
       if (kind == "UI") ui += kb
@@ -178,7 +212,8 @@ record() { # KIND OUT
       else if (kind ~ /^WebKitNetworkPr/) net += kb
       else { other += kb; if (!(kind in seen)) { seen[kind] = 1; names = names (names ? "," : "") kind } }
     }
-    END { printf "%s %d %d %d %d %d %s %s\n", paint, total, ui, web, net, other, (names ? names : "-"), map }
+    END { printf "%s %d %d %d %d %d %s %s %s\n", paint, total, ui, web, net, other, (names ? names : "-"), map,
+          (still != "" ? still : "-") }
   ' "$2" >>"$WORK/$1.runs"
 }
 
@@ -203,7 +238,8 @@ measure() { # KIND RUNNER NAME INDEX
   fi
   record "$kind" "$WORK/$kind.out"
   tail -n 1 "$WORK/$kind.runs" | awk -v n="$name" -v i="$index" \
-    '{ printf "  %-11s run %s: window %7.1f ms, first paint %7.1f ms, PSS %7.1f MiB\n", n, i, $8, $1, $2 / 1024 }' >&2
+    '{ printf "  %-11s run %s: window %7.1f ms, first paint %7.1f ms,%s PSS %7.1f MiB\n", n, i, $8, $1,
+       ($9 == "-" ? "" : sprintf(" settled %7.1f ms,", $9)), $2 / 1024 }' >&2
 }
 
 echo "Velune start-up benchmark: $RUNS runs after 1 warm-up, Xvfb 1400x900x24, settle ${SETTLE_MS} ms" >&2
@@ -216,6 +252,26 @@ for i in $(seq 1 "$RUNS"); do
 done
 
 [ -s "$WORK/app.runs" ] || { echo "startup: no measured Velune run succeeded" >&2; exit 1; }
+
+# ---- Velune on prepared journals ------------------------------------------
+declare -A JOURNAL_CHARS
+for n in "${JOURNALS[@]}"; do
+  command -v node >/dev/null 2>&1 || die "node is needed to prepare a journal (run scripts/setup.sh)"
+  [ -x "$ROOT/build/velune-automation" ] || die "$ROOT/build/velune-automation is needed to prepare a journal"
+  echo "Preparing a journal of $n dreams..." >&2
+  start_xvfb
+  rc=0
+  DISPLAY=":$DISPLAY_NUM" VELUNE_BUILD_DIR="$ROOT/build" \
+    node "$ROOT/bench/journal/prepare.js" "$n" "$WORK/journal-$n" >"$WORK/prepare-$n.out" 2>&1 || rc=$?
+  stop_xvfb
+  if [ "$rc" != 0 ]; then tail -n 15 "$WORK/prepare-$n.out" >&2; die "could not prepare a journal of $n dreams"; fi
+  JOURNAL_CHARS[$n]="$(awk '$1 == "chars" {print $2}' "$WORK/prepare-$n.out")"
+  : >"$WORK/j$n.runs"
+  DATA_FROM="$WORK/journal-$n"
+  measure "j$n" run_journal "$n dreams" warm-up
+  for i in $(seq 1 "$RUNS"); do measure "j$n" run_journal "$n dreams" "$i"; done
+  DATA_FROM=""
+done
 
 # median FILE COLUMN -> the median of that column (mean of the middle two
 # when the count is even); empty when the file has no lines.
@@ -254,4 +310,28 @@ for col in 2 3 4 5 6; do
 done
 echo "(each line is its own median, so the kinds need not add up to the total;"
 echo " ratio = Velune / MiniBrowser)"
+
+if [ "${#JOURNALS[@]}" -gt 0 ]; then
+  mini_paint="$(median "$WORK/mini.runs" 1)"
+  app_pss="$(median "$WORK/app.runs" 2)"
+  echo
+  printf "Velune on a journal, median of %s runs; ratios to MiniBrowser's first paint of the bare page (%s ms)\n" \
+    "$RUNS" "${mini_paint:--}"
+  printf "%-28s %11s %6s %11s %6s %10s %11s\n" "" "first paint" "ratio" "settled" "ratio" "PSS (MiB)" "vs empty"
+  for n in "${JOURNALS[@]}"; do
+    f="$WORK/j$n.runs"
+    [ -s "$f" ] || { echo "$n dreams: no run succeeded"; continue; }
+    p="$(median "$f" 1)"
+    st="$(grep -v ' -$' "$f" | cut -d' ' -f9 | sort -g | awk '{ v[NR] = $1 } END {
+      if (NR == 0) exit; if (NR % 2) printf "%.1f", v[(NR + 1) / 2]; else printf "%.1f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }')"
+    pss="$(median "$f" 2)"
+    chars="${JOURNAL_CHARS[$n]:-0}"
+    label="$(awk -v n="$n" -v c="$chars" 'BEGIN { printf "%d dreams (%.1f M chars)", n, c / 1e6 }')"
+    printf "%-28s %11s %6s %11s %6s %10s %11s\n" "$label" "$p" "$(ratio "$p" "$mini_paint")" "${st:--}" \
+      "$(ratio "$st" "$mini_paint")" "$(mib "$pss")" \
+      "$(awk -v a="$pss" -v e="$app_pss" 'BEGIN { if (e > 0) printf "+%.1f", (a - e) / 1024; else printf "-" }')"
+  done
+  echo "(settled = the last change before the window stayed the same for $((STILL_MS / 1000)).$((STILL_MS % 1000 / 100)) s;"
+  echo " vs empty = PSS minus Velune's with an empty journal, in MiB; runs still changing at the timeout have no settled time)"
+fi
 exit 0

@@ -5,12 +5,14 @@
 // recording proxy; and a test's own HTTPS certificate, trusted for its one
 // host (VELUNE_TEST_TLS_CERT, VELUNE_TEST_TLS_HOST); and, with VELUNE_TEST_NOW
 // ("YYYY-MM-DDTHH:MM:SS", local), a journal clock that starts at that time,
-// for the daily snapshots. The release binary never
+// for the daily snapshots; with VELUNE_TEST_PART_DELAY_MS, every part of a
+// long list read from the journal answered that much later. The release binary never
 // enables any of these and never reads the environment.
 #include <glib.h>
 
 #include <utility>
 
+#include "bridge/storage_bridge.h"
 #include "shell/app.h"
 #include "shell/automation_seam.h"
 #include "store/journal_store.h"
@@ -21,6 +23,8 @@ int main() {
     if (!clock) g_error("VELUNE_TEST_NOW is not a local time YYYY-MM-DDTHH:MM:SS: %s", now);
     velune::set_journal_clock_for_testing(std::move(clock));
   }
+  if (const char* delay = g_getenv("VELUNE_TEST_PART_DELAY_MS"))
+    velune::bridge::storage_bridge_delay_parts_for_testing(unsigned(g_ascii_strtoull(delay, nullptr, 10)));
   const char* proxy = g_getenv("VELUNE_TEST_PROXY");
   return velune::run_application({.automation = true,
                                   .trusted_certificate = g_getenv("VELUNE_TEST_TLS_CERT"),

@@ -2,8 +2,13 @@
 // Journal figures in the real engine: a journal of generated dreams (20,000
 // by default) in the real application under the current X display. Prints
 // the median and the spread of each operation, from the page's call to the
-// fulfilled promise (the write is durable by then), and each process's
-// memory. Run by hand; it prints figures and never fails on a slow run:
+// fulfilled promise (the write is durable by then), and the memory (PSS) of
+// every process: with the empty journal, after a restart on the full one,
+// and after a hundred single saves and three whole-list saves, beside the
+// goal of the empty journal's PSS plus three times the list's JSON text.
+// Last it restarts once more and checks that the stored list is, byte for
+// byte, the one the page saved. Run by hand; it prints figures and never
+// fails on a slow run:
 //
 //   VELUNE_BUILD_DIR=$PWD/build xvfb-run -a -s "-screen 0 1600x1000x24" \
 //     node bench/journal/run.js [dreams] [repeats]
@@ -17,12 +22,23 @@ const REPEATS = Number(process.argv[3] || 7);
 const GENERATOR = fs.readFileSync(path.join(__dirname, 'dreams.js'), 'utf8');
 
 // A whole save of a large journal can outlast WebDriver's 30-second default.
+// Loaded means every dream is in, not only the newest part.
 const loaded = async (app) => {
   await app.driver.manage().setTimeouts({ script: 600000 });
-  return waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
-    what: 'the active profile to load', timeout: 120000, interval: 200,
+  return waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0 && !journalLoading;'), {
+    what: 'the active profile to load', timeout: 600000, interval: 100,
   });
 };
+
+// Loads the active profile again; gives the milliseconds until the newest
+// part is shown (or the whole list, for a journal read in one piece) and
+// until every dream is in.
+const RELOAD = `
+  const t = performance.now();
+  await load();
+  const first = performance.now() - t;
+  while (journalLoading) await new Promise((r) => setTimeout(r, 2));
+  return { first, whole: performance.now() - t };`;
 
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
@@ -31,9 +47,11 @@ function summary(times) {
   return `median ${fmt(median)} ms  (min ${fmt(sorted[0])}, max ${fmt(sorted[sorted.length - 1])}, n ${times.length})`;
 }
 
-// Proportional set size of every process under the application, in MB.
+// Proportional set size of every process under the application: the total
+// in MiB and a line per process.
 function memory(appPid) {
   const rows = [];
+  let total = 0;
   const seen = new Set([appPid]);
   const queue = [appPid];
   const all = fs.readdirSync('/proc').filter((e) => /^\d+$/.test(e)).map(Number);
@@ -42,7 +60,10 @@ function memory(appPid) {
     try {
       const name = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].split('/').pop();
       const pss = /Pss:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      if (pss) rows.push(`${name} ${(Number(pss[1]) / 1024).toFixed(0)} MB`);
+      if (pss) {
+        rows.push(`${name} ${(Number(pss[1]) / 1024).toFixed(0)}`);
+        total += Number(pss[1]) / 1024;
+      }
     } catch {
       // Gone, or not ours to read.
     }
@@ -59,8 +80,22 @@ function memory(appPid) {
       }
     }
   }
-  return rows.join(', ');
+  return { total, text: `${total.toFixed(0)} MiB (${rows.join(', ')})` };
 }
+
+// Settles the page's and the engine's garbage before memory is read.
+async function quiet(app) {
+  await app.page('await new Promise((r) => setTimeout(r, 1500)); return 0;');
+}
+
+// The SHA-256 of the stored dream list's text, read through the store.
+const STORED_DIGEST = `
+  const stored = await storage.get(profileKey('dreams'));
+  if (!stored) return null;
+  const bytes = new TextEncoder().encode(stored.value);
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return { length: stored.value.length, sha256: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join(''),
+           equalsPage: stored.value === JSON.stringify(dreams) };`;
 
 // Runs `body` in the page `REPEATS` times; it returns the milliseconds taken.
 async function measure(app, label, body, repeats = REPEATS) {
@@ -74,6 +109,9 @@ async function main() {
   const dirs = app.dirs;
   try {
     await loaded(app);
+    await quiet(app);
+    const empty = memory(app.appPid);
+    console.log(`memory, empty journal:       ${empty.text}`);
     await app.driver.executeScript(`${GENERATOR}; window.makeDreams = makeDreams;`);
     const size = await app.page(
       `dreams = makeDreams(${COUNT});
@@ -84,14 +122,25 @@ async function main() {
                 (size.ok ? '' : ' (THE FIRST SAVE FAILED)'));
     await app.closeWindow();
 
+    const started = Date.now();
     app = await launchApp({ dirs });
     await loaded(app);
-    console.log(`memory after start:          ${memory(app.appPid)}`);
-    await measure(app, 'load at start', `const t = performance.now(); await load(); return performance.now() - t;`);
-    await measure(app, 'save one changed dream',
+    console.log(`launch to the whole list loaded, searchable (WebDriver start included): ${Date.now() - started} ms`);
+    await quiet(app);
+    const afterStart = memory(app.appPid);
+    const goal = empty.total + (3 * size.chars) / 1048576;
+    console.log(`memory after start:          ${afterStart.text}`);
+    console.log(`  goal: empty ${empty.total.toFixed(0)} + 3 × ${(size.chars / 1048576).toFixed(1)} MiB of JSON = ` +
+                `${goal.toFixed(0)} MiB; after start ${afterStart.total.toFixed(0)} MiB ` +
+                `(${(afterStart.total / goal).toFixed(2)} × the goal)`);
+    const loads = [];
+    for (let i = 0; i < REPEATS; i++) loads.push(await app.page(RELOAD));
+    console.log(`${'load: the newest dreams'.padEnd(28)} ${summary(loads.map((l) => l.first))}`);
+    console.log(`${'load: the whole journal'.padEnd(28)} ${summary(loads.map((l) => l.whole))}`);
+    await measure(app, 'save one changed dream (×100)',
       `const d = dreams[(args[0] * 2749) % dreams.length];
        d.title = d.title + ' ·';
-       const t = performance.now(); await saveDreams(); return performance.now() - t;`);
+       const t = performance.now(); await saveDreams(); return performance.now() - t;`, 100);
     await measure(app, 'save one new dream',
       `dreams.push(Object.assign({}, dreams[args[0]], { id: 'nuevo-' + args[0] + '-' + Date.now(), created: Date.now() }));
        const t = performance.now(); await saveDreams(); return performance.now() - t;`);
@@ -101,11 +150,22 @@ async function main() {
     await measure(app, 'save the whole list',
       `dreams = dreams.map((d) => Object.assign({}, d, { title: d.title + '.' }));
        const t = performance.now(); await saveDreams(); return performance.now() - t;`, 3);
-    const intact = await app.page(
-      `const stored = await storage.get(profileKey('dreams'));
-       return stored.value === JSON.stringify(dreams);`);
-    console.log(`stored list equals JSON.stringify(dreams): ${intact}`);
-    console.log(`memory after the saves:      ${memory(app.appPid)}`);
+    await quiet(app);
+    const afterSaves = memory(app.appPid);
+    console.log(`memory after the saves:      ${afterSaves.text}`);
+    console.log(`  ${((afterSaves.total / afterStart.total - 1) * 100).toFixed(1)} % over the memory after start; ` +
+                `${(afterSaves.total / goal).toFixed(2)} × the goal`);
+    const before = await app.page(STORED_DIGEST);
+    await app.closeWindow();
+
+    app = await launchApp({ dirs });
+    await loaded(app);
+    const after = await app.page(STORED_DIGEST);
+    const intact = before && after && before.equalsPage && after.equalsPage &&
+      before.sha256 === after.sha256 && before.length === after.length;
+    console.log(`restarted: stored list ${after ? after.length : 0} characters, SHA-256 ` +
+                `${after ? after.sha256.slice(0, 16) : '-'}…; before the restart ` +
+                `${before ? before.sha256.slice(0, 16) : '-'}…; ${intact ? 'intact byte for byte' : 'NOT INTACT'}`);
   } finally {
     await app.quit();
   }

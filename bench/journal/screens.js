@@ -1,5 +1,6 @@
 'use strict';
-// Reading screens with a 20,000-dream journal, in the real application:
+// Reading screens with a journal of generated dreams (20,000 by default), in
+// the real application:
 // a keystroke in the diary search beside the bare filter it runs, entering
 // Today and the diary, stepping the calendar a month, redrawing the sidebar,
 // opening the statistics and changing their period, and the memory of the
@@ -9,14 +10,14 @@
 // after it has been painted and the page's event loop has taken its next task
 // (so the next keystroke would be accepted). Figures only; nothing fails.
 //
-// Usage: xvfb-run -a -s "-screen 0 1400x900x24" node bench/journal/screens.js
-//        (BENCH_DREAMS and BENCH_RUNS change the journal size and repetitions;
-//        VELUNE_BUILD_DIR points at the build, ./build by default)
+// Usage: xvfb-run -a -s "-screen 0 1400x900x24" node bench/journal/screens.js [dreams]
+//        (BENCH_RUNS changes the repetitions; VELUNE_BUILD_DIR points at the
+//        build, ./build by default)
 
 const fs = require('node:fs');
 const { launchApp, waitFor } = require('../../tests/e2e/harness');
 
-const DREAMS = Number(process.env.BENCH_DREAMS || 20000);
+const DREAMS = Number(process.argv[2] || process.env.BENCH_DREAMS || 20000);
 const RUNS = Number(process.env.BENCH_RUNS || 15);
 
 function stats(xs) {

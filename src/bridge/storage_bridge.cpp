@@ -201,6 +201,25 @@ constexpr const char* kPageScript = R"JS((function () {
         return { key: key, value: answer.value, rows: answer.rows === null ? null : rowList(answer.rows) };
       });
     },
+    // The `count` records that end before record `end` (null: the list's
+    // end), with where they start and the length of the whole list.
+    getListPart: function (key, end, count) {
+      return send(function () {
+        key = name(key, 'La clave');
+        var whole = function (n) { return typeof n === 'number' && n >= 0 && n <= 999999999 && n % 1 === 0; };
+        if (end !== null && !whole(end)) refuse('El final de la parte debe ser un número entero');
+        if (!whole(count) || count === 0) refuse('La parte debe tener al menos un registro');
+        return { op: 'getListPart', key: key, part: (end === null ? '' : String(end)) + ',' + String(count) };
+      }, function (answer) {
+        if (answer === null) return null;
+        if (!answer || typeof answer.value !== 'string' ||
+            (answer.rows !== null && typeof answer.rows !== 'string') ||
+            typeof answer.start !== 'number' || typeof answer.total !== 'number')
+          invalid();
+        return { key: key, value: answer.value, rows: answer.rows === null ? null : rowList(answer.rows),
+                 start: answer.start, total: answer.total };
+      });
+    },
     // Writes the records that changed, as [row, JSON text] pairs, and the
     // complete order of rows when it changed. JSON text never holds an
     // unescaped line feed, so it can join them.
@@ -319,6 +338,8 @@ constexpr const char* kPageScript = R"JS((function () {
     value: freeze(api), writable: false, configurable: false, enumerable: true
   });
 })();)JS";
+
+unsigned part_delay_ms = 0;
 
 std::unique_ptr<StoreWorker>& worker() {
   static std::unique_ptr<StoreWorker> instance;
@@ -454,11 +475,33 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
       g_autoptr(JSCValue) text = new_string_value(context, *result.take_value());
       jsc_value_object_set_property(value, "value", text);
       jsc_value_object_set_property(value, "rows", rows);
+      if (answer == StoreAnswer::Part) {
+        // {value, rows, start, total}: where the part begins in the list and
+        // how long the whole list is.
+        g_autoptr(JSCValue) start = jsc_value_new_number(context, double(result.part_start()));
+        g_autoptr(JSCValue) total = jsc_value_new_number(context, double(result.part_total()));
+        jsc_value_object_set_property(value, "start", start);
+        jsc_value_object_set_property(value, "total", total);
+      }
     }
     pending->answer(value);
     // The page now holds its own copy of a large list; give back ours.
     if (size > kLargeReply) malloc_trim(0);
   };
+  if (answer == StoreAnswer::Part && part_delay_ms) {
+    store->run(std::move(*request), [deliver = std::move(done)](StoreResult result) {
+      using Held = std::pair<StoreWorker::Callback, StoreResult>;
+      g_timeout_add_full(
+          G_PRIORITY_DEFAULT, part_delay_ms,
+          [](gpointer data) -> gboolean {
+            auto* held = static_cast<Held*>(data);
+            held->first(std::move(held->second));
+            return G_SOURCE_REMOVE;
+          },
+          new Held(deliver, std::move(result)), [](gpointer data) { delete static_cast<Held*>(data); });
+    });
+    return TRUE;
+  }
   store->run(std::move(*request), std::move(done));
   return TRUE;
 }
@@ -493,6 +536,8 @@ void storage_bridge_attach(WebKitWebView* view) {
   gate().view = view;
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&gate().view));
 }
+
+void storage_bridge_delay_parts_for_testing(unsigned milliseconds) { part_delay_ms = milliseconds; }
 
 void storage_bridge_shutdown() {
   if (std::unique_ptr<StoreWorker> store = std::move(worker())) store->shutdown();

@@ -25,4 +25,9 @@ void storage_bridge_attach(WebKitWebView* view);
 // that arrive later are refused with a text saying the journal is closed.
 void storage_bridge_shutdown();
 
+// Test seam of the automation build: every part of a list (getListPart) is
+// answered this many milliseconds late, so a test can act while a long
+// journal is still being read.
+void storage_bridge_delay_parts_for_testing(unsigned milliseconds);
+
 }  // namespace velune::bridge

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -203,6 +204,9 @@ int JournalStore::open_connection(std::string& error) {
       {&remove_stmt_, "DELETE FROM entries WHERE key = ?1"},
       {&list_exists_stmt_, "SELECT 1 FROM lists WHERE key = ?1"},
       {&list_rows_stmt_, "SELECT row, value FROM list_rows WHERE key = ?1 ORDER BY position"},
+      {&list_count_stmt_, "SELECT count(*) FROM list_rows WHERE key = ?1"},
+      {&list_part_stmt_,
+       "SELECT row, value FROM list_rows WHERE key = ?1 ORDER BY position LIMIT ?2 OFFSET ?3"},
       {&list_positions_stmt_, "SELECT row, position FROM list_rows WHERE key = ?1"},
       {&list_update_stmt_, "UPDATE list_rows SET value = ?3 WHERE key = ?1 AND row = ?2"},
       {&list_upsert_stmt_,
@@ -293,6 +297,7 @@ void JournalStore::close() noexcept {
   keeping_.attach(nullptr);
   for (sqlite3_stmt** stmt :
        {&get_stmt_, &set_stmt_, &remove_stmt_, &list_exists_stmt_, &list_rows_stmt_,
+        &list_count_stmt_, &list_part_stmt_,
         &list_positions_stmt_, &list_update_stmt_, &list_upsert_stmt_, &list_move_stmt_,
         &list_delete_row_stmt_, &list_mark_stmt_, &list_drop_rows_stmt_,
         &list_drop_order_stmt_}) {
@@ -376,7 +381,43 @@ StoreResult JournalStore::get(std::string_view key) { return read(key, false); }
 
 StoreResult JournalStore::get_list(std::string_view key) { return read(key, true); }
 
-StoreResult JournalStore::read(std::string_view key, bool with_rows) {
+StoreResult JournalStore::get_list_part(std::string_view key, const ListPart& part) {
+  return read(key, true, &part);
+}
+
+StoreResult StoreResult::found_part(std::string value, std::string rows, size_t start,
+                                    size_t total) {
+  StoreResult result = found_list(std::move(value), std::move(rows));
+  result.part_start_ = start;
+  result.part_total_ = total;
+  return result;
+}
+
+bool parse_list_part(std::string_view text, ListPart& part) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  auto number = [](std::string_view digits, size_t& out) {
+    if (digits.empty() || digits.size() > 9) return false;
+    out = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + size_t(c - '0');
+    }
+    return true;
+  };
+  ListPart parsed;
+  const std::string_view end = text.substr(0, comma);
+  if (!end.empty()) {
+    size_t value = 0;
+    if (!number(end, value)) return false;
+    parsed.end = value;
+  }
+  if (!number(text.substr(comma + 1), parsed.count) || parsed.count == 0) return false;
+  part = parsed;
+  return true;
+}
+
+StoreResult JournalStore::read(std::string_view key, bool with_rows, const ListPart* part) {
   if (!db_) return StoreResult::failed(keeping_.open_error());
   {
     StatementUse use(get_stmt_);
@@ -403,23 +444,42 @@ StoreResult JournalStore::read(std::string_view key, bool with_rows) {
     if (rc == SQLITE_DONE) return StoreResult::absent();
     if (rc != SQLITE_ROW) return failure(kReadAction, rc);
   }
+  // A part is the records [start, end) of the list in its order: the count
+  // of the whole list gives where they lie, and the ordered read skips to
+  // them.
+  size_t part_start = 0, part_end = 0, total = 0;
+  sqlite3_stmt* rows_stmt = list_rows_stmt_;
+  if (part) {
+    StatementUse use(list_count_stmt_);
+    int rc = bind_text(list_count_stmt_, 1, key);
+    if (rc != SQLITE_OK) return failure(kReadAction, rc);
+    rc = sqlite3_step(list_count_stmt_);
+    if (rc != SQLITE_ROW) return failure(kReadAction, rc);
+    total = size_t(sqlite3_column_int64(list_count_stmt_, 0));
+    part_end = part->end ? std::min(*part->end, total) : total;
+    part_start = part_end - std::min(part->count, part_end);
+    rows_stmt = list_part_stmt_;
+  }
   std::string whole = "[";
   std::string order;
-  StatementUse use(list_rows_stmt_);
-  int rc = bind_text(list_rows_stmt_, 1, key);
+  StatementUse use(rows_stmt);
+  int rc = bind_text(rows_stmt, 1, key);
+  if (rc == SQLITE_OK && part) rc = sqlite3_bind_int64(rows_stmt, 2, sqlite3_int64(part_end - part_start));
+  if (rc == SQLITE_OK && part) rc = sqlite3_bind_int64(rows_stmt, 3, sqlite3_int64(part_start));
   if (rc != SQLITE_OK) return failure(kReadAction, rc);
-  while ((rc = sqlite3_step(list_rows_stmt_)) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(rows_stmt)) == SQLITE_ROW) {
     if (whole.size() > 1) {
       whole += ',';
       order += ',';
     }
-    const auto* id = static_cast<const char*>(sqlite3_column_blob(list_rows_stmt_, 0));
-    order.append(id ? id : "", static_cast<size_t>(sqlite3_column_bytes(list_rows_stmt_, 0)));
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(list_rows_stmt_, 1));
-    whole.append(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(list_rows_stmt_, 1)));
+    const auto* id = static_cast<const char*>(sqlite3_column_blob(rows_stmt, 0));
+    order.append(id ? id : "", static_cast<size_t>(sqlite3_column_bytes(rows_stmt, 0)));
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(rows_stmt, 1));
+    whole.append(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(rows_stmt, 1)));
   }
   if (rc != SQLITE_DONE) return failure(kReadAction, rc);
   whole += ']';
+  if (part) return StoreResult::found_part(std::move(whole), std::move(order), part_start, total);
   if (with_rows) return StoreResult::found_list(std::move(whole), std::move(order));
   return StoreResult::found(std::move(whole));
 }

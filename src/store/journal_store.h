@@ -15,6 +15,15 @@ struct sqlite3_stmt;
 
 namespace velune {
 
+// Which part of a list to read: the `count` records that end just before
+// record `end` (the list's end when absent). Parsed from "END,COUNT" with
+// END empty for the end; false when the text is not of that form.
+struct ListPart {
+  std::optional<size_t> end;
+  size_t count = 0;
+};
+bool parse_list_part(std::string_view text, ListPart& part);
+
 // A change to a list kept as rows. Each row holds one record's JSON text
 // under an id the page chose. `order`, when present, is the complete list
 // of row ids as it now stands: rows missing from it are dropped.
@@ -51,6 +60,10 @@ class JournalStore {
   StoreResult get(std::string_view key);
   // Like get, and for a list kept as rows also its row ids in order.
   StoreResult get_list(std::string_view key);
+  // One part of a list kept as rows, so that a long list can be read a
+  // part at a time, its end first; a key holding a plain text answers
+  // with the whole text and no rows, as get_list does.
+  StoreResult get_list_part(std::string_view key, const ListPart& part);
   StoreResult set(std::string_view key, std::string_view value);
   // Writes only what changed. Without an order every row put must already
   // exist; with one, every id in it must exist or be put. A patch that does
@@ -86,7 +99,7 @@ class JournalStore {
   bool passes_quick_check();
   void close() noexcept;
   StoreResult failure(std::string_view action, int code) const;
-  StoreResult read(std::string_view key, bool with_rows);
+  StoreResult read(std::string_view key, bool with_rows, const ListPart* part = nullptr);
   int exec(const char* sql);
   int drop_list(std::string_view key);
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
@@ -105,6 +118,8 @@ class JournalStore {
   sqlite3_stmt* remove_stmt_ = nullptr;
   sqlite3_stmt* list_exists_stmt_ = nullptr;
   sqlite3_stmt* list_rows_stmt_ = nullptr;
+  sqlite3_stmt* list_count_stmt_ = nullptr;
+  sqlite3_stmt* list_part_stmt_ = nullptr;
   sqlite3_stmt* list_positions_stmt_ = nullptr;
   sqlite3_stmt* list_update_stmt_ = nullptr;
   sqlite3_stmt* list_upsert_stmt_ = nullptr;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "store/json_text.h"
+#include "store/store_request.h"
 
 namespace velune {
 
@@ -10,11 +11,18 @@ namespace {
 
 using R = const StoreRequest&;
 
-const std::array<StoreOperation, 12> kOperations{{
+const std::array<StoreOperation, 13> kOperations{{
     {"get", "key", "", false, false, StoreAnswer::Text,
      [](JournalStore& s, R r) { return s.get(r.key); }},
     {"getList", "key", "", false, false, StoreAnswer::List,
      [](JournalStore& s, R r) { return s.get_list(r.key); }},
+    {"getListPart", "key", "part", false, false, StoreAnswer::Part,
+     [](JournalStore& s, R r) {
+       ListPart part;
+       if (!parse_list_part(r.value, part))
+         return StoreResult::failed(std::string(kRefusedText) + "«part» debe ser «FIN,CUÁNTOS»");
+       return s.get_list_part(r.key, part);
+     }},
     {"set", "key", "value", false, false, StoreAnswer::Done,
      [](JournalStore& s, R r) { return s.set(r.key, r.value); }},
     {"setList", "key", "", true, false, StoreAnswer::Done,

@@ -21,6 +21,7 @@ struct StoreRequest;
 enum class StoreAnswer {
   Text,  // the stored text, or null when the key is absent
   List,  // {value, rows}: rows null for a key kept as one text; null when absent
+  Part,  // a List with {start, total}: where the part begins, the whole list's length
   Done,  // true
   Json,  // the store's JSON text, parsed
 };
@@ -29,7 +30,7 @@ struct StoreOperation {
   std::string_view name;
   // "key" when the message names a stored key.
   std::string_view key_field;
-  // The one other text the message carries ("value", "reason" or "name"),
+  // The one other text the message carries ("value", "part", "reason" or "name"),
   // read into StoreRequest::value.
   std::string_view text_field;
   // A list's changes: "put", "texts" and an optional "order".

@@ -2,6 +2,7 @@
 // keeping.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ class StoreResult {
   std::optional<std::string> take_value() { return std::move(value_); }
   // Set only by get_list on a list kept as rows.
   const std::optional<std::string>& rows() const noexcept { return rows_; }
+  // A part of a list kept as rows (get_list_part): the records from `start`
+  // on, in `value` as a JSON array and in `rows` as their ids, out of
+  // `total` records in the whole list.
+  static StoreResult found_part(std::string value, std::string rows, size_t start, size_t total);
+  size_t part_start() const noexcept { return part_start_; }
+  size_t part_total() const noexcept { return part_total_; }
 
  private:
   StoreResult(bool ok, std::string error, std::optional<std::string> value);
@@ -36,6 +43,8 @@ class StoreResult {
   std::string error_;
   std::optional<std::string> value_;
   std::optional<std::string> rows_;
+  size_t part_start_ = 0;
+  size_t part_total_ = 0;
 };
 
 // Builds the user-facing text for a failed SQLite call: the action, a plain

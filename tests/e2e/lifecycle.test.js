@@ -23,7 +23,8 @@ const {
 } = require('./harness');
 
 const loaded = (app) =>
-  waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
+  // The older dreams arrive in parts after the rest of the profile.
+  waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0 && journalLoading === null;'), {
     what: 'the active profile to load',
     timeout: 30000,
   });

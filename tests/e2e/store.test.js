@@ -8,9 +8,11 @@ const assert = require('node:assert/strict');
 const { By } = require('selenium-webdriver');
 const { launchApp, waitFor } = require('./harness');
 
-// A large journal takes a while to read on a loaded machine.
+// A large journal takes a while to read on a loaded machine; its older
+// dreams arrive in parts after the rest of the profile, so the profile is
+// loaded once the reading of parts has ended too.
 const loaded = (app, timeout = 15000) =>
-  waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
+  waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0 && journalLoading === null;'), {
     what: 'the active profile to load',
     timeout,
   });

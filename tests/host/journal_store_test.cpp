@@ -288,6 +288,68 @@ TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
   EXPECT_FALSE(store.get("dj_default_people").value().has_value());
 }
 
+TEST_F(JournalStoreTest, AListIsReadInPartsFromItsEnd) {
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set_list("dj_default_dreams",
+                             patch_of({{"a", "1"}, {"b", "{\"t\":\"dos — 2\"}"}, {"c", "3"}, {"d", "4"}, {"e", "5"}},
+                                      {{"a", "b", "c", "d", "e"}}))
+                  .ok());
+  ASSERT_TRUE(store.set_list("dj_default_people", patch_of({}, std::vector<std::string>{})).ok());
+  const struct {
+    const char* what;
+    const char* key;
+    ListPart part;
+    const char* value;
+    const char* rows;
+    size_t start, total;
+  } cases[] = {
+      {"the newest two", "dj_default_dreams", {std::nullopt, 2}, "[4,5]", "d,e", 3, 5},
+      {"the two before them", "dj_default_dreams", {3, 2}, "[{\"t\":\"dos — 2\"},3]", "b,c", 1, 5},
+      {"fewer left than asked", "dj_default_dreams", {1, 2}, "[1]", "a", 0, 5},
+      {"more asked than the list holds", "dj_default_dreams", {std::nullopt, 50}, "[1,{\"t\":\"dos — 2\"},3,4,5]",
+       "a,b,c,d,e", 0, 5},
+      {"an end past the list reads to its end", "dj_default_dreams", {9, 1}, "[5]", "e", 4, 5},
+      {"nothing before the first record", "dj_default_dreams", {0, 3}, "[]", "", 0, 5},
+      {"an empty list", "dj_default_people", {std::nullopt, 3}, "[]", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreResult part = store.get_list_part(c.key, c.part);
+    ASSERT_TRUE(part.ok()) << part.error();
+    EXPECT_EQ(part.value(), c.value);
+    EXPECT_EQ(part.rows(), c.rows);
+    EXPECT_EQ(part.part_start(), c.start);
+    EXPECT_EQ(part.part_total(), c.total);
+  }
+  ASSERT_TRUE(store.set("dj_default_symbols", "[\"plano\"]").ok());
+  StoreResult plain = store.get_list_part("dj_default_symbols", {std::nullopt, 1});
+  EXPECT_EQ(plain.value(), "[\"plano\"]") << "a plain text comes whole";
+  EXPECT_FALSE(plain.rows().has_value());
+  EXPECT_FALSE(store.get_list_part("dj_default_nothing", {std::nullopt, 1}).value().has_value());
+}
+
+TEST(ParseListPart, ReadsEndAndCount) {
+  const struct {
+    const char* text;
+    bool ok;
+    std::optional<size_t> end;
+    size_t count;
+  } cases[] = {
+      {",500", true, std::nullopt, 500}, {"1200,500", true, 1200, 500}, {"0,1", true, 0, 1},
+      {"", false, {}, 0},                {"500", false, {}, 0},         {",0", false, {}, 0},
+      {"-1,5", false, {}, 0},            {"1,", false, {}, 0},          {"1,2,3", false, {}, 0},
+      {"1e3,5", false, {}, 0},           {"1234567890,1", false, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ListPart part;
+    ASSERT_EQ(parse_list_part(c.text, part), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(part.end, c.end);
+    EXPECT_EQ(part.count, c.count);
+  }
+}
+
 TEST_F(JournalStoreTest, PlainTextAndRowsReplaceEachOther) {
   JournalStore store(db_path());
   ASSERT_TRUE(store.set("dj_default_dreams", "[\"antiguo\"]").ok());

@@ -48,6 +48,8 @@ TEST_F(StoreRequestTest, MalformedMessagesAreRefusedWithAReason) {
        "«value» debe ser un texto"},
       {"extra field", "({op: 'get', key: 'k', value: 'v'})", "campo inesperado «value» para get"},
       {"extra field on clear", "({op: 'clear', key: 'k'})", "campo inesperado «key» para clear"},
+      {"a part asked without saying which", "({op: 'getListPart', key: 'k'})", "«part» debe ser un texto"},
+      {"a part given as a number", "({op: 'getListPart', key: 'k', part: 5})", "«part» debe ser un texto"},
       // Refused by its length, before it is turned into UTF-8.
       {"a value one unit over the limit",
        "({op: 'set', key: 'k', value: 'x'.repeat(" + std::to_string(kMaxStoreText + 1) + ")})",

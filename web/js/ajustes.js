@@ -7,7 +7,7 @@
 function renderStats() {
   var el = document.getElementById('data-stat');
   if (!el) return;
-  el.textContent = _countWord(dreams.length, 'sueño', 'sueños') + ' · ' +
+  el.textContent = _countWord(journalLoading ? journalLoading.total : dreams.length, 'sueño', 'sueños') + ' · ' +
     _countWord(symbols.length, 'símbolo', 'símbolos') + ' · ' +
     _countWord(people.length, 'personaje', 'personajes');
 }

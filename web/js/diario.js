@@ -354,6 +354,12 @@ function renderDiario() {
   renderFilters();
   var list = document.getElementById('diario-list');
   if (!list) return;
+  if (journalLoading) {
+    _diary = { found: [], shown: 0 };
+    _renderFound(false, 0);
+    list.innerHTML = _loadingHTML();
+    return;
+  }
   var found = diaryMatches();
   var q = _searchQuery();
   _diary = { found: found, shown: 0, q: q };
@@ -391,6 +397,26 @@ function clearAllFilters() {
 
 document.addEventListener('click', function (ev) {
   if (ev.target.closest && ev.target.closest('#diary-found-clear')) clearAllFilters();
+});
+
+// The diary, its search and its beacons need every dream: while the older
+// ones are still being read they say how far the reading is instead.
+function _loadingHTML() {
+  return '<div class="empty journal-loading" role="status"><p>' + esc(journalLoadingText()) + '</p></div>';
+}
+
+document.addEventListener('journal-loading', function () {
+  var diary = document.getElementById('diario');
+  var onDiary = diary && diary.classList.contains('active');
+  var note = document.querySelector('#diario-list .journal-loading p');
+  if (journalLoading) {
+    if (note) note.textContent = journalLoadingText();
+    return;
+  }
+  // The whole journal is in: what was drawn from part of it is drawn again.
+  if (onDiary) renderDiarioScreen();
+  var today = document.getElementById('hoy');
+  if (today && today.classList.contains('active')) renderHoy();
 });
 
 function _sizeDiaryRest(list) {

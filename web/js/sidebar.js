@@ -1,5 +1,13 @@
 // Sidebar summary and the settings screen's profile block.
 
+// The summary counts the whole journal: while its older dreams are still
+// being read it says so, and it is drawn again once they are all in.
+document.addEventListener('journal-loading', function () {
+  var note = document.querySelector('#pano-grid .pano-loading');
+  if (journalLoading && note) note.textContent = journalLoadingText();
+  else if (!journalLoading) renderSidebar();
+});
+
 function renderSidebar() {
   renderSidebarCal();
   renderSidebarContadores();
@@ -14,6 +22,10 @@ function renderSidebar() {
 function renderSidebarContadores() {
   var grid = document.getElementById('pano-grid');
   if (!grid) return;
+  if (journalLoading) {
+    grid.innerHTML = '<p class="pano-loading" role="status">' + esc(journalLoadingText()) + '</p>';
+    return;
+  }
   var n = _journalCounts();
   var cells = [
     ['Noches', n.all, 'var(--bone)'],
@@ -69,6 +81,10 @@ function _sbLink(onclick, dot, glow, labelHTML, n, color, name) {
 function renderSidebarTipos() {
   var box = document.getElementById('sb-tipos');
   if (!box) return;
+  if (journalLoading) {
+    box.innerHTML = '';
+    return;
+  }
   var counts = _journalCounts();
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
@@ -90,6 +106,10 @@ function sbFilterNature(flag) {
 function renderSidebarElementos() {
   var box = document.getElementById('sb-elementos');
   if (!box) return;
+  if (journalLoading) {
+    box.innerHTML = '';
+    return;
+  }
   var counts = _journalCounts();
   box.innerHTML = TIPOS5.map(function (t) {
     var n = counts.tipo5[t.key];
@@ -114,7 +134,7 @@ async function renderProfilesUI() {
   var box = document.getElementById('profiles-ui');
   if (box) {
     var list = await getProfileList();
-    var n = dreams.length;
+    var n = journalLoading ? journalLoading.total : dreams.length;
     var html = '<div class="profile-chips">' + list.map(function (name) {
       var on = name === activeProfile;
       return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" aria-pressed="' + (on ? 'true' : 'false') + '" onclick="chooseProfile(\'' + js(name) + '\')">' +

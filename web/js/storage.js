@@ -571,15 +571,23 @@ function _withStrays(key, records) {
 
 async function _readList(kind) {
   var key = profileKey(kind);
-  delete _rowState[key];
-  delete _strays[key];
   var record;
   try {
     record = typeof storage.getList === 'function' ? await storage.getList(key) : await storage.get(key);
   } catch (e) {
+    delete _rowState[key];
+    delete _strays[key];
     _unreadKeys.add(key);
     return { unreadable: true };
   }
+  return _takeList(key, kind, record);
+}
+
+// What a list read from the store gives the screens: the records, with any
+// strays kept aside and the rows remembered.
+async function _takeList(key, kind, record) {
+  delete _rowState[key];
+  delete _strays[key];
   _unreadKeys.delete(key);
   if (!record || typeof record.value !== 'string') return {};
   var list;
@@ -597,6 +605,135 @@ async function _readList(kind) {
   if (parts.strays.length) _strays[key] = parts.strays;
   _rememberRows(key, list, record.rows);
   return { list: parts.records };
+}
+
+// ---- A long journal, read in parts -------------------------------------------
+//
+// The dream list is read a part at a time from its end, where the dreams
+// written last are: the screens draw the newest dreams at once while the
+// older ones arrive behind them, one JSON text per part, each parsed and
+// let go before the next. Until every part is in, `journalLoading` says how
+// many of how many dreams are read; the screens that need every dream say
+// so rather than show part of the journal as if it were all of it, and
+// every save waits until the list is whole, so it is written as it then
+// stands and nothing of the older part is lost. A document event
+// 'journal-loading' follows the reading; its detail is null once it ended.
+
+var _FIRST_PART = 100;
+var _PART = 2000;
+var journalLoading = null;  // { loaded, total } while the older dreams are read
+
+// What the screens that need every dream say meanwhile.
+function journalLoadingText() {
+  if (!journalLoading) return '';
+  var n = function (v) { return Number(v).toLocaleString('es-ES'); };
+  return 'Cargando tu diario… ' + n(journalLoading.loaded) + ' de ' + n(journalLoading.total) + ' sueños';
+}
+
+function _announceLoading() {
+  document.dispatchEvent(new CustomEvent('journal-loading', { detail: journalLoading }));
+}
+
+async function _readDreams(gen) {
+  var key = profileKey('dreams');
+  if (typeof storage.getListPart !== 'function') return _readList('dreams');
+  var first;
+  try {
+    first = await storage.getListPart(key, null, _FIRST_PART);
+  } catch (e) {
+    return _readList('dreams');
+  }
+  // Absent, kept as one text, or short enough to have come whole.
+  if (!first || first.rows === null || first.start === 0) return _takeList(key, 'dreams', first);
+  var tail;
+  try {
+    tail = JSON.parse(first.value);
+  } catch (e) {
+    tail = undefined;
+  }
+  // A part that does not parse: the whole read decides what is damaged.
+  if (!Array.isArray(tail) || tail.length !== first.rows.length) return _readList('dreams');
+  delete _strays[key];
+  _unreadKeys.delete(key);
+  _rememberRows(key, tail, first.rows);
+  var tailState = _rowState[key];
+  journalLoading = { loaded: tail.length, total: first.total };
+  // Saves and profile changes wait for the whole list (see _saveKind).
+  var whole;
+  var ended = new Promise(function (resolve) { whole = resolve; });
+  _profileBusy++;
+  _profileChain = _profileChain.then(function () { return ended; });
+  // The older parts are asked for once the profile's other lists are read,
+  // so those do not wait behind them in the store's queue.
+  _readOlder = function () {
+    return _readOlderDreams(key, gen, first.start, tail, tailState).then(function () {}, function (e) {
+      _unreadKeys.add(key);
+      if (typeof console !== 'undefined') console.warn('No se pudo leer todo el diario:', e && e.message ? e.message : e);
+    }).then(function () {
+      _profileBusy--;
+      journalLoading = null;
+      whole();
+      _announceLoading();
+    });
+  };
+  _announceLoading();
+  return { list: _splitList(tail, _isRecord).records };
+}
+
+var _readOlder = null;
+
+function _startReadingOlder() {
+  var start = _readOlder;
+  _readOlder = null;
+  if (start) start();
+}
+
+// Reads the dreams before `end`, newest part first, and puts them in front
+// of the list the screens already show (with whatever was written there
+// meanwhile). A part that cannot be read leaves the stored list as it is:
+// no save may replace it with the part the page holds.
+async function _readOlderDreams(key, gen, end, tail, tailState) {
+  var parts = [], rowParts = [], count = 0;
+  while (end > 0) {
+    var got = await storage.getListPart(key, end, _PART);
+    if (gen !== _profileGen) return;
+    var items = got && got.rows !== null ? JSON.parse(got.value) : null;
+    if (!Array.isArray(items) || items.length !== got.rows.length || got.start + items.length !== end) {
+      throw new Error('una parte del diario no se pudo leer');
+    }
+    parts.push(items);
+    rowParts.push(got.rows);
+    count += items.length;
+    end = got.start;
+    journalLoading.loaded += items.length;
+    _announceLoading();
+  }
+  parts.reverse();
+  rowParts.reverse();
+  var older = new Array(count), rows = new Array(count), at = 0;
+  parts.forEach(function (items, p) {
+    for (var i = 0; i < items.length; i++, at++) {
+      older[at] = items[i];
+      rows[at] = rowParts[p][i];
+    }
+  });
+  var split = _splitList(older, _isRecord);
+  var strays = split.strays.concat(_splitList(tail, _isRecord).strays.map(function (s) {
+    return { at: s.at + count, value: s.value };
+  }));
+  if (strays.length) _strays[key] = strays;
+  dreams = split.records.concat(dreams);
+  if (tailState) {
+    var next = tailState.next;
+    var entries = older.map(function (record, i) {
+      var n = parseInt(rows[i], 36);
+      if (n + 1 > next) next = n + 1;
+      return _rowEntry(rows[i], record);
+    });
+    _rowState[key] = _rowStateOf(entries.concat(tailState.entries), next);
+  } else {
+    delete _rowState[key];
+  }
 }
 
 async function load() {
@@ -623,7 +760,15 @@ function _keepInMemory() {
 // lists in memory only (an import writes everything at once afterwards).
 // A damaged list is copied aside before anything is seeded over it.
 async function _loadLists(gen, writeSeeds) {
-  var got = await _readList('dreams');
+  try {
+    await _loadListsNow(gen, writeSeeds);
+  } finally {
+    _startReadingOlder();
+  }
+}
+
+async function _loadListsNow(gen, writeSeeds) {
+  var got = await _readDreams(gen);
   if (gen !== _profileGen) return;
   if (got.list) dreams = got.list;
 
@@ -972,6 +1117,11 @@ var _exportSeq = 0;
 async function exportData() {
   var seq = ++_exportSeq;
   var say = function (text) { if (seq === _exportSeq) _backupStatus(text); };
+  // A copy made before the older dreams are read would leave them out.
+  if (journalLoading) {
+    say(journalLoadingText() + '. La copia se hará en cuanto esté entero.');
+    await _profileChain;
+  }
   var name = _backupName(activeProfile);
   var text = backupText();
   var host = window.__HOST__;
