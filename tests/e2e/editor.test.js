@@ -309,6 +309,53 @@ describe('a dream through the interface', () => {
   });
 });
 
+// Records as other versions, imports or hand edits leave them: each one
+// opened from the diary and saved without a change is stored exactly as it was.
+const ODD_RECORDS = [
+  { id: 'o1', created: 1, date: '2024-05-01', title: 'Elemento desconocido primero', body: '<p>a</p>', tipo5: 'paz', tipo5mix: ['eter', 'paz'], polo: 'pura' },
+  { id: 'o2', created: 2, date: '2024-05-02', title: 'Solo tipo5, de antes de las mezclas', body: '', tipo5: 'poder', polo: 'bloqueo' },
+  { id: 'o3', created: 3, date: '2024-05-03', title: 'tipo5 distinto del primero de la mezcla', tipo5: 'ira', tipo5mix: ['expansion', 'ira'] },
+  { id: 'o4', created: 4, date: '2024-05-04', title: 'Polo que esta versión no conoce', tipo5: 'luzclara', tipo5mix: ['luzclara'], polo: 'intermedio' },
+  { id: 'o5', created: 5, date: '2024-05-05', title: 'Solo claves desconocidas', tipo5: 'eter', tipo5mix: ['eter', 'vacio'], polo: 'pura' },
+  { id: 'o6', created: 6, date: '2024-5-6', title: '  Fecha y título como los dejó otro programa  ', claridad: 7, impacto: '2', lucidez: -1 },
+  { id: 'o7', created: 7, date: '2024-05-07', title: 'Marcado que la vista limpia', body: '<p onclick="x()">hola <font color="red">mundo</font></p>', karmico: 1, extra: { a: 1 } },
+];
+
+describe('odd records opened and saved without a change', () => {
+  let app;
+  before(async () => {
+    const first = await launchApp();
+    await ready(first);
+    await first.page('await storage.set(profileKey("dreams"), JSON.stringify(args[0])); return true;', ODD_RECORDS);
+    await first.closeWindow();
+    app = await launchApp({ dirs: first.dirs });
+    await ready(app);
+  });
+  after(() => app.quit());
+
+  test('each one is stored exactly as it was', async () => {
+    const d = app.driver;
+    for (const record of ODD_RECORDS) {
+      await press(app, await d.findElement(By.css('[data-screen="diario"]')));
+      await waitFor(async () => {
+        for (const b of await d.findElements(By.css('#diario-list .card.entry .e-open'))) {
+          if (!(await b.getText()).includes(record.title.trim())) continue;
+          await press(app, b);
+          return true;
+        }
+        return false;
+      }, { what: `the card of ${record.id}` });
+      // The button reads "✓ Guardado" for a moment after opening, and takes no click then.
+      await waitFor(async () => (await d.findElement(By.id('f-title')).getAttribute('value')) === record.title &&
+        (await d.findElement(By.id('save-btn-main')).getText()) === 'Guardar sueño', { what: `${record.id} in the editor` });
+      await pressId(app, 'save-btn-main');
+      await waitFor(async () => (await d.findElement(By.id('f-title')).getAttribute('value')) === '', { what: `the save of ${record.id}` });
+      const stored = (await storedDreams(app)).find((x) => x.id === record.id);
+      assert.deepEqual(stored, record, record.title);
+    }
+  });
+});
+
 describe('when the disk is full', () => {
   // A small filesystem of its own holds the journal; a filler takes its last
   // free bytes, as a full disk would.

@@ -285,8 +285,9 @@ function setTipo5(k) {
   var at = draftTipo5Mix.indexOf(k);
   if (at !== -1) draftTipo5Mix.splice(at, 1);
   else if (t5(k)) draftTipo5Mix.push(k);
-  if (draftTipo5Mix.length !== 1) draftPolo = null;
-  draftTipo5 = draftTipo5Mix.length ? draftTipo5Mix[0] : null;
+  var known = _knownMix(draftTipo5Mix);
+  if (known.length !== 1) draftPolo = null;
+  draftTipo5 = known.length ? known[0] : null;
   renderTipo5();
   _draftChanged();
 }
@@ -628,7 +629,33 @@ function detachEditor() {
   _draftChanged();
 }
 
+// Keys of the element mix this version does not know (from an import or an
+// older journal) stay in the mix, but only a known one is the dream's
+// element, and the pole belongs to a single known element.
+function _knownMix(mix) {
+  return mix.filter(function (k) { return t5(k); });
+}
+
+// The fields of a stored dream that a save rewrites: those of the parts the
+// user changed since it was opened. A part left alone keeps its stored
+// fields exactly, values this version would not write itself included.
+function _changedFields(before, state, fields) {
+  var base = _stateOfRecord(before);
+  var out = {};
+  var take = function (names) { names.forEach(function (n) { out[n] = fields[n]; }); };
+  var same = function (a, b) { return JSON.stringify(a) === JSON.stringify(b); };
+  [['date', ['date']], ['title', ['title']], ['body', ['body']], ['syms', ['syms']], ['people', ['personajes']],
+    ['clar', ['claridad']], ['imp', ['impacto']], ['luc', ['lucidez']]].forEach(function (part) {
+    if (!same(state[part[0]], base[part[0]])) take(part[1]);
+  });
+  if (!same(state.mix, base.mix) || state.polo !== base.polo) take(['tipo5', 'tipo5mix', 'polo']);
+  NATURALEZAS.forEach(function (n, i) { if (state.nat[i] !== base.nat[i]) take([n.key]); });
+  TIPOS_ONIRICOS.forEach(function (t, i) { if (state.onirico[i] !== base.onirico[i]) take([t.key]); });
+  return out;
+}
+
 function _fieldsFromDraft(state) {
+  var known = _knownMix(state.mix);
   var rec = {
     date: state.date || todayISO(),
     title: state.title.trim(),
@@ -638,9 +665,9 @@ function _fieldsFromDraft(state) {
     claridad: state.clar,
     impacto: state.imp,
     lucidez: state.luc,
-    tipo5: state.mix.length ? state.mix[0] : null,
+    tipo5: known.length ? known[0] : null,
     tipo5mix: state.mix.slice(),
-    polo: state.mix.length === 1 ? state.polo : null
+    polo: known.length === 1 ? state.polo : null
   };
   NATURALEZAS.forEach(function (n, i) { rec[n.key] = state.nat[i]; });
   TIPOS_ONIRICOS.forEach(function (t, i) { rec[t.key] = state.onirico[i]; });
@@ -716,7 +743,7 @@ async function restoreDraft() {
   renderEditor();
   var stillThere = kept.profile === activeProfile && typeof s.editing === 'string' &&
     dreams.some(function (d) { return d && d.id === s.editing; });
-  var mix = _asList(s.mix).filter(function (k, i, all) { return t5(k) && all.indexOf(k) === i; });
+  var mix = _asList(s.mix).filter(function (k, i, all) { return all.indexOf(k) === i; });
   var state = {
     editing: stillThere ? s.editing : null,
     date: typeof s.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(s.date) ? s.date : '',
@@ -728,7 +755,7 @@ async function restoreDraft() {
     imp: _rating(s.imp),
     luc: _rating(s.luc),
     mix: mix,
-    polo: mix.length === 1 && (s.polo === 'pura' || s.polo === 'bloqueo') ? s.polo : null,
+    polo: _knownMix(mix).length === 1 && (s.polo === 'pura' || s.polo === 'bloqueo') ? s.polo : null,
     nat: NATURALEZAS.map(function (n, i) { return !!(Array.isArray(s.nat) && s.nat[i]); }),
     onirico: TIPOS_ONIRICOS.map(function (t, i) { return !!(Array.isArray(s.onirico) && s.onirico[i]); })
   };
@@ -765,7 +792,8 @@ function _reloadDraftValues(s) {
   draftImp = s.imp;
   draftLuc = s.luc;
   draftTipo5Mix = s.mix.slice();
-  draftTipo5 = draftTipo5Mix.length ? draftTipo5Mix[0] : null;
+  var known = _knownMix(draftTipo5Mix);
+  draftTipo5 = known.length ? known[0] : null;
   draftPolo = s.polo;
   NATURALEZAS.forEach(function (n, i) { draftNat[n.key] = s.nat[i]; });
   TIPOS_ONIRICOS.forEach(function (t, i) { draftOnirico[t.key] = s.onirico[i]; });
@@ -784,7 +812,8 @@ function _stateOfRecord(d) {
   body = holder.innerHTML.trim();
   return {
     editing: d.id,
-    date: typeof d.date === 'string' ? d.date : '',
+    // What the date field can show: anything else reads as empty there.
+    date: typeof d.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(d.date) ? d.date : '',
     title: typeof d.title === 'string' ? d.title : '',
     body: _bodyHasText(body) ? body : '',
     syms: _asList(d.syms),
@@ -821,8 +850,6 @@ function openEditor(id) {
   if (editing === null) _dateBeforeOpen = date ? date.value : '';
   var s = _stateOfRecord(d);
   _reloadDraftValues(s);
-  draftTipo5 = typeof d.tipo5 === 'string' ? d.tipo5 : (s.mix.length ? s.mix[0] : null);
-  draftPolo = typeof d.polo === 'string' ? d.polo : null;
   setDelBtn(true);
   if (date) date.value = s.date;
   var title = _field('f-title');
@@ -867,7 +894,7 @@ async function _save() {
       return false;
     }
     var before = dreams[at];
-    saved = Object.assign({}, before, fields);
+    saved = Object.assign({}, before, _changedFields(before, state, fields));
     dreams[at] = saved;
     undo = function () { var i = dreams.indexOf(saved); if (i !== -1) dreams[i] = before; };
   } else {
