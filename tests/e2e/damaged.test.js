@@ -21,6 +21,9 @@ const BAD = {
 };
 const STRAYS = '[{"id":"r1","created":1,"date":"2024-05-01","title":"Primero"},42,null,"x",[1],{"id":"r2","created":2,"date":"2024-05-02","title":"Segundo"}]';
 
+// A personal dictionary from a hand-made backup: entries without a term.
+const REF_STRAYS = '[{"termino":"Faro propio","texto":"guía"},{"texto":"sin término"},{"termino":"","texto":"vacío"},{"termino":7}]';
+
 const stored = (app, key) => app.page('const r = await storage.get(args[0]); return r ? r.value : null;', key);
 const noticeTexts = (app) => app.page('return Array.from(document.querySelectorAll("#start-notices .sn-text"), (e) => e.textContent);');
 const press = async (app, element) => {
@@ -48,7 +51,7 @@ describe('a journal with damaged values, opened again', () => {
     await waitFor(() => first.page('return symbols.length > 0;'), { what: 'the first start' });
     await first.page(
       'for (const [k, v] of Object.entries(args[0])) await storage.set(k, v); return true;',
-      { ...BAD, dj_Restos_dreams: STRAYS, dj_profiles: '["default","Restos"]' },
+      { ...BAD, dj_Restos_dreams: STRAYS, dj_Restos_reference: REF_STRAYS, dj_profiles: '["default","Restos"]' },
     );
     await first.closeWindow();
     app = await launchApp({ dirs: first.dirs });
@@ -113,6 +116,15 @@ describe('a journal with damaged values, opened again', () => {
 
     await press(app, await d.findElement(By.css('[data-screen="diario"]')));
     await waitFor(async () => (await d.findElements(By.css('#diario .card.entry'))).length === 3, { what: 'three cards in the diary' });
+
+    await press(app, await d.findElement(By.css('[data-screen="diccionario"]')));
+    const terms = await waitFor(async () => {
+      const shown = await app.page(`return [...document.querySelectorAll('#dict-results .dw-term')].map((e) => e.textContent);`);
+      return shown.length > 0 && shown;
+    }, { what: 'the dictionary' });
+    assert.ok(terms.includes('Faro propio'));
+    assert.deepEqual(terms.filter((t) => t.trim() === '' || t === 'undefined' || t === '7'), []);
+    assert.equal(await stored(app, 'dj_Restos_reference'), REF_STRAYS, 'the entries stay stored as they were');
   });
 });
 

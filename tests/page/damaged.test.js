@@ -267,7 +267,8 @@ describe('entries that are not records', () => {
         assert.deepEqual(Array.from(w.dreams, (d) => d.id), ['a', 'b']);
         assert.deepEqual(Array.from(w.symbols, (s) => s.name), ['Río']);
         assert.deepEqual(Array.from(w.people, (s) => s.name), ['abuela']);
-        assert.equal(w.reference.length, 2);
+        // An entry without a term is no entry the dictionary can show.
+        assert.deepEqual(Array.from(w.reference, (e) => e.termino), ['Faro']);
         assert.deepEqual(plain(await w.getProfileList()), ['default', 'Viajes']);
         assert.equal(notices(page).length, 0, 'a list with strays is no damage');
 

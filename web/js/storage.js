@@ -569,6 +569,13 @@ function _withStrays(key, records) {
   return out;
 }
 
+// What a list's screens can show: any record, and for the personal
+// dictionary only an entry with a term. Anything else stays stored as it was.
+function _shownEntry(kind) {
+  if (kind !== 'reference') return _isRecord;
+  return function (v) { return _isRecord(v) && typeof v.termino === 'string' && v.termino.trim() !== ''; };
+}
+
 async function _readList(kind) {
   var key = profileKey(kind);
   var record;
@@ -601,7 +608,7 @@ async function _takeList(key, kind, record) {
     _unreadKeys.add(key);
     return { unreadable: true };
   }
-  var parts = _splitList(list, _isRecord);
+  var parts = _splitList(list, _shownEntry(kind));
   if (parts.strays.length) _strays[key] = parts.strays;
   _rememberRows(key, list, record.rows);
   return { list: parts.records };
@@ -1231,7 +1238,7 @@ async function _restoreNow(file) {
 
   var lists = {};
   _BACKUP_LISTS.forEach(function (k) {
-    if (Array.isArray(backup[k])) lists[k] = backup[k].filter(_isRecord);
+    if (Array.isArray(backup[k])) lists[k] = backup[k].filter(_shownEntry(k));
   });
   if (lists.dreams) _freshIds(lists.dreams);
 
