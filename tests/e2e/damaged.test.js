@@ -137,19 +137,22 @@ describe('a damaged journal whose copies cannot be kept aside', () => {
   before(async () => {
     const first = await launchApp();
     await waitFor(() => first.page('return symbols.length > 0;'), { what: 'the first start' });
-    await first.page('await storage.set("dj_profiles", args[0]); return true;', LIST);
+    await first.page('await storage.set("dj_profiles", args[0]); await storage.set("dj_default_people", "42"); return true;', LIST);
     await first.closeWindow();
     const aside = path.join(first.dirs.data, 'com.tessaluna.velune', 'apartados');
     fs.rmSync(aside, { recursive: true, force: true });
     fs.writeFileSync(aside, 'no soy una carpeta');
     files = fs.mkdtempSync(path.join(first.dirs.root, 'archivos-'));
-    app = await launchApp({ dirs: first.dirs });
-    await waitFor(async () => (await noticeTexts(app)).length === 1, { what: 'the notice' });
+    // A save dialog, should one be shown, is cancelled.
+    const dialogs = fs.mkdtempSync(path.join(first.dirs.root, 'dialogos-'));
+    fs.writeFileSync(path.join(dialogs, 'chooser.answer'), 'cancel\n');
+    app = await launchApp({ dirs: first.dirs, env: { VELUNE_TEST_DIALOG_DIR: dialogs } });
+    await waitFor(async () => (await noticeTexts(app)).length === 2, { what: 'the notices' });
   });
   after(() => app.quit());
 
   test('importing a backup of a profile not on the list leaves the unread list as it was', async () => {
-    assert.match((await noticeTexts(app))[0], /^La lista de perfiles .*no se pudo leer, y tampoco se pudo guardar una copia aparte/);
+    assert.ok((await noticeTexts(app)).some((t) => /^La lista de perfiles .*no se pudo leer, y tampoco se pudo guardar una copia aparte/.test(t)));
     const file = path.join(files, 'tercero.json');
     fs.writeFileSync(file, JSON.stringify({ version: 7, profile: 'Tercero', dreams: [{ id: 't1', created: 1, date: '2024-05-01', title: 'Isla' }] }));
     await press(app, await app.driver.findElement(By.css('[data-screen="ajustes"]')));
@@ -168,5 +171,16 @@ describe('a damaged journal whose copies cannot be kept aside', () => {
     assert.equal(await stored(app, 'dj_profiles'), LIST);
     assert.equal(await stored(app, 'dj_Tercero_dreams'), null);
     assert.equal(await app.page('return activeProfile;'), 'default');
+  });
+
+  test('a backup is refused while a list could not be read, and says which', async () => {
+    assert.ok((await noticeTexts(app)).some((t) => /^La lista de personajes de «Principal» estaba dañada y no se pudo leer/.test(t)));
+    await press(app, await app.driver.findElement(By.css('#ajustes .aj-backup button')));
+    const said = await waitFor(async () => {
+      const text = await app.page('return document.getElementById("backup-stat").textContent;');
+      return text !== '' && text;
+    }, { what: 'the export to answer' });
+    assert.equal(said, 'No se ha hecho la copia: no se pudo leer la lista de personajes, y la copia saldría sin ello. Cierra Velune y vuelve a abrirlo para intentarlo de nuevo.');
+    assert.equal(await stored(app, 'dj_default_people'), '42');
   });
 });

@@ -174,6 +174,13 @@ describe('starting', () => {
       assert.equal(host.data.get('dj_default_dreams'), '[{"id":"old"}]', 'the stored journal survives');
       assert.equal(page.win.memOnly, true);
       assert.equal(banner(page).hidden, false);
+      // The start says which lists could not be read, once each.
+      const said = Array.from(page.doc.querySelectorAll('#start-notices .sn-text'), (e) => e.textContent);
+      assert.deepEqual(said.map((t) => t.split(' no se pudo leer')[0]), ['La lista de sueños de «Principal»', 'La biblioteca de símbolos de «Principal»']);
+      // A backup would write them empty: it is refused, naming them.
+      await page.win.exportData();
+      assert.equal(page.doc.getElementById('backup-stat').textContent,
+        'No se ha hecho la copia: no se pudo leer la lista de sueños ni la biblioteca de símbolos, y la copia saldría sin ello. Cierra Velune y vuelve a abrirlo para intentarlo de nuevo.');
     }, { host });
   });
 });

@@ -424,7 +424,7 @@ async function _readJSON(key) {
   try {
     record = await storage.get(key);
   } catch (e) {
-    return { unreadable: true };
+    return { unreadable: true, error: e };
   }
   if (!record || typeof record.value !== 'string') return {};
   try {
@@ -519,6 +519,33 @@ async function _setDamagedAside(key, what, profile, text) {
   return found.empty || !found.error;
 }
 
+// A value the store could not read at start is named once, with what that
+// means: nothing is written over it, and no backup is made without it.
+var _UNREAD = {};
+
+function _sayUnread(key, what, error) {
+  if (_reported.get(key) === _UNREAD) return;
+  _reported.set(key, _UNREAD);
+  var w = _DAMAGE_WHAT[what];
+  showNotice({
+    tone: 'alert', title: 'Una parte de tu diario no se pudo leer', settings: true,
+    html: w.name + ' de «' + esc(_profileDisplayName(activeProfile)) + '» no se ' + w.could + ' leer (' + esc(_errorText(error)) + '). ' +
+      'Para no perder' + w.it + ', Velune no escribirá nada encima ni hará copias de seguridad mientras esté abierto. ' +
+      'Cierra Velune y vuelve a abrirlo para intentarlo de nuevo.'
+  });
+}
+
+// What a backup would leave out: the active profile's stored values that
+// could not be read, by name.
+function _unreadForBackup() {
+  return ['dreams', 'symbols', 'people', 'reference', 'cfg'].filter(function (kind) {
+    return _unreadKeys.has(profileKey(kind));
+  }).map(function (kind) {
+    var name = _DAMAGE_WHAT[kind].name;
+    return name.charAt(0).toLowerCase() + name.slice(1);
+  });
+}
+
 function _damageNotice(found) {
   var w = _DAMAGE_WHAT[found.what];
   var whose = found.what === 'profiles' ? '' : ' de «' + esc(_profileDisplayName(found.profile)) + '»';
@@ -585,6 +612,7 @@ async function _readList(kind) {
     delete _rowState[key];
     delete _strays[key];
     _unreadKeys.add(key);
+    _sayUnread(key, kind, e);
     return { unreadable: true };
   }
   return _takeList(key, kind, record);
@@ -675,6 +703,7 @@ async function _readDreams(gen) {
   _readOlder = function () {
     return _readOlderDreams(key, gen, first.start, tail, tailState).then(function () {}, function (e) {
       _unreadKeys.add(key);
+      if (gen === _profileGen) _sayUnread(key, 'dreams', e);
       if (typeof console !== 'undefined') console.warn('No se pudo leer todo el diario:', e && e.message ? e.message : e);
     }).then(function () {
       _profileBusy--;
@@ -806,6 +835,7 @@ async function _loadListsNow(gen, writeSeeds) {
   if (gen !== _profileGen) return;
   if (c.unreadable) {
     _unreadKeys.add(key);
+    _sayUnread(key, 'cfg', c.error);
     return;
   }
   _unreadKeys.delete(key);
@@ -1128,6 +1158,13 @@ async function exportData() {
   if (journalLoading) {
     say(journalLoadingText() + '. La copia se hará en cuanto esté entero.');
     await _profileChain;
+  }
+  // A value that could not be read would be written empty: the copy would
+  // look whole and lack it.
+  var unread = _unreadForBackup();
+  if (unread.length) {
+    say('No se ha hecho la copia: no se pudo leer ' + unread.join(' ni ') + ', y la copia saldría sin ello. Cierra Velune y vuelve a abrirlo para intentarlo de nuevo.');
+    return;
   }
   var name = _backupName(activeProfile);
   var text = backupText();
