@@ -319,6 +319,7 @@ function _statusNotice(st) {
   await Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
   await load();
   await _noticeJournalStatus();
+  sayUnreadAtStart();
   // The sidebar draws the calendar and the profile control, whose functions
   // belong to the frame's script at the very end of the document.
   if (document.readyState === 'loading') {

@@ -519,20 +519,32 @@ async function _setDamagedAside(key, what, profile, text) {
   return found.empty || !found.error;
 }
 
-// A value the store could not read at start is named once, with what that
-// means: nothing is written over it, and no backup is made without it.
+// A value the store could not read is named once, with what that means:
+// nothing is written over it, and no backup is made without it. At start the
+// notices wait for the journal's own state: when the whole journal cannot be
+// used, that one notice says it all.
 var _UNREAD = {};
+var _unreadAtStart = [];
 
 function _sayUnread(key, what, error) {
   if (_reported.get(key) === _UNREAD) return;
   _reported.set(key, _UNREAD);
   var w = _DAMAGE_WHAT[what];
-  showNotice({
+  var notice = {
     tone: 'alert', title: 'Una parte de tu diario no se pudo leer', settings: true,
     html: w.name + ' de «' + esc(_profileDisplayName(activeProfile)) + '» no se ' + w.could + ' leer (' + esc(_errorText(error)) + '). ' +
       'Para no perder' + w.it + ', Velune no escribirá nada encima ni hará copias de seguridad mientras esté abierto. ' +
       'Cierra Velune y vuelve a abrirlo para intentarlo de nuevo.'
-  });
+  };
+  if (_unreadAtStart) _unreadAtStart.push(notice);
+  else showNotice(notice);
+}
+
+// Called once the start has told the journal's state.
+function sayUnreadAtStart() {
+  var pending = _unreadAtStart || [];
+  _unreadAtStart = null;
+  if (!_volatileStore) pending.forEach(showNotice);
 }
 
 // What a backup would leave out: the active profile's stored values that
