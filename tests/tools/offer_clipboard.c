@@ -49,6 +49,13 @@ int main(int argc, char** argv) {
     fprintf(stderr, "offer-clipboard: could not own the clipboard\n");
     return 1;
   }
+  /* The claim must have reached the X server before the test pastes, or the
+   * paste can ask the previous owner (nobody) and get nothing. */
+  gdk_display_sync(gdk_display_get_default());
+  if (gdk_selection_owner_get(GDK_SELECTION_CLIPBOARD) == NULL) {
+    fprintf(stderr, "offer-clipboard: the clipboard claim did not take\n");
+    return 1;
+  }
   printf("ready\n");
   fflush(stdout);
   gtk_main();
