@@ -330,4 +330,5 @@ function _statusNotice(st) {
   renderHoy();
   await restoreDraft();
   renderSidebar();
+  await startFolderSync();
 })();

@@ -859,6 +859,22 @@ async function _loadListsNow(gen, writeSeeds) {
   }
 }
 
+// The journal changed underneath the page (a folder sync): `work` runs as
+// one profile operation, so no save of the page is on its way meanwhile,
+// and when it gives { reload: true } the active profile's lists are read
+// again. The screens redraw on 'journal-changed'.
+function reloadJournal(reason, work) {
+  return _oneProfileOpAtATime(async function () {
+    var outcome = await work();
+    if (!outcome || !outcome.reload) return outcome;
+    var gen = _profileGen;
+    _rowState = {};
+    await _loadLists(gen, false);
+    if (gen === _profileGen) document.dispatchEvent(new CustomEvent('journal-changed', { detail: { reason: reason } }));
+    return outcome;
+  });
+}
+
 // ---- Profiles -------------------------------------------------------------
 
 // Set while the stored profile list could not be read: a list written then
@@ -1016,6 +1032,10 @@ async function wipeData() {
     return;
   }
   try {
+    // A journal emptied while syncing would read as every dream deleted,
+    // on every computer sharing the folder: the sync stops first.
+    var host = window.__HOST__;
+    if (host && typeof host.syncStop === 'function') await host.syncStop();
     if (typeof storage.clear === 'function') {
       await storage.clear();
     } else {
