@@ -28,7 +28,7 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS ledger (profile TEXT NOT NULL, kind TEXT NOT NULL,"
     " item TEXT NOT NULL, updated_at INTEGER NOT NULL, device TEXT NOT NULL,"
     " deleted INTEGER NOT NULL, hash TEXT NOT NULL, row TEXT NOT NULL,"
-    " PRIMARY KEY (profile, kind, item));"
+    " history TEXT NOT NULL DEFAULT '', PRIMARY KEY (profile, kind, item));"
     // The folder's files as last read or written, so an unchanged file is
     // not read again.
     "CREATE TABLE IF NOT EXISTS seen (path TEXT PRIMARY KEY NOT NULL, stat TEXT NOT NULL);"
@@ -430,13 +430,15 @@ SyncEngine::LedgerEntry ledger_entry_from(Statement& s) {
   entry.deleted = s.integer(3) != 0;
   entry.hash = s.column(4);
   entry.row = s.column(5);
+  entry.history = history_from_text(s.column(6));
   return entry;
 }
 
 PassRun::Ledger PassRun::load_ledger(const std::string& profile, Kind kind) {
   Ledger ledger;
   Statement s(e_.db_,
-              "SELECT item, updated_at, device, deleted, hash, row FROM ledger WHERE profile = ?1 AND kind = ?2");
+              "SELECT item, updated_at, device, deleted, hash, row, history FROM ledger"
+              " WHERE profile = ?1 AND kind = ?2");
   s.text(1, profile).text(2, std::string(kind_name(kind)));
   while (s.row()) ledger.emplace(s.column(0), ledger_entry_from(s));
   return ledger;
@@ -550,18 +552,22 @@ void PassRun::merge_item(const std::string& profile, Kind kind, const std::strin
     v.item = item;
     v.stamp = {mine && mine->updated_at > 0 ? mine->updated_at : now_, me_};
     if (entry) {
-      v.base = entry->stamp;
+      v.history = history_after(entry->stamp, entry->history);
       if (v.stamp == entry->stamp) ++v.stamp.at;
     }
     v.deleted = !mine;
     if (mine) v.record = mine->record;
     candidates.push_back(std::move(v));
-  } else if (entry && !in_file) {
-    // The folder lost its file (or it is damaged): what the journal holds
-    // is the version last synced, and goes back.
+  } else if (entry) {
+    // The version last synced, which the journal still holds, competes too:
+    // a sync tool may have replaced it in the folder with one made without
+    // knowing it, and it must then not vanish unlisted. One made from it
+    // names it in its history and replaces it. (Where the folder lost the
+    // file, it is written back.)
     Version v;
     v.item = item;
     v.stamp = entry->stamp;
+    v.history = entry->history;
     v.deleted = entry->deleted || !mine;
     if (mine && !v.deleted) v.record = mine->record;
     candidates.push_back(std::move(v));
@@ -1074,10 +1080,10 @@ PassReport PassRun::run() {
   sqlite3_exec(e_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   {
     Statement put(e_.db_,
-                  "INSERT INTO ledger (profile, kind, item, updated_at, device, deleted, hash, row)"
-                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (profile, kind, item) DO UPDATE SET"
+                  "INSERT INTO ledger (profile, kind, item, updated_at, device, deleted, hash, row, history)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (profile, kind, item) DO UPDATE SET"
                   " updated_at = excluded.updated_at, device = excluded.device, deleted = excluded.deleted,"
-                  " hash = excluded.hash, row = excluded.row");
+                  " hash = excluded.hash, row = excluded.row, history = excluded.history");
     Statement conflict(e_.db_,
                        "INSERT OR IGNORE INTO conflicts (profile, kind, item, title, record, updated_at, device, found)"
                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
@@ -1086,7 +1092,7 @@ PassReport PassRun::run() {
       if (failed_files_.count(d.file)) continue;
       put.text(1, d.profile).text(2, std::string(kind_name(d.kind))).text(3, d.item)
           .number(4, d.winner.stamp.at).text(5, d.winner.stamp.device).number(6, d.winner.deleted)
-          .text(7, d.hash_after).text(8, d.row_after).run();
+          .text(7, d.hash_after).text(8, d.row_after).text(9, history_text(d.winner.history)).run();
       for (const Version& loser : d.losers) {
         conflict.text(1, d.profile).text(2, std::string(kind_name(d.kind))).text(3, d.item)
             .text(4, title_of(d.kind, d.item, loser.record)).text(5, loser.record)
@@ -1221,8 +1227,16 @@ std::string SyncEngine::conflicts_json(JournalStore& store) {
   Statement s(db_,
               "SELECT c.id, c.profile, c.kind, c.item, c.title, c.record, c.updated_at, c.device, c.found,"
               " coalesce(d.name, '') FROM conflicts c LEFT JOIN devices d ON d.id = c.device ORDER BY c.id DESC");
+  std::vector<long long> settled;
   while (s.row()) {
     const std::string profile = s.column(1), kind = s.column(2), item = s.column(3);
+    const std::optional<std::string> current = current_record(store, profile, kind_from(kind), item);
+    // A version that became the current one (kept on another computer, or
+    // written again) is no longer a conflict.
+    if (current && *current == s.column(5)) {
+      settled.push_back(s.integer(0));
+      continue;
+    }
     json_builder_begin_object(b);
     json_builder_set_member_name(b, "id");
     json_builder_add_int_value(b, s.integer(0));
@@ -1240,10 +1254,14 @@ std::string SyncEngine::conflicts_json(JournalStore& store) {
     json_add_text(b, "device", s.column(7));
     json_add_text(b, "deviceName", s.column(7) == device_id() ? device_name() : s.column(9));
     json_builder_end_object(b);
-    add_record(b, "current", current_record(store, profile, kind_from(kind), item));
+    add_record(b, "current", current);
     json_builder_end_object(b);
   }
   json_builder_end_array(b);
+  for (long long id : settled) {
+    Statement drop(db_, "DELETE FROM conflicts WHERE id = ?1");
+    drop.number(1, id).run();
+  }
   return json_text(b);
 }
 

@@ -85,6 +85,7 @@ class SyncEngine {
     bool deleted = false;
     std::string hash;
     std::string row;
+    std::vector<Stamp> history;
   };
 
  private:

@@ -135,21 +135,32 @@ std::optional<long long> time_member(JsonObject* object, const char* name) {
   return value;
 }
 
-std::optional<Stamp> stamp_member(JsonObject* object, const char* name, bool& bad) {
+// "base": a list of stamps, nearest first.
+std::vector<Stamp> history_member(JsonObject* object, const char* name, bool& bad) {
+  std::vector<Stamp> history;
   JsonNode* node = member(object, name);
-  if (!node || JSON_NODE_HOLDS_NULL(node)) return std::nullopt;
-  if (!JSON_NODE_HOLDS_OBJECT(node)) {
+  if (!node || JSON_NODE_HOLDS_NULL(node)) return history;
+  if (!JSON_NODE_HOLDS_ARRAY(node) || json_array_get_length(json_node_get_array(node)) > 4 * kMaxHistory) {
     bad = true;
-    return std::nullopt;
+    return history;
   }
-  JsonObject* base = json_node_get_object(node);
-  const auto at = time_member(base, "updated_at");
-  const auto device = text_member(base, "device", 64);
-  if (!at || !device || !is_plain_id(*device)) {
-    bad = true;
-    return std::nullopt;
+  JsonArray* list = json_node_get_array(node);
+  for (guint i = 0; i < json_array_get_length(list); ++i) {
+    JsonNode* item = json_array_get_element(list, i);
+    if (!JSON_NODE_HOLDS_OBJECT(item)) {
+      bad = true;
+      return {};
+    }
+    JsonObject* stamp = json_node_get_object(item);
+    const auto at = time_member(stamp, "updated_at");
+    const auto device = text_member(stamp, "device", 64);
+    if (!at || !device || !is_plain_id(*device)) {
+      bad = true;
+      return {};
+    }
+    if (history.size() < kMaxHistory) history.push_back({*at, *device});
   }
-  return Stamp{*at, *device};
+  return history;
 }
 
 // Reads the members every version carries: updated_at, device, base,
@@ -167,7 +178,7 @@ std::optional<Version> read_version(JsonObject* object, std::string item, Record
   }
   version.stamp = {*at, *device};
   bool bad_base = false;
-  version.base = stamp_member(object, "base", bad_base);
+  version.history = history_member(object, "base", bad_base);
   if (bad_base) {
     why = "«base» no es válido";
     return std::nullopt;
@@ -248,8 +259,7 @@ std::optional<std::string> record_of(JsonNode* node, Kind kind, std::string& ite
   return to_text(clean.get());
 }
 
-void add_stamp(JsonBuilder* json, const char* name, const Stamp& stamp) {
-  json_builder_set_member_name(json, name);
+void add_stamp(JsonBuilder* json, const Stamp& stamp) {
   json_builder_begin_object(json);
   json_builder_set_member_name(json, "updated_at");
   json_builder_add_int_value(json, stamp.at);
@@ -275,7 +285,12 @@ void add_version(JsonBuilder* json, const char* item_member, const Version& vers
   json_builder_add_int_value(json, version.stamp.at);
   json_builder_set_member_name(json, "device");
   json_builder_add_string_value(json, version.stamp.device.c_str());
-  if (version.base) add_stamp(json, "base", *version.base);
+  if (!version.history.empty()) {
+    json_builder_set_member_name(json, "base");
+    json_builder_begin_array(json);
+    for (const Stamp& stamp : version.history) add_stamp(json, stamp);
+    json_builder_end_array(json);
+  }
   if (version.deleted) {
     json_builder_set_member_name(json, "deleted_at");
     json_builder_add_int_value(json, version.stamp.at);
@@ -340,7 +355,8 @@ Merged merge_versions(std::vector<Version> versions) {
   std::vector<Version> heads;
   for (const Version& v : distinct) {
     const bool replaced = std::any_of(distinct.begin(), distinct.end(), [&](const Version& other) {
-      return &other != &v && other.base && *other.base == v.stamp;
+      return &other != &v &&
+             std::find(other.history.begin(), other.history.end(), v.stamp) != other.history.end();
     });
     if (!replaced) heads.push_back(v);
   }
@@ -625,7 +641,8 @@ Los textos son JSON en UTF-8. Todas las horas son milisegundos desde el
   - `id`: el identificador del sueño;
   - `updated_at`: cuándo se cambió por última vez;
   - `device`: el equipo que lo cambió;
-  - `base` (si lo hay): la versión de la que partió ese cambio,
+  - `base` (si lo hay): las versiones de las que partió ese cambio, de la
+    más cercana a la más antigua (hasta 16), cada una
     `{"updated_at": …, "device": …}`;
   - `record`: el sueño tal como lo guarda Velune (título, fecha, texto…);
   - `deleted_at`: solo cuando se borró. Un sueño borrado queda como esta
@@ -640,7 +657,7 @@ Los textos son JSON en UTF-8. Todas las horas son milisegundos desde el
 
 Cada sueño y cada entrada se juntan por separado. Gana la versión más reciente
 según `(updated_at, device)`, salvo que otra se hiciera a partir de ella
-(`base`): entonces la sustituye a propósito. La versión que pierde sin haber
+(la nombra en su `base`): entonces la sustituye a propósito. La versión que pierde sin haber
 sido sustituida a propósito no se pierde: aparece en la lista «Conflictos» de
 Ajustes, donde puedes leer las dos y quedarte con cualquiera. Un cambio hecho
 después de borrar un sueño lo devuelve; un borrado hecho después del último
@@ -656,6 +673,38 @@ Velune escribe cada archivo con un nombre temporal y luego lo renombra, y solo
 cuando algo cambió de verdad. Un archivo que no tiene esta forma se salta (y se
 avisa en Ajustes): nunca detiene el resto.
 )";
+}
+
+std::vector<Stamp> history_after(const Stamp& base, const std::vector<Stamp>& before) {
+  std::vector<Stamp> history{base};
+  for (const Stamp& stamp : before) {
+    if (history.size() == kMaxHistory) break;
+    history.push_back(stamp);
+  }
+  return history;
+}
+
+std::string history_text(const std::vector<Stamp>& history) {
+  std::string text;
+  for (const Stamp& stamp : history) {
+    if (!text.empty()) text += ';';
+    text += std::to_string(stamp.at) + ' ' + stamp.device;
+  }
+  return text;
+}
+
+std::vector<Stamp> history_from_text(std::string_view text) {
+  std::vector<Stamp> history;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find(';'), text.size());
+    const std::string_view one = text.substr(0, end);
+    const size_t space = one.find(' ');
+    if (space != std::string_view::npos)
+      history.push_back({std::strtoll(std::string(one.substr(0, space)).c_str(), nullptr, 10),
+                         std::string(one.substr(space + 1))});
+    text = end < text.size() ? text.substr(end + 1) : std::string_view();
+  }
+  return history;
 }
 
 std::string text_hash(std::string_view text) {

@@ -27,6 +27,8 @@ inline constexpr size_t kMaxEntriesFile = 32u * 1024 * 1024;
 inline constexpr size_t kMaxSmallFile = 64u * 1024;
 // Deeper nesting than any record of the journal has; refused before parsing.
 inline constexpr int kMaxDepth = 32;
+// How many earlier versions a version names.
+inline constexpr size_t kMaxHistory = 16;
 
 // The kinds of record a profile syncs, as named in the folder and in the
 // journal's keys.
@@ -51,9 +53,10 @@ struct Version {
   std::string item;    // the dream's id, the entry's name in lower case, the setting's name
   Stamp stamp;         // for a tombstone, when it was deleted
   bool deleted = false;
-  // The version this one was made from, as the computer that made it last
-  // saw it in the folder; a version made from another replaces it knowingly.
-  std::optional<Stamp> base;
+  // The versions this one was made from, nearest first (at most
+  // kMaxHistory), as the computers that made them last saw the folder: a
+  // version whose history holds another replaces it knowingly.
+  std::vector<Stamp> history;
   std::string record;  // compact JSON; empty for a tombstone
 };
 
@@ -127,5 +130,11 @@ std::string readme_text();
 
 // A cheap fingerprint of a text, to tell whether it changed.
 std::string text_hash(std::string_view text);
+
+// The history of a version made from `base`, whose own history is `before`.
+std::vector<Stamp> history_after(const Stamp& base, const std::vector<Stamp>& before);
+// A history as one line of text ("at device;at device"), and back.
+std::string history_text(const std::vector<Stamp>& history);
+std::vector<Stamp> history_from_text(std::string_view text);
 
 }  // namespace velune::sync

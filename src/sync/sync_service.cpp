@@ -102,8 +102,11 @@ void schedule(unsigned ms) {
   s.timer = g_timeout_add(ms, timer_cb, nullptr);
 }
 
-void monitor_changed_cb(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer) {
+void monitor_changed_cb(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer) {
   if (event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED) return;
+  // A file renamed into place (how sync tools and Velune finish a write) is
+  // named by its new name.
+  if (event == G_FILE_MONITOR_EVENT_RENAMED && other) file = other;
   g_autofree gchar* name = g_file_get_basename(file);
   // Temporary files (Velune's own and the sync tools') come and go unread.
   if (name && name[0] == '.') return;

@@ -1,8 +1,9 @@
 // Two journals syncing through one folder, carried between them by a
 // simulated sync tool: each side has its own copy of the folder, and the
 // copier carries changed files across late and out of order, makes conflict
-// copies when both sides changed a file, and the two computers' clocks are
-// up to five minutes apart. After randomised rounds of edits, deletes and
+// copies when both sides changed a file (or, now and then, silently keeps
+// one of the two, as a tool set to keep no copies does), and the two
+// computers' clocks are up to five minutes apart. After randomised rounds of edits, deletes and
 // re-edits on both sides, the journals must agree, every edit nobody replaced
 // knowingly must be the current version or in a conflict list, and no delete
 // may be undone except by an edit stamped later.
@@ -91,6 +92,14 @@ class Copier {
         write_file(a_ / rel, kept);
         write_file(b_ / rel, kept);
         base_[rel] = kept;
+      } else if (rng_() % 3 == 0) {
+        // Both changed, and the tool keeps one without a conflict copy (as
+        // a tool set to keep none does).
+        const Content& winner = rng_() % 2 ? av : bv;
+        write_file(a_ / rel, winner);
+        write_file(b_ / rel, winner);
+        base_[rel] = winner;
+        ++overwrites_;
       } else {
         // Both changed: one version stays, the other becomes a conflict copy
         // on both sides.
@@ -115,12 +124,14 @@ class Copier {
   }
 
   int conflict_copies() const { return copies_; }
+  int overwrites() const { return overwrites_; }
 
  private:
   fs::path a_, b_;
   std::mt19937& rng_;
   std::map<std::string, Content> base_;
   int copies_ = 0;
+  int overwrites_ = 0;
 };
 
 struct Edit {
@@ -301,9 +312,10 @@ TEST_F(SyncSimulationTest, RandomisedRoundsConvergeWithNothingLost) {
                                    << d.side << ", now " << current->second << ")";
   }
   std::printf("simulated sync (seed %u, clocks %+lld ms and %+lld ms): %d rounds, %zu edits, "
-              "%zu deletes, %d conflict copies made by the copier, %d edits kept only in a "
-              "conflict list, %d passes to settle\n",
+              "%zu deletes, %d conflict copies and %d silent overwrites by the copier, %d edits kept "
+              "only in a conflict list, %d passes to settle\n",
               seed, a.skew, b.skew, rounds, edits.size(), deletes.size(), copier.conflict_copies(),
+              copier.overwrites(),
               kept_in_conflicts, settle + 1);
 }
 

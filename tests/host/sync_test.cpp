@@ -24,11 +24,11 @@ using namespace velune::sync;
 
 namespace {
 
-Version version(long long at, const char* device, const char* body, std::optional<Stamp> base = {}) {
+Version version(long long at, const char* device, const char* body, std::vector<Stamp> history = {}) {
   Version v;
   v.item = "d1";
   v.stamp = {at, device};
-  v.base = base;
+  v.history = history;
   if (body)
     v.record = std::string("{\"id\":\"d1\",\"body\":\"") + body + "\"}";
   else
@@ -51,17 +51,19 @@ TEST(SyncMerge, LaterWinsUnlessAVersionWasMadeFromTheOther) {
       {"equal times: the device orders them the same everywhere",
        {version(100, "b", "dos"), version(100, "a", "uno")}, "dos", {"uno"}},
       {"an edit made from the other replaces it even with an earlier clock",
-       {version(500, "a", "uno"), version(300, "b", "dos", Stamp{500, "a"})}, "dos", {}},
+       {version(500, "a", "uno"), version(300, "b", "dos", {Stamp{500, "a"}})}, "dos", {}},
       {"a delete after the last edit removes; the concurrent edit is listed",
        {version(100, "a", "uno"), version(200, "b", nullptr)}, nullptr, {"uno"}},
       {"an edit after a delete brings the record back, nothing listed",
        {version(300, "a", "tres"), version(200, "b", nullptr)}, "tres", {}},
       {"a delete made from the only edit removes without a conflict",
-       {version(900, "a", "uno"), version(100, "b", nullptr, Stamp{900, "a"})}, nullptr, {}},
+       {version(900, "a", "uno"), version(100, "b", nullptr, {Stamp{900, "a"}})}, nullptr, {}},
       {"the same content from two devices is not a conflict",
        {version(100, "a", "igual"), version(200, "b", "igual")}, "igual", {}},
       {"the same version read twice counts once",
        {version(100, "a", "uno"), version(100, "a", "uno")}, "uno", {}},
+      {"a version named further back in the history is replaced knowingly too",
+       {version(900, "a", "uno"), version(100, "c", "tres", {Stamp{50, "b"}, Stamp{900, "a"}})}, "tres", {}},
       {"three heads: the latest wins, both others listed",
        {version(100, "a", "uno"), version(300, "c", "tres"), version(200, "b", "dos")}, "tres",
        {"uno", "dos"}},

@@ -398,7 +398,7 @@ describe('packed files', () => {
   // paragraph of the conditions has no section title.
   const legal = [
     ['privacidad.html', 'Política de privacidad', 'Protección de datos y soberanía de tu diario', [
-      ['1. Almacenamiento local y seguridad', 2],
+      ['1. Almacenamiento local y seguridad', 3],
       ['2. Datos de terceros y conectividad', 1],
       ['3. Control absoluto de la información', 1],
       ['4. Cambios en esta política', 1]

@@ -865,6 +865,14 @@ async function _loadListsNow(gen, writeSeeds) {
 // again. The screens redraw on 'journal-changed'.
 function reloadJournal(reason, work) {
   return _oneProfileOpAtATime(async function () {
+    // A change already made to a list in memory, whose save waits behind
+    // this operation, would be written after the lists are read again, that
+    // is, lost: each list is written as it stands first.
+    for (var i = 0; i < _PROFILE_KINDS.length; i++) {
+      var kind = _PROFILE_KINDS[i];
+      var current = { dreams: dreams, symbols: symbols, people: people, reference: reference, cfg: cfg }[kind];
+      await _writeJournal(profileKey(kind), current);
+    }
     var outcome = await work();
     if (!outcome || !outcome.reload) return outcome;
     var gen = _profileGen;
