@@ -389,7 +389,7 @@ class PassRun {
     std::string row_after;
   };
 
-  bool load_local(const std::string& profile, Kind kind, LocalList& list);
+  bool load_local(const std::string& profile, Kind kind, const Ledger& ledger, LocalList& list);
   Ledger load_ledger(const std::string& profile, Kind kind);
   void bad(const std::string& rel, const std::string& why) { report_.bad_files.push_back({rel, why}); }
   std::string abs(const std::string& rel) const { return join(folder_, rel); }
@@ -416,12 +416,19 @@ class PassRun {
   std::map<std::string, std::string> seen_after_;
   std::set<std::string> failed_files_;
   std::vector<std::string> profile_names_added_;
+  std::map<std::string, std::string> seen_;
+  bool seen_loaded_ = false;
 };
 
 bool PassRun::seen_unchanged(const std::string& rel, const std::string& stat) {
-  Statement s(e_.db_, "SELECT stat FROM seen WHERE path = ?1");
-  s.text(1, rel);
-  return s.row() && s.column(0) == stat;
+  if (!seen_loaded_) {
+    // Read once: a folder of many thousand files is looked up file by file.
+    Statement s(e_.db_, "SELECT path, stat FROM seen");
+    while (s.row()) seen_.emplace(s.column(0), s.column(1));
+    seen_loaded_ = true;
+  }
+  const auto at = seen_.find(rel);
+  return at != seen_.end() && at->second == stat;
 }
 
 SyncEngine::LedgerEntry ledger_entry_from(Statement& s) {
@@ -444,7 +451,7 @@ PassRun::Ledger PassRun::load_ledger(const std::string& profile, Kind kind) {
   return ledger;
 }
 
-bool PassRun::load_local(const std::string& profile, Kind kind, LocalList& list) {
+bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& ledger, LocalList& list) {
   SyncRead read;
   const StoreResult result = store_.read_for_sync(key_of(profile, kind), read);
   if (!result.ok()) {
@@ -454,7 +461,6 @@ bool PassRun::load_local(const std::string& profile, Kind kind, LocalList& list)
   }
   list.exists = read.exists;
   if (!read.exists) return true;
-  const Ledger ledger = load_ledger(profile, kind);
   std::map<std::string, std::pair<const std::string*, const SyncEngine::LedgerEntry*>> by_row;
   for (const auto& [item, entry] : ledger)
     if (!entry.deleted && !entry.row.empty()) by_row[entry.row] = {&item, &entry};
@@ -615,9 +621,9 @@ bool PassRun::sync_profile(const std::string& profile) {
   for (Kind kind : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference, Kind::Settings}) {
     const std::string key = key_of(profile, kind);
     LocalList& local = locals_[key];
-    if (!load_local(profile, kind, local)) return false;
-    if (!local.usable) continue;
     Ledger ledger = load_ledger(profile, kind);
+    if (!load_local(profile, kind, ledger, local)) return false;
+    if (!local.usable) continue;
 
     if (kind == Kind::Dreams) {
       const std::string ddir = pdir + "/dreams";
