@@ -125,7 +125,7 @@ TEST_F(JournalStoreTest, ThirtyMegabyteValueRoundTripsAcrossReopen) {
   }
   JournalStore reopened(db_path());
   StoreResult result = reopened.get("dj_default_dreams");
-  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.ok()) << result.error().text;
   ASSERT_TRUE(result.value().has_value());
   EXPECT_TRUE(*result.value() == big) << "size " << result.value()->size();
 }
@@ -149,7 +149,8 @@ TEST_F(JournalStoreTest, OpenFailureIsReportedByEveryOperation) {
        {store.get("k"), store.set("k", "v"), store.remove("k"), store.clear(),
         store.snapshot("importacion"), store.restore_snapshot("x")}) {
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), error);
+    EXPECT_EQ(result.error().code, ErrorCode::Unusable);
+    EXPECT_EQ(result.error().text, error);
   }
 }
 
@@ -161,8 +162,7 @@ TEST_F(JournalStoreTest, FullDiskFailsTheWriteAndKeepsEarlierData) {
 
   StoreResult result = store.set("dj_default_dreams", std::string(256 * 1024, 'z'));
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().rfind("No se pudo guardar: el disco está lleno (", 0), 0u)
-      << result.error();
+  EXPECT_EQ(result.error().code, ErrorCode::DiskFull) << result.error().text;
 
   // The failed write left nothing half-done, and the store still works.
   EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
@@ -201,7 +201,7 @@ TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     StoreResult written = store.set_list("dj_default_dreams", step.patch);
-    ASSERT_TRUE(written.ok()) << written.error();
+    ASSERT_TRUE(written.ok()) << written.error().text;
     EXPECT_EQ(store.get("dj_default_dreams").value(), step.whole);
     StoreResult listed = store.get_list("dj_default_dreams");
     EXPECT_EQ(listed.value(), step.whole);
@@ -280,7 +280,7 @@ TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
     SCOPED_TRACE(c.what);
     StoreResult result = store.set_list(c.key, c.patch);
     EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error().find("hay que guardarla entera"), std::string::npos) << result.error();
+    EXPECT_EQ(result.error().code, ErrorCode::StaleList) << result.error().text;
   }
   EXPECT_EQ(store.get("dj_default_dreams").value(), "[1,2]");
   EXPECT_EQ(store.get_list("dj_default_dreams").rows(), "a,b");
@@ -315,7 +315,7 @@ TEST_F(JournalStoreTest, AListIsReadInPartsFromItsEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StoreResult part = store.get_list_part(c.key, c.part);
-    ASSERT_TRUE(part.ok()) << part.error();
+    ASSERT_TRUE(part.ok()) << part.error().text;
     EXPECT_EQ(part.value(), c.value);
     EXPECT_EQ(part.rows(), c.rows);
     EXPECT_EQ(part.part_start(), c.start);
@@ -376,18 +376,26 @@ TEST_F(JournalStoreTest, PlainTextAndRowsReplaceEachOther) {
 TEST(DescribeStoreFailure, NamesActionReasonAndSqliteMessage) {
   const struct {
     int code;
+    ErrorCode kind;
     const char* expected;
   } cases[] = {
-      {SQLITE_FULL, "No se pudo guardar: el disco está lleno (m)"},
-      {SQLITE_IOERR_FSYNC, "No se pudo guardar: falló la lectura o la escritura en el disco (m)"},
-      {SQLITE_READONLY_DBMOVED, "No se pudo guardar: el archivo del diario es de solo lectura (m)"},
-      {SQLITE_BUSY,
+      {SQLITE_FULL, ErrorCode::DiskFull, "No se pudo guardar: el disco está lleno (m)"},
+      {SQLITE_IOERR_FSYNC, ErrorCode::WriteFailed,
+       "No se pudo guardar: falló la lectura o la escritura en el disco (m)"},
+      {SQLITE_READONLY_DBMOVED, ErrorCode::ReadOnly,
+       "No se pudo guardar: el archivo del diario es de solo lectura (m)"},
+      {SQLITE_BUSY, ErrorCode::Busy,
        "No se pudo guardar: otra ventana de Velune está usando el diario; "
        "inténtalo de nuevo (m)"},
+      {SQLITE_CORRUPT, ErrorCode::Damaged,
+       "No se pudo guardar: el archivo del diario está dañado o no es un diario de Velune (m)"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(describe_store_failure("No se pudo guardar", c.code, "m"), c.expected);
-  EXPECT_EQ(describe_store_failure("No se pudo leer", SQLITE_NOMEM, ""),
+  for (const auto& c : cases) {
+    const Error error = describe_store_failure("No se pudo guardar", c.code, "m");
+    EXPECT_EQ(error.code, c.kind) << c.expected;
+    EXPECT_EQ(error.text, c.expected);
+  }
+  EXPECT_EQ(describe_store_failure("No se pudo leer", SQLITE_NOMEM, "").text,
             "No se pudo leer: no queda memoria libre");
 }
 

@@ -52,7 +52,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
       {"velune://localhost/css/frame.css", "text/css"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(answer_asset_request(assets, c.address).media_type, c.media_type) << c.address;
+    EXPECT_EQ(answer_asset_request(assets, c.address).value().media_type, c.media_type) << c.address;
 }
 
 TEST(PackedAssets, CarriesOneSourceHashPerScript) {
