@@ -642,7 +642,8 @@ int JournalStore::upgrade_lists() {
     rc = SQLITE_OK;
   }
   sqlite3_finalize(probe);
-  if (rc != SQLITE_OK || current) return rc;
+  if (rc != SQLITE_OK) return rc;
+  if (current) return index_rows();
 
   Transaction writing(db_, Transaction::Kind::Write);
   rc = writing.begun();
@@ -687,7 +688,16 @@ int JournalStore::upgrade_lists() {
     rc = exec(version.c_str());
   }
   if (rc == SQLITE_OK) rc = writing.commit();
+  if (rc == SQLITE_OK) rc = index_rows();
   return rc;
+}
+
+int JournalStore::index_rows() {
+  // A part of a long list is read in order of place from some offset on;
+  // without this index every such read sorts the whole list first. It
+  // changes nothing an earlier version reads or writes, so a journal that
+  // has it still opens there, and the layout's version stays as it is.
+  return exec("CREATE INDEX IF NOT EXISTS list_rows_in_order ON list_rows (key, position)");
 }
 
 StoreResult JournalStore::set_many(

@@ -259,6 +259,70 @@ TEST_F(JournalStoreTest, AJournalOfTheFirstLayoutKeepsEveryList) {
   EXPECT_EQ(reopened.get("dj_default_dreams").value(), "[\"C\",\"A\",\"B\",\"D\"]");
 }
 
+// How SQLite would read a part of a list: the plan's lines joined.
+std::string part_read_plan(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string plan;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "EXPLAIN QUERY PLAN SELECT row, value FROM list_rows WHERE key = 'k'"
+                       " ORDER BY position LIMIT 10 OFFSET 5",
+                       -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+      plan.append(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))).append("; ");
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return plan;
+}
+
+// Journals of every earlier layout gain the index that reads a list in
+// order without sorting it, keep their rows, and keep the layout's version.
+TEST_F(JournalStoreTest, EveryLayoutReadsAListInOrderThroughItsIndex) {
+  const struct {
+    const char* layout;
+    const char* sql;
+  } cases[] = {
+      {"first, the order as one text",
+       "PRAGMA application_id = 1447382101; PRAGMA user_version = 1;"
+       "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+       "CREATE TABLE lists (key TEXT PRIMARY KEY NOT NULL, rows TEXT NOT NULL);"
+       "CREATE TABLE list_rows (key TEXT NOT NULL, row TEXT NOT NULL, value TEXT NOT NULL,"
+       " PRIMARY KEY (key, row));"
+       "INSERT INTO lists VALUES ('k', 'b,a');"
+       "INSERT INTO list_rows VALUES ('k', 'a', '1'), ('k', 'b', '2');"},
+      {"second, places without an index",
+       "PRAGMA application_id = 1447382101; PRAGMA user_version = 2;"
+       "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+       "CREATE TABLE lists (key TEXT PRIMARY KEY NOT NULL);"
+       "CREATE TABLE list_rows (key TEXT NOT NULL, row TEXT NOT NULL, value TEXT NOT NULL,"
+       " position INTEGER NOT NULL, PRIMARY KEY (key, row));"
+       "INSERT INTO lists VALUES ('k');"
+       "INSERT INTO list_rows VALUES ('k', 'a', '1', 2048), ('k', 'b', '2', 1024);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    std::filesystem::remove(db_path());
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(db_path().c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      sqlite3_close(db);
+    }
+    ASSERT_EQ(part_read_plan(db_path()).find("list_rows_in_order"), std::string::npos);
+    {
+      JournalStore store(db_path());
+      ASSERT_TRUE(store.is_open()) << store.open_error();
+      EXPECT_EQ(store.pragma_for_testing("user_version"), std::to_string(kJournalSchemaVersion));
+      EXPECT_EQ(store.get_list("k").value(), "[2,1]");
+    }
+    const std::string plan = part_read_plan(db_path());
+    EXPECT_NE(plan.find("list_rows_in_order"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  }
+}
+
 TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
   JournalStore store(db_path());
   ASSERT_TRUE(store.set("dj_default_symbols", "[\"plano\"]").ok());
