@@ -23,7 +23,9 @@ size_t utf16_units(std::string_view utf8) {
 
 enum class TextError { None, NotText, TooBig, LoneSurrogate };
 
-TextError read_text(JSCValue* value, std::string& out) {
+// Reads a text field into the engine's own UTF-8 copy, without another.
+TextError read_bytes(JSCValue* value, GBytes*& out) {
+  out = nullptr;
   if (!value || !jsc_value_is_string(value)) return TextError::NotText;
   g_autoptr(JSCValue) length = jsc_value_object_get_property(value, "length");
   const double units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
@@ -35,9 +37,23 @@ TextError read_text(JSCValue* value, std::string& out) {
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   if (size > kMaxStoreText) return TextError::TooBig;
-  out.assign(data ? data : "", size);
-  if (utf16_units(out) != static_cast<size_t>(units)) return TextError::LoneSurrogate;
+  if (utf16_units(std::string_view(data ? data : "", size)) != static_cast<size_t>(units))
+    return TextError::LoneSurrogate;
+  out = static_cast<GBytes*>(g_steal_pointer(&bytes));
   return TextError::None;
+}
+
+std::string_view view_of(GBytes* bytes) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  return {data ? data : "", size};
+}
+
+TextError read_text(JSCValue* value, std::string& out) {
+  g_autoptr(GBytes) bytes = nullptr;
+  const TextError problem = read_bytes(value, bytes);
+  if (problem == TextError::None) out.assign(view_of(bytes));
+  return problem;
 }
 
 // Says, after kRefusedText, what is wrong with the text field `label`.
@@ -87,9 +103,17 @@ bool split_rows(const std::string& text, std::vector<std::string>& ids) {
 // JSON texts joined by a line feed, which JSON text never holds unescaped:
 // two conversions per message instead of several per record.
 bool parse_put(JSCValue* message, ListPatch& patch, Error& error) {
-  std::string ids_text, texts;
-  if (!text_field(message, "put", ids_text, error) || !text_field(message, "texts", texts, error))
+  std::string ids_text;
+  if (!text_field(message, "put", ids_text, error)) return false;
+  // The records' texts are cut straight from the engine's copy: a whole
+  // journal is copied once here, not twice.
+  g_autoptr(JSCValue) texts_value = jsc_value_object_get_property(message, "texts");
+  g_autoptr(GBytes) texts_bytes = nullptr;
+  if (const TextError problem = read_bytes(texts_value, texts_bytes); problem != TextError::None) {
+    error = text_failure(problem, "«texts»");
     return false;
+  }
+  const std::string_view texts = view_of(texts_bytes);
   std::vector<std::string> ids;
   if (!split_rows(ids_text, ids)) {
     error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«put» contiene una fila no válida"};
@@ -99,8 +123,8 @@ bool parse_put(JSCValue* message, ListPatch& patch, Error& error) {
   size_t start = 0;
   for (size_t i = 0; i < ids.size(); ++i) {
     const size_t end = i + 1 == ids.size() ? texts.size() : texts.find('\n', start);
-    if (end == std::string::npos) break;
-    patch.put.emplace_back(std::move(ids[i]), texts.substr(start, end - start));
+    if (end == std::string_view::npos) break;
+    patch.put.emplace_back(std::move(ids[i]), std::string(texts.substr(start, end - start)));
     start = end + 1;
   }
   if (patch.put.size() != ids.size() || (ids.empty() && !texts.empty()) ||
