@@ -341,6 +341,7 @@ constexpr const char* kPageScript = R"JS((function () {
 })();)JS";
 
 unsigned part_delay_ms = 0;
+std::chrono::milliseconds idle_before_snapshot = StoreWorker::kIdleBeforeSnapshot;
 
 std::unique_ptr<StoreWorker>& worker() {
   static std::unique_ptr<StoreWorker> instance;
@@ -465,7 +466,8 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
 }  // namespace
 
 void storage_bridge_install(WebKitUserContentManager* manager, std::string database_path) {
-  if (!worker()) worker() = std::make_unique<StoreWorker>(std::move(database_path));
+  if (!worker())
+    worker() = std::make_unique<StoreWorker>(std::move(database_path), idle_before_snapshot);
   if (gate().token.empty()) {
     g_autofree gchar* token = g_uuid_string_random();
     gate().token = token;
@@ -494,6 +496,10 @@ void storage_bridge_attach(WebKitWebView* view) {
 }
 
 void storage_bridge_delay_parts_for_testing(unsigned milliseconds) { part_delay_ms = milliseconds; }
+
+void storage_bridge_idle_before_snapshot_for_testing(unsigned milliseconds) {
+  idle_before_snapshot = std::chrono::milliseconds(milliseconds);
+}
 
 void storage_bridge_shutdown() {
   if (std::unique_ptr<StoreWorker> store = std::move(worker())) store->shutdown();
