@@ -694,10 +694,12 @@ int JournalStore::upgrade_lists() {
 
 int JournalStore::index_rows() {
   // A part of a long list is read in order of place from some offset on;
-  // without this index every such read sorts the whole list first. It
-  // changes nothing an earlier version reads or writes, so a journal that
-  // has it still opens there, and the layout's version stays as it is.
-  return exec("CREATE INDEX IF NOT EXISTS list_rows_in_order ON list_rows (key, position)");
+  // without this index every such read sorts the whole list first. Holding
+  // the row's id too, it answers alone a save's question of where each row
+  // lies, which otherwise reads every record's text. It changes nothing an
+  // earlier version reads or writes, so a journal that has it still opens
+  // there, and the layout's version stays as it is.
+  return exec("CREATE INDEX IF NOT EXISTS list_rows_by_place ON list_rows (key, position, row)");
 }
 
 StoreResult JournalStore::set_many(

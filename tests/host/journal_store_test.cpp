@@ -259,16 +259,13 @@ TEST_F(JournalStoreTest, AJournalOfTheFirstLayoutKeepsEveryList) {
   EXPECT_EQ(reopened.get("dj_default_dreams").value(), "[\"C\",\"A\",\"B\",\"D\"]");
 }
 
-// How SQLite would read a part of a list: the plan's lines joined.
-std::string part_read_plan(const std::string& path) {
+// How SQLite would run `query`: the plan's lines joined.
+std::string query_plan(const std::string& path, const char* query) {
   sqlite3* db = nullptr;
   std::string plan;
   if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "EXPLAIN QUERY PLAN SELECT row, value FROM list_rows WHERE key = 'k'"
-                       " ORDER BY position LIMIT 10 OFFSET 5",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + query).c_str(), -1, &stmt, nullptr);
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
       plan.append(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))).append("; ");
     sqlite3_finalize(stmt);
@@ -277,8 +274,15 @@ std::string part_read_plan(const std::string& path) {
   return plan;
 }
 
+// A part of a list, read in order from an offset.
+constexpr const char* kPartRead =
+    "SELECT row, value FROM list_rows WHERE key = 'k' ORDER BY position LIMIT 10 OFFSET 5";
+// Where each row of a list lies, asked by every save that changes the order.
+constexpr const char* kPlaces = "SELECT row, position FROM list_rows WHERE key = 'k'";
+
 // Journals of every earlier layout gain the index that reads a list in
-// order without sorting it, keep their rows, and keep the layout's version.
+// order without sorting it and tells where each row lies without reading
+// the records, keep their rows, and keep the layout's version.
 TEST_F(JournalStoreTest, EveryLayoutReadsAListInOrderThroughItsIndex) {
   const struct {
     const char* layout;
@@ -310,16 +314,18 @@ TEST_F(JournalStoreTest, EveryLayoutReadsAListInOrderThroughItsIndex) {
       ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
       sqlite3_close(db);
     }
-    ASSERT_EQ(part_read_plan(db_path()).find("list_rows_in_order"), std::string::npos);
+    ASSERT_EQ(query_plan(db_path(), kPartRead).find("list_rows_by_place"), std::string::npos);
     {
       JournalStore store(db_path());
       ASSERT_TRUE(store.is_open()) << store.open_error();
       EXPECT_EQ(store.pragma_for_testing("user_version"), std::to_string(kJournalSchemaVersion));
       EXPECT_EQ(store.get_list("k").value(), "[2,1]");
     }
-    const std::string plan = part_read_plan(db_path());
-    EXPECT_NE(plan.find("list_rows_in_order"), std::string::npos) << plan;
+    const std::string plan = query_plan(db_path(), kPartRead);
+    EXPECT_NE(plan.find("list_rows_by_place"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    const std::string places = query_plan(db_path(), kPlaces);
+    EXPECT_NE(places.find("COVERING INDEX list_rows_by_place"), std::string::npos) << places;
   }
 }
 
