@@ -102,44 +102,28 @@ gboolean poll_cb(gpointer data) {
   }
   if (step.rfind("open ", 0) == 0) {
     // The open dialog: a folder is chosen whole with the dialog's folder
-    // button once the dialog shows it; files (tab between them, all in one
-    // folder) are selected once their folder is shown, and the open button
-    // is pressed once the dialog reports them all selected.
-    g_auto(GStrv) paths = g_strsplit(step.c_str() + 5, "\t", -1);
-    if (!paths[0]) {
-      s->steps.pop_front();
-      return G_SOURCE_CONTINUE;
-    }
-    const bool whole_folder = g_file_test(paths[0], G_FILE_TEST_IS_DIR);
-    g_autofree gchar* folder = whole_folder ? g_strdup(paths[0]) : g_path_get_dirname(paths[0]);
+    // button once the dialog shows it; a file is selected once its folder is
+    // shown, and the open button pressed once the dialog reports it selected.
+    const std::string target = step.substr(5);
+    const bool whole_folder = g_file_test(target.c_str(), G_FILE_TEST_IS_DIR);
+    g_autofree gchar* folder = whole_folder ? g_strdup(target.c_str()) : g_path_get_dirname(target.c_str());
     g_autofree gchar* shown = gtk_file_chooser_get_current_folder(s->chooser);
     if (!shown || g_strcmp0(shown, folder) != 0) {
       if (!s->folder_asked) gtk_file_chooser_set_current_folder(s->chooser, folder);
       s->folder_asked = true;
       return G_SOURCE_CONTINUE;
     }
-    if (whole_folder) {
-      s->folder_asked = false;
-      s->steps.pop_front();
-      gtk_file_chooser_unselect_all(s->chooser);
-      gtk_dialog_response(dialog, bridge::kImportFolderResponse);
-      return G_SOURCE_CONTINUE;
-    }
-    GSList* selected = gtk_file_chooser_get_filenames(s->chooser);
-    guint found = 0, wanted = 0;
-    for (char** p = paths; *p; ++p, ++wanted) {
-      if (g_slist_find_custom(selected, *p, (GCompareFunc)g_strcmp0)) {
-        ++found;
-      } else {
-        gtk_file_chooser_select_filename(s->chooser, *p);
+    if (!whole_folder) {
+      g_autofree gchar* selected = gtk_file_chooser_get_filename(s->chooser);
+      if (g_strcmp0(selected, target.c_str()) != 0) {
+        gtk_file_chooser_select_filename(s->chooser, target.c_str());
+        return G_SOURCE_CONTINUE;
       }
     }
-    const guint count = g_slist_length(selected);
-    g_slist_free_full(selected, g_free);
-    if (found != wanted || count != wanted) return G_SOURCE_CONTINUE;
     s->folder_asked = false;
     s->steps.pop_front();
-    gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+    if (whole_folder) gtk_file_chooser_unselect_all(s->chooser);
+    gtk_dialog_response(dialog, whole_folder ? bridge::kImportFolderResponse : GTK_RESPONSE_ACCEPT);
     return G_SOURCE_CONTINUE;
   }
   if (step.rfind("replace ", 0) == 0) {

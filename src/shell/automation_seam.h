@@ -13,9 +13,8 @@ namespace velune {
 //   folder /absolute/path show that folder in the folder chooser and
 //                         choose it, nothing inside it selected
 //   open /absolute/path   in the open dialog: a folder is chosen whole
-//                         with the dialog's folder button; files (several
-//                         separated by a tab, in one folder) are selected
-//                         and opened
+//                         with the dialog's folder button, a file is
+//                         selected and opened
 //   replace yes|no        answer the dialog's own replace question (logged
 //                         as "asked<TAB>question")
 //   cancel                close the dialog without a choice

@@ -447,51 +447,62 @@ function _impDre(text, file, out) {
 }
 
 // Reads one text file, by what it holds; its name only tells Markdown from
-// an unknown text.
+// an unknown text. A shape is named in the preview once an entry of it was
+// read.
 function _impReadFile(file, out) {
+  var before = out.entries.length;
+  var shape = _impReadShape(file, out);
+  if (shape && out.entries.length > before) out.formats.add(shape);
+}
+
+function _impReadShape(file, out) {
   var text = file.text;
   var trimmed = text.replace(/^\s+/, '');
   if (/^---[ \t]*\r?\n/.test(text)) {
-    out.formats.add('markdown');
-    return _impMarkdown(text, file, out);
+    _impMarkdown(text, file, out);
+    return 'markdown';
   }
   if (_IMP_CLI_LINE.test(trimmed.split('\n', 1)[0].replace(/\r$/, ''))) {
-    out.formats.add('cliText');
-    return _impCliText(trimmed, file, out);
+    _impCliText(trimmed, file, out);
+    return 'cliText';
   }
   if (/^[[{]/.test(trimmed)) {
     var data;
     try {
       data = _impParseJSON(text);
     } catch (e) {
-      return out.problems.push({ name: file.name, reason: e.message });
+      out.problems.push({ name: file.name, reason: e.message });
+      return null;
     }
     if (_isRecord(data) && _isRecord(data.metadata) && Array.isArray(data.entries)) {
-      out.formats.add('journalJSON');
-      return _impJournalJSON(data, file, out);
+      _impJournalJSON(data, file, out);
+      return 'journalJSON';
     }
     if (_isRecord(data) && Array.isArray(data.entries)) {
-      out.formats.add('cliJSON');
-      return _impCliJSON(data, file, out);
+      _impCliJSON(data, file, out);
+      return 'cliJSON';
     }
     if (_isRecord(data) && typeof data.date_journal === 'number' && typeof data.text === 'string') {
-      out.formats.add('entryJSON');
-      return _impEntryJSON(data, file, out);
+      _impEntryJSON(data, file, out);
+      return 'entryJSON';
     }
     if (_isRecord(data) && Array.isArray(data.dreams) && Object.prototype.hasOwnProperty.call(data, 'version')) {
-      return out.problems.push({ name: file.name, reason: 'es una copia de seguridad de Velune: ábrela con «Restaurar copia»' });
+      out.problems.push({ name: file.name, reason: 'es una copia de seguridad de Velune: ábrela con «Restaurar copia»' });
+      return null;
     }
-    return out.problems.push({ name: file.name, reason: 'es un JSON que Velune no sabe importar' });
+    out.problems.push({ name: file.name, reason: 'es un JSON que Velune no sabe importar' });
+    return null;
   }
   if (_impIsDre(text)) {
-    out.formats.add('dreamFolder');
-    return _impDre(text, file, out);
+    _impDre(text, file, out);
+    return 'dreamFolder';
   }
   if (/\.(md|markdown|txt|text)$/i.test(file.name)) {
-    out.formats.add('markdown');
-    return _impMarkdown(text, file, out);
+    _impMarkdown(text, file, out);
+    return 'markdown';
   }
   out.problems.push({ name: file.name, reason: 'no tiene un formato que Velune sepa importar' });
+  return null;
 }
 
 // Everything the host read, as found records, problems and counts.
