@@ -360,6 +360,18 @@ describe('packed files', () => {
     assert.ok(html.indexOf(`<script src="js/${MODULES[HEAD_MODULES.length]}.js">`) > html.indexOf('</main>'));
   });
 
+  test('the journal store draws nothing: it uses only the helpers and the vocabulary loaded before it', () => {
+    const store = MODULES.indexOf('storage');
+    const later = new Map();
+    for (const m of MODULES.slice(store + 1).concat(HEAD_MODULES.filter((h) => h !== 'helpers'))) {
+      for (const d of moduleSource(m).matchAll(/^(?:(?:async\s+)?function\s+|var\s+)([\w$]+)/gm)) later.set(d[1], m);
+    }
+    const code = moduleSource('storage').replace(/\/\/.*$/gm, '').replace(/'(?:[^'\\]|\\.)*'/g, "''");
+    const used = [...later].filter(([name]) => new RegExp(`(^|[^\\w$.])${name.replace(/\$/g, '\\$')}\\b`).test(code))
+      .map(([name, m]) => `${name} (${m})`);
+    assert.deepEqual(used, []);
+  });
+
   test('no module reads a private name (a leading underscore) of another', () => {
     const owner = new Map();
     const sources = MODULES.map((m) => [m, moduleSource(m)]);

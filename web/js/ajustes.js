@@ -441,3 +441,10 @@ document.addEventListener('DOMContentLoaded', function () {
     showNotice({ tone: 'warn', title: 'Copia restaurada', html: esc(_restoredNote), settings: true });
   }
 });
+
+// The journal changed underneath (a profile switch, a restored backup): the
+// counts are drawn again, and the whole screen when it is shown.
+document.addEventListener('journal-changed', function () {
+  renderStats();
+  if (screenShown('ajustes')) renderAjustes();
+});

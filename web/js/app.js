@@ -101,11 +101,15 @@ function cerrarLegal() {
 
 // ---- Start ----------------------------------------------------------------
 
+// After a profile switch or a restored backup the user lands on Today, as
+// after opening the journal.
+document.addEventListener('journal-changed', function (ev) {
+  var reason = ev.detail && ev.detail.reason;
+  if (reason === 'switch' || reason === 'restore') go('hoy');
+});
+
 (async function start() {
   await Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
-  await load();
-  await _noticeJournalStatus();
-  sayUnreadAtStart();
   // The screens draw into the whole document.
   if (document.readyState === 'loading') {
     await new Promise(function (resolve) {
@@ -113,7 +117,8 @@ function cerrarLegal() {
     });
   }
   applyStoredAppearance();
-  renderHoy();
+  await openJournal();
+  await _noticeJournalStatus();
+  sayUnreadAtStart();
   await restoreDraft();
-  renderSidebar();
 })();

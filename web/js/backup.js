@@ -236,7 +236,4 @@ async function _restoreNow(file) {
     say('No se pudo importar la copia (' + errorText(e) + '). Tu diario no ha cambiado.');
     return;
   }
-  renderAjustes();
-  go('hoy');
-  renderSidebar();
 }

@@ -382,6 +382,12 @@ function _loadingHTML() {
   return '<div class="empty journal-loading" role="status"><p>' + esc(journalLoadingText()) + '</p></div>';
 }
 
+// The journal changed underneath: the screen shown draws itself again.
+document.addEventListener('journal-changed', function () {
+  if (screenShown('hoy')) renderHoy();
+  if (screenShown('diario')) renderDiarioScreen();
+});
+
 document.addEventListener('journal-loading', function () {
   var diary = document.getElementById('diario');
   var onDiary = diary && diary.classList.contains('active');

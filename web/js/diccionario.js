@@ -351,3 +351,8 @@ function _dictEditFromModal(term) {
   go('diccionario');
   editRef(term);
 }
+
+// The personal entries belong to the profile: shown, the screen draws again.
+document.addEventListener('journal-changed', function () {
+  if (screenShown('diccionario')) renderDictSearch();
+});

@@ -1164,3 +1164,13 @@ function setupEditorListeners() {
   // Closing the window must not drop the last keystrokes of a draft.
   window.addEventListener('pagehide', function () { if (_draftTimer !== null) keepDraft(); });
 }
+
+// A journal that changed underneath the editor: when the lists now belong to
+// another profile, or the stored dream it had open is gone, the draft stays
+// but is no longer tied to that dream, and a deletion can no longer be taken
+// back.
+document.addEventListener('journal-changed', function (ev) {
+  var changed = ev.detail && ev.detail.profileChanged;
+  if (changed) hideUndoDelete();
+  if (changed || (editing !== null && !dreams.some(function (x) { return x && x.id === editing; }))) detachEditor();
+});

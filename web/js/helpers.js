@@ -259,6 +259,12 @@ function renderNotices() {
 // The top bar tags two buttons by what they open rather than by screen id.
 var _NAV_TAG = { audios: 'sonidos-tab', ensenanzas: 'aprender' };
 
+// Whether the screen `id` is the one shown.
+function screenShown(id) {
+  var el = document.getElementById(id);
+  return !!(el && el.classList.contains('active'));
+}
+
 function go(id) {
   var screens = document.querySelectorAll('.screen');
   screens.forEach(function (s) { s.classList.toggle('active', s.id === id); });

@@ -3,10 +3,6 @@
 // profiles themselves (their stored list, switching, creating, removing) are
 // the journal store's.
 
-function profileDisplayName(name) {
-  return name === 'default' ? 'Principal' : name;
-}
-
 // Choosing the profile already active changes nothing: no reload, no
 // detached editor, no trip to the Today screen.
 function chooseProfile(name) {
@@ -106,3 +102,7 @@ document.addEventListener('click', function (ev) {
   var wrap = document.getElementById('topbar-profile-wrap');
   if (wrap && !wrap.contains(ev.target)) _setProfileDropdown(false);
 });
+
+// The top bar is always in view: it names the profile in use as soon as the
+// journal changed underneath.
+document.addEventListener('journal-changed', function () { renderTopbarProfile(); });

@@ -8,6 +8,9 @@ document.addEventListener('journal-loading', function () {
   else if (!journalLoading) renderSidebar();
 });
 
+// Always in view, so drawn again whenever the journal changed underneath.
+document.addEventListener('journal-changed', function () { renderSidebar(); });
+
 function renderSidebar() {
   renderSidebarCal();
   renderSidebarContadores();

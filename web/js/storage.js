@@ -808,6 +808,24 @@ function _mergeCfg(source) {
   });
 }
 
+// ---- Telling the screens -------------------------------------------------
+//
+// The store never draws. When the journal changes underneath the screens
+// (the journal opened at start, a profile switch, a backup restored) it
+// announces it with one event on the document, and each screen redraws
+// itself: detail.reason says why, detail.profileChanged whether the lists
+// now belong to another profile (the editor then lets go of the stored
+// dream it had open, the player stops).
+function _announceChange(reason, profileChanged) {
+  document.dispatchEvent(new CustomEvent('journal-changed', { detail: { reason: reason, profileChanged: !!profileChanged } }));
+}
+
+// Reads the journal at start and announces it.
+async function openJournal() {
+  await load();
+  _announceChange('load', true);
+}
+
 async function load() {
   var gen = _profileGen;
   try {
@@ -894,6 +912,11 @@ function _isProfileName(v) {
   return typeof v === 'string';
 }
 
+// The name a profile is shown by: the main one's stored name is "default".
+function profileDisplayName(name) {
+  return name === 'default' ? 'Principal' : name;
+}
+
 async function getProfileList() {
   var got = await _readJSON('dj_profiles');
   _profilesUnreadable = !!got.unreadable;
@@ -932,13 +955,10 @@ function switchProfile(name) {
   return oneProfileOpAtATime(function () { return _switchNow(name); });
 }
 
-// Leaves the current profile: no track keeps playing and the editor forgets
-// which stored dream it had open (its draft stays); a deletion can no longer
-// be taken back into the journal being left.
+// Leaves the current profile: answers for what was asked of it no longer
+// count. The screens learn of the new profile from the announcement that
+// follows once it is loaded.
 function _leaveProfile() {
-  if (typeof stopTrack === 'function') stopTrack();
-  detachEditor();
-  if (typeof hideUndoDelete === 'function') hideUndoDelete();
   _profileGen++;
 }
 
@@ -966,9 +986,7 @@ async function _switchNow(name) {
     if (stored && stored.repaired === true) _sayTextRepaired();
   } catch (e) { /* load() below reads back whichever profile is stored */ }
   await load();
-  renderHoy();
-  renderSidebar();
-  go('hoy');
+  _announceChange('switch', true);
 }
 
 async function createProfile(name) {
@@ -1135,4 +1153,5 @@ async function replaceProfileLists(target, lists, cfgIn, listEntry) {
     _unreadKeys.delete(entry[0]);
   });
   _refreshMemOnly();
+  _announceChange('restore', target !== before.activeProfile);
 }
