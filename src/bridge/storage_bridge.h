@@ -41,4 +41,8 @@ void storage_bridge_on_change(std::function<void()> changed);
 // journal is still being read.
 void storage_bridge_delay_parts_for_testing(unsigned milliseconds);
 
+// Test seam of the automation build: how long the store waits idle before
+// the day's snapshot. Call before storage_bridge_install.
+void storage_bridge_idle_before_snapshot_for_testing(unsigned milliseconds);
+
 }  // namespace velune::bridge

@@ -140,6 +140,8 @@ class JournalStore {
   // Brings a journal of an earlier layout to the present one.
   int upgrade_lists();
   int add_row_times();
+  // Makes the index that reads a list in order, where it is missing.
+  int index_rows();
 
   std::string path_;
   long long clock_offset_ms_ = 0;

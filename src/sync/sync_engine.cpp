@@ -315,9 +315,9 @@ std::string SyncEngine::device_name() { return config("device_name"); }
 void SyncEngine::set_device_name_for_testing(const std::string& name) { set_config("device_name", name); }
 
 StoreResult SyncEngine::start(const std::string& folder) {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed({ErrorCode::Failed, open_error_});
   if (!g_path_is_absolute(folder.c_str()) || !is_dir(folder))
-    return StoreResult::failed("No se puede sincronizar con «" + folder + "»: no es una carpeta");
+    return StoreResult::failed({ErrorCode::Failed, "No se puede sincronizar con «" + folder + "»: no es una carpeta"});
   if (config("merged") != folder) {
     // Another folder starts from nothing: what was synced with the last one
     // says nothing about this one.
@@ -329,14 +329,14 @@ StoreResult SyncEngine::start(const std::string& folder) {
 }
 
 StoreResult SyncEngine::stop() {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed({ErrorCode::Failed, open_error_});
   // What was synced is forgotten: a journal emptied or replaced after this
   // must never read as the deletion of everything in the folder. Syncing
   // again later merges afresh, as with a new folder.
   if (exec("BEGIN IMMEDIATE; DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles;"
            " DELETE FROM config WHERE key IN ('merged', 'last_sync'); COMMIT;") != SQLITE_OK) {
     exec("ROLLBACK");
-    return StoreResult::failed(std::string("No se pudo dejar de sincronizar: ") + sqlite3_errmsg(db_));
+    return StoreResult::failed({ErrorCode::Failed, std::string("No se pudo dejar de sincronizar: ") + sqlite3_errmsg(db_)});
   }
   set_config("folder", "");
   set_config("error", "");
@@ -456,7 +456,7 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
   const StoreResult result = store_.read_for_sync(key_of(profile, kind), read);
   if (!result.ok()) {
     report_.ok = false;
-    report_.error = result.error();
+    report_.error = result.error().text;
     return false;
   }
   list.exists = read.exists;
@@ -941,7 +941,7 @@ PassReport PassRun::run() {
   StoreResult got = store_.read_for_sync("dj_profiles", profiles_read);
   if (!got.ok()) {
     report_.ok = false;
-    report_.error = got.error();
+    report_.error = got.error().text;
     return report_;
   }
   std::vector<std::string> names{kDefaultProfile};
@@ -1068,14 +1068,14 @@ PassReport PassRun::run() {
       const StoreResult snap = store_.snapshot(kSyncReason);
       if (!snap.ok()) {
         report_.ok = false;
-        report_.error = snap.error();
+        report_.error = snap.error().text;
         return report_;
       }
     }
     const StoreResult applied = store_.apply_sync(writes);
     if (!applied.ok()) {
       report_.ok = false;
-      report_.error = applied.error();
+      report_.error = applied.error().text;
       return report_;
     }
     report_.journal_changed = true;
@@ -1272,10 +1272,10 @@ std::string SyncEngine::conflicts_json(JournalStore& store) {
 }
 
 StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_other, long long now_ms) {
-  if (!db_) return StoreResult::failed(open_error_);
+  if (!db_) return StoreResult::failed({ErrorCode::Failed, open_error_});
   Statement s(db_, "SELECT profile, kind, item, record FROM conflicts WHERE id = ?1");
   s.number(1, id);
-  if (!s.row()) return StoreResult::failed("Ese conflicto ya no está en la lista");
+  if (!s.row()) return StoreResult::failed({ErrorCode::Failed, "Ese conflicto ya no está en la lista"});
   const std::string profile = s.column(0), item = s.column(2), record = s.column(3);
   const Kind kind = kind_from(s.column(1));
   std::string changed = "{}";
@@ -1290,7 +1290,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
     if (kind == Kind::Settings) {
       Node node = read.exists ? parse_json(read.text) : nullptr;
       if (read.exists && (!node || !JSON_NODE_HOLDS_OBJECT(node.get())))
-        return StoreResult::failed("No se pudo recuperar el ajuste: los ajustes guardados están dañados");
+        return StoreResult::failed({ErrorCode::Failed, "No se pudo recuperar el ajuste: los ajustes guardados están dañados"});
       JsonObject* object = node ? json_node_get_object(node.get()) : nullptr;
       Node value = parse_json(record);
       if (!object) {
@@ -1304,7 +1304,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
       if (read.exists && !read.as_rows) {
         Node node = parse_json(read.text);
         if (!node || !JSON_NODE_HOLDS_ARRAY(node.get()))
-          return StoreResult::failed("No se pudo recuperar la versión: la lista guardada está dañada");
+          return StoreResult::failed({ErrorCode::Failed, "No se pudo recuperar la versión: la lista guardada está dañada"});
         JsonArray* array = json_node_get_array(node.get());
         for (guint i = 0; i < json_array_get_length(array); ++i)
           read.rows.push_back({row_id(i), compact(json_array_get_element(array, i)), 0});

@@ -152,13 +152,13 @@ void with_engine(std::function<StoreResult(SyncEngine&, JournalStore&)> work, An
                  std::function<void(const StoreResult&)> after = {}) {
   Service& s = service();
   if (!s.run) {
-    done(StoreResult::failed("La sincronización no está disponible"));
+    done(StoreResult::failed({ErrorCode::Failed, "La sincronización no está disponible"}));
     return;
   }
   auto holder = s.holder;
   s.run([holder, work](JournalStore& store) {
           SyncEngine& engine = holder->get();
-          if (!engine.ok()) return StoreResult::failed(engine.open_error());
+          if (!engine.ok()) return StoreResult::failed({ErrorCode::Failed, engine.open_error()});
           return work(engine, store);
         },
         [done, after](StoreResult result) {

@@ -9,11 +9,17 @@ const path = require('node:path');
 const { openPage, fakeHostStorage, settle, notFound, WEB } = require('./helpers');
 
 const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionario'];
-const MODULES = ['data', 'storage', 'editor', 'ajustes', 'markdown', 'sincronizar', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
-  'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
+// The modules in load order: the helpers and the settings (whose appearance
+// applies before the first paint) in the head, the rest after the markup.
+const HEAD_MODULES = ['helpers', 'ajustes'];
+const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'editor', 'markdown', 'importar', 'sincronizar', 'diario', 'sidebar', 'estadisticas',
+  'diccionario', 'audios', 'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
+// The libraries packed as they come, loaded just before the module that uses them.
+const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
+const SCRIPTS = [...MODULES.slice(0, MODULES.indexOf('importar')), ...VENDOR, ...MODULES.slice(MODULES.indexOf('importar'))];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
-  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'sincronizar'];
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar', 'sincronizar'];
 const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
@@ -339,6 +345,7 @@ describe('packed files', () => {
     walk(WEB);
     const allowed = new Set(['index.html', 'privacidad.html', 'condiciones.html', 'icon-512.png', 'nudo192.png',
       ...CONTENT.map((c) => `content/${c}.json`), ...MODULES.map((m) => `js/${m}.js`),
+      ...VENDOR.map((m) => `js/${m}.js`), 'vendor-licenses.txt',
       ...STYLES.map((c) => `css/${c}.css`), 'fonts/OFL.txt',
       ...['cormorant-garamond-500', 'cormorant-garamond-600', 'cormorant-garamond-500-italic', 'spectral-400',
         'spectral-500', 'spectral-400-italic', 'inter-400', 'inter-500', 'inter-600'].map((f) => `fonts/${f}.woff2`)]);
@@ -346,10 +353,43 @@ describe('packed files', () => {
     for (const f of allowed) if (!/\.(png|woff2)$/.test(f)) assert.ok(found.includes(f), f);
   });
 
-  test('the modules load as plain scripts, in order, after the markup', () => {
-    const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]).filter((a) => /\bsrc=/.test(a));
-    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), MODULES.map((m) => `js/${m}.js`));
+  test('the modules load as plain scripts, in order, the first ones in the head and the rest after the markup', () => {
+    const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]);
+    for (const a of srcs) assert.match(a, /\bsrc=/, 'no script of the document\'s own');
+    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), SCRIPTS.map((m) => `js/${m}.js`));
     for (const a of srcs) assert.doesNotMatch(a, /\b(async|defer|type=)/);
+    const head = html.slice(0, html.indexOf('</head>'));
+    const inHead = Array.from(head.matchAll(/<script src="js\/([\w-]+)\.js">/g), (m) => m[1]);
+    assert.deepEqual(inHead, HEAD_MODULES);
+    assert.ok(html.indexOf(`<script src="js/${MODULES[HEAD_MODULES.length]}.js">`) > html.indexOf('</main>'));
+  });
+
+  test('the journal store draws nothing: it uses only the helpers and the vocabulary loaded before it', () => {
+    const store = MODULES.indexOf('storage');
+    const later = new Map();
+    for (const m of MODULES.slice(store + 1).concat(HEAD_MODULES.filter((h) => h !== 'helpers'))) {
+      for (const d of moduleSource(m).matchAll(/^(?:(?:async\s+)?function\s+|var\s+)([\w$]+)/gm)) later.set(d[1], m);
+    }
+    const code = moduleSource('storage').replace(/\/\/.*$/gm, '').replace(/'(?:[^'\\]|\\.)*'/g, "''");
+    const used = [...later].filter(([name]) => new RegExp(`(^|[^\\w$.])${name.replace(/\$/g, '\\$')}\\b`).test(code))
+      .map(([name, m]) => `${name} (${m})`);
+    assert.deepEqual(used, []);
+  });
+
+  test('no module reads a private name (a leading underscore) of another', () => {
+    const owner = new Map();
+    const sources = MODULES.map((m) => [m, moduleSource(m)]);
+    for (const [m, src] of sources) {
+      for (const d of src.matchAll(/^(?:(?:async\s+)?function\s+|var\s+|let\s+|const\s+)(_[\w$]+)/gm)) owner.set(d[1], m);
+    }
+    const reads = [];
+    for (const [m, src] of sources) {
+      const code = src.replace(/\/\/.*$/gm, '');
+      for (const [name, where] of owner) {
+        if (where !== m && new RegExp(`(^|[^\\w$.])${name.replace(/\$/g, '\\$')}\\b`).test(code)) reads.push(`${m} reads ${where}'s ${name}`);
+      }
+    }
+    assert.deepEqual(reads, []);
   });
 
   test('the style sheets are linked in the head, in cascade order, and the document holds no styles of its own', () => {

@@ -139,7 +139,8 @@ describe('the diary', () => {
     win.go('diario');
     const cases = [
       ['rio', ['bosque']], ['RÍO', ['bosque']], ['arboles', ['bosque']], ['ardía', ['fuego']],
-      ['sueno', ['sueno']], ['entre árboles', ['bosque']], ['strong', ['sueno']], ['div', ['sueno']],
+      // The ñ is a letter of its own, as in the dictionary's search: "sueno" is not "sueño".
+      ['sueño', ['sueno']], ['SUEÑO', ['sueno']], ['sueno', []], ['entre árboles', ['bosque']], ['strong', ['sueno']], ['div', ['sueno']],
       ['madre', ['bosque', 'luz']], ['agua', ['bosque', 'viejo']], ['amp', []], ['  LUZ  ', ['luz']]
     ];
     for (const [q, ids] of cases) {
@@ -452,7 +453,7 @@ describe('the sidebar summary', () => {
     win.filterBySym('agua');
     doc.getElementById('search').value = 'x';
     clickText(doc.getElementById('sb-tipos'), 'Kármico2');
-    assert.equal(win.filter.sym, false);
+    assert.equal(doc.querySelector('#filters .fchip.act.s'), null, 'the symbol filter is gone');
     assert.equal(doc.getElementById('search').value, '');
     assert.deepEqual(shownIds('diario-list'), ['bosque', 'luz']);
     clickText(doc.getElementById('sb-elementos'), 'Paz · Agua2');

@@ -259,3 +259,10 @@ function setTrackUrl(id) {
       renderAudios();
     });
 }
+
+// Another profile's lists: nothing of the one left keeps playing, and its
+// links are drawn when the screen is shown.
+document.addEventListener('journal-changed', function (ev) {
+  if (ev.detail && ev.detail.profileChanged) stopTrack();
+  if (screenShown('audios')) renderAudios();
+});

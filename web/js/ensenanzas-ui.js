@@ -119,7 +119,7 @@ function openNubariaTrabajando() {
 function renderIntencionBanner() {
   var slot = document.getElementById('intencion-banner-slot');
   if (!slot) return;
-  var shown = _intencionMostrada();
+  var shown = intencionMostrada();
   if (!shown) { slot.innerHTML = ''; return; }
   var rec = shown.rec;
   var state;

@@ -113,7 +113,7 @@ function _writeIntencion(fecha, rec) {
 // speaks of last night, so on waking it shows the intention chosen on the
 // previous calendar date; an intention already chosen today (that is,
 // tonight, before sleeping) is the newer one and wins.
-function _intencionMostrada() {
+function intencionMostrada() {
   var today = todayISO();
   var rec = _readIntencion(today);
   if (rec) return { fecha: today, rec: rec, tonight: true };
@@ -138,7 +138,7 @@ function guardarIntencion(texto) {
 
 function marcarIntencion(estado) {
   if (estado !== 'ok' && estado !== 'fail') return;
-  var shown = _intencionMostrada();
+  var shown = intencionMostrada();
   if (!shown) return;
   var rec = Object.assign({}, shown.rec, { estado: estado });
   intencionMarkFailed = !_writeIntencion(shown.fecha, rec);

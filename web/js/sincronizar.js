@@ -67,7 +67,7 @@ function _syncConflictHtml(c) {
   var id = String(c.id);
   var who = c.other.deviceName ? ' de «' + esc(c.other.deviceName) + '»' : '';
   var open = !!_sync.open[id];
-  var profile = c.profile === activeProfile ? '' : ' · perfil «' + esc(_profileDisplayName(c.profile)) + '»';
+  var profile = c.profile === activeProfile ? '' : ' · perfil «' + esc(profileDisplayName(c.profile)) + '»';
   return '<li class="sync-conflict" data-id="' + esc(id) + '">' +
     '<div class="sync-c-head"><span class="sync-c-kind">' + esc(_SYNC_KINDS[c.kind] || c.kind) + '</span> ' +
     '<span class="sync-c-title">' + esc(c.title) + '</span>' +
@@ -128,7 +128,7 @@ async function refreshSync() {
     _sync.state = await _syncAsk('syncState');
     _sync.conflicts = _sync.state.conflicts ? await _syncAsk('syncConflicts') : [];
   } catch (e) {
-    _sync.state = { folder: '', error: _errorText(e) };
+    _sync.state = { folder: '', error: errorText(e) };
   }
   renderSync();
 }
@@ -175,15 +175,16 @@ function syncNow() {
     var mine = report.journalChanged && report.profiles.indexOf(activeProfile) !== -1;
     return { report: report, reload: mine };
   }).then(function (outcome) {
-    if (outcome && outcome.reload && before && editing === before.id) {
-      var now = _syncEditorRecord();
-      if (now.text === null) _syncEditorBar('deleted');
-      else if (now.text !== before.text) _syncEditorBar('changed');
+    if (outcome && outcome.reload && before) {
+      // The editor lets go of a dream deleted underneath it; its text stays.
+      var now = dreams.find(function (x) { return x && x.id === before.id; });
+      if (!now) _syncEditorBar('deleted');
+      else if (editing === before.id && JSON.stringify(now) !== before.text) _syncEditorBar('changed');
     }
     if (outcome && outcome.report && outcome.report.profileListChanged && typeof renderProfilesUI === 'function') renderProfilesUI();
     return outcome;
   }, function (e) {
-    if (typeof console !== 'undefined') console.warn('No se pudo sincronizar:', _errorText(e));
+    if (typeof console !== 'undefined') console.warn('No se pudo sincronizar:', errorText(e));
     return null;
   }).then(function (outcome) {
     _sync.passing = null;
@@ -205,14 +206,14 @@ async function chooseSyncFolder() {
   try {
     folder = await host.chooseFolder();
   } catch (e) {
-    if (stat) stat.textContent = 'No se pudo abrir el selector de carpetas: ' + _errorText(e);
+    if (stat) stat.textContent = 'No se pudo abrir el selector de carpetas: ' + errorText(e);
     return;
   }
   if (!folder) return;
   try {
     _sync.state = await _syncAsk('syncStart', folder);
   } catch (e) {
-    if (stat) stat.textContent = _errorText(e);
+    if (stat) stat.textContent = errorText(e);
     return;
   }
   renderSync();
@@ -225,7 +226,7 @@ async function stopSync() {
     _sync.state = await _syncAsk('syncStop');
   } catch (e) {
     var stat = document.getElementById('sync-stat');
-    if (stat) stat.textContent = _errorText(e);
+    if (stat) stat.textContent = errorText(e);
     return;
   }
   _sync.conflicts = [];
@@ -240,7 +241,7 @@ async function resolveSyncConflict(id, keep) {
     return { reload: !!changed && changed.profile === activeProfile };
   }).catch(function (e) {
     var stat = document.getElementById('sync-stat');
-    if (stat) stat.textContent = 'No se pudo resolver el conflicto: ' + _errorText(e);
+    if (stat) stat.textContent = 'No se pudo resolver el conflicto: ' + errorText(e);
   });
   delete _sync.open[String(id)];
   await refreshSync();
@@ -272,11 +273,7 @@ function _syncEditorClick(ev) {
     saveEntry();
   } else if (action === 'sync-editor-take') {
     _syncEditorBar(null);
-    var id = editing;
-    // What the editor shows is let go without asking again: the user chose.
-    _takeBaseline();
-    if (kind === 'deleted' || id === null) _resetEditor();
-    else openEditor(id);
+    reopenEditor(kind === 'deleted' ? null : editing);
   }
 }
 
