@@ -197,12 +197,27 @@ test('two journals sync through a folder carried by Syncthing', {
       const other = shown === 'Versión del portátil' ? 'Versión del escritorio' : 'Versión del portátil';
       const loserSide = (await conflicts(a)).includes(other) ? a : b;
       await openSettings(loserSide);
-      const list = loserSide.driver.findElement(By.id('sync-conflicts'));
-      await waitFor(async () => (await list.getText()).includes(other), { what: 'the conflict list to show the other version' });
-      await press(loserSide, list.findElement(By.css('[data-action="sync-show"]')));
-      const both = await loserSide.driver.findElement(By.css('.sync-c-both')).getText();
+      await waitFor(async () => (await loserSide.driver.findElement(By.id('sync-conflicts')).getText()).includes(other),
+        { what: 'the conflict list to show the other version' });
+      // The list is drawn again after every pass: each press finds its
+      // button afresh.
+      const pressWhenShown = (css) => waitFor(async () => {
+        try {
+          const found = await loserSide.driver.findElements(By.css(css));
+          if (!found.length) return false;
+          await press(loserSide, found[0]);
+          return true;
+        } catch {
+          return false;
+        }
+      }, { what: css });
+      await pressWhenShown('#sync-conflicts [data-action="sync-show"]');
+      const both = await waitFor(async () => {
+        const found = await loserSide.driver.findElements(By.css('.sync-c-both'));
+        return found.length ? found[0].getText().catch(() => false) : false;
+      }, { what: 'both versions' });
       assert.ok(both.includes(shown) && both.includes(other), both);
-      await press(loserSide, loserSide.driver.findElement(By.css('[data-action="sync-keep"][data-keep="other"]')));
+      await pressWhenShown('#sync-conflicts [data-action="sync-keep"][data-keep="other"]');
       await waitFor(async () => (await titles(a))[0] === other && (await titles(b))[0] === other,
         { what: 'the kept version to reach both windows', timeout: 60000 });
       assert.equal(await loserSide.page('return document.getElementById("sync-conflicts").textContent;'), '');

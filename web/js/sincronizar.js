@@ -172,7 +172,9 @@ function syncNow() {
   _sync.passing = reloadJournal('sync', async function () {
     before = _syncEditorRecord();
     var report = await _syncAsk('syncPass');
-    var mine = report.journalChanged && report.profiles.indexOf(activeProfile) !== -1;
+    // The active profile's lists, or the list of profiles, changed: the
+    // screens hear of it through 'journal-changed'.
+    var mine = report.journalChanged && (report.profiles.indexOf(activeProfile) !== -1 || report.profileListChanged);
     return { report: report, reload: mine };
   }).then(function (outcome) {
     if (outcome && outcome.reload && before) {
@@ -181,7 +183,6 @@ function syncNow() {
       if (!now) _syncEditorBar('deleted');
       else if (editing === before.id && JSON.stringify(now) !== before.text) _syncEditorBar('changed');
     }
-    if (outcome && outcome.report && outcome.report.profileListChanged && typeof renderProfilesUI === 'function') renderProfilesUI();
     return outcome;
   }, function (e) {
     if (typeof console !== 'undefined') console.warn('No se pudo sincronizar:', errorText(e));
