@@ -137,28 +137,20 @@ describe('frame in use', () => {
       }
     });
 
-    test('the teachings screen is drawn again 80 ms after entering it', () => {
+    test('entering the teachings draws its tabs, its body and its quick reference at once, and nothing later', () => {
       const timers = [];
       const realSetTimeout = win.setTimeout;
-      const calls = [];
-      const realSide = win.renderEnsenanzasSidebar;
-      const realEns = win.renderEnsenanzas;
-      win.setTimeout = (fn, ms) => { timers.push({ fn, ms }); return 0; };
-      win.renderEnsenanzasSidebar = () => calls.push('sidebar');
-      win.renderEnsenanzas = () => calls.push('ensenanzas');
+      win.setTimeout = (fn, ms) => { timers.push(ms); return 0; };
       try {
+        doc.getElementById('ens-quickref').innerHTML = '';
+        doc.getElementById('ensenanzas-body').innerHTML = '';
         win.go('ensenanzas');
-        assert.deepEqual(calls, ['ensenanzas']);
-        assert.deepEqual(timers.map((t) => t.ms), [80]);
-        timers[0].fn();
-        assert.deepEqual(calls, ['ensenanzas', 'sidebar', 'ensenanzas']);
-        win.go('diario');
-        // The diary schedules its beacons panel with zero delay; only the teachings screen waits.
-        assert.deepEqual(timers.filter((t) => t.ms > 0).map((t) => t.ms), [80], 'only the teachings screen waits');
+        assert.ok(doc.querySelector('#ens-tabs .ens-tab[aria-pressed="true"]'));
+        assert.ok(doc.querySelector('#ensenanzas-body .ens-h'));
+        assert.ok(doc.querySelector('#ens-quickref .ens-qcard'));
+        assert.deepEqual(timers.filter((ms) => ms > 0), [], 'no redraw waits for a timer');
       } finally {
         win.setTimeout = realSetTimeout;
-        win.renderEnsenanzasSidebar = realSide;
-        win.renderEnsenanzas = realEns;
       }
     });
   });

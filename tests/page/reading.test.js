@@ -43,7 +43,7 @@ function useJournal(list) {
   win.dreams = JSON.parse(JSON.stringify(list));
 }
 const shownIds = (listId) =>
-  [...doc.querySelectorAll(`#${listId} .card.entry .e-open`)].map((b) => /openEditor\('([^']*)'\)/.exec(b.getAttribute('onclick'))[1]);
+  [...doc.querySelectorAll(`#${listId} .card.entry .e-open`)].map((b) => b.dataset.arg);
 const clickText = (root, text) => {
   const b = [...root.querySelectorAll('button')].find((x) => x.textContent.trim() === text);
   assert.ok(b, `a button reading ${text}`);
@@ -132,7 +132,7 @@ describe('the diary', () => {
   const type = (q) => {
     const input = doc.getElementById('search');
     input.value = q;
-    input.dispatchEvent(new win.Event('input'));
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
   };
 
   test('search matches the visible text, title, symbols and people, ignoring case and accents', () => {
@@ -308,7 +308,7 @@ describe('records from anywhere', () => {
     resetFilter();
     const input = doc.getElementById('search');
     input.value = 'cuerpo';
-    input.dispatchEvent(new win.Event('input'));
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
     assert.deepEqual(shownIds('diario-list'), ['cuerpo-objeto']);
     win.sbYear = 2025; win.sbMonth = 2;
     win.renderSidebarCal();
@@ -380,7 +380,7 @@ describe('the sidebar calendar', () => {
     assert.equal(doc.getElementById('diario').classList.contains('active'), true);
     assert.deepEqual(shownIds('diario-list'), ['bosque']);
     const plain = [...doc.querySelectorAll('#sidebar-cal .sbc-day')].find((b) => b.textContent === '11');
-    assert.equal(plain.getAttribute('onclick'), null);
+    assert.equal(plain.hasAttribute('data-action'), false);
     assert.equal(plain.getAttribute('tabindex'), '-1');
   });
 });

@@ -101,6 +101,17 @@ function cerrarLegal() {
 
 // ---- Start ----------------------------------------------------------------
 
+// The frame's controls: the top bar's screens, the banner's way to the
+// settings and the legal documents' close button.
+var _FRAME_ACTIONS = {
+  go: function (el) { go(el.dataset.arg); },
+  'open-content': function (el) { openContent(el.dataset.arg); },
+  'close-legal': function () { cerrarLegal(); }
+};
+onActions('topbar', _FRAME_ACTIONS);
+onActions('memonly-banner', _FRAME_ACTIONS);
+onActions('legal-modal', _FRAME_ACTIONS);
+
 // After a profile switch or a restored backup the user lands on Today, as
 // after opening the journal.
 document.addEventListener('journal-changed', function (ev) {

@@ -101,12 +101,11 @@ function _fmtBarHTML() {
     if (!b) return '<span class="fmt-sep" aria-hidden="true"></span>';
     // Pressing a button must not take the selection out of the body.
     return '<button type="button" class="fmt-btn" title="' + b.title + '" aria-label="' + b.title + '"' +
-      ' onmousedown="event.preventDefault()"' +
-      ' onclick="execCmd(\'' + b.cmd + '\'' + (b.value ? ', \'' + b.value + '\'' : '') + ')">' + b.label + '</button>';
+      ' data-action="format" data-cmd="' + b.cmd + '"' + (b.value ? ' data-value="' + b.value + '"' : '') + '>' + b.label + '</button>';
   }).join('');
-  html += '<select class="fmt-size" aria-label="Tamaño del texto" onchange="execCmd(\'fontSize\', this.value); this.value = \'\'">' +
+  html += '<select class="fmt-size" aria-label="Tamaño del texto" data-change="font-size">' +
     '<option value="">Tamaño</option><option value="2">Pequeño</option><option value="3">Normal</option><option value="4">Grande</option></select>';
-  html += '<button type="button" class="fmt-btn" title="Quitar formato" aria-label="Quitar formato" onmousedown="event.preventDefault()" onclick="execCmd(\'removeFormat\')">✕</button>';
+  html += '<button type="button" class="fmt-btn" title="Quitar formato" aria-label="Quitar formato" data-action="format" data-cmd="removeFormat">✕</button>';
   return html;
 }
 
@@ -132,8 +131,8 @@ function _editorShellHTML() {
     ' data-placeholder="Lo que recuerdas, en desorden si hace falta. Las imágenes, no la lógica…"></div>' +
     '<p id="editor-status" class="editor-status" role="status" aria-live="polite"></p>' +
     '<div id="editor-actions-main" class="editor-actions editor-actions-main">' +
-    '<button type="button" id="save-btn-main" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" onclick="saveEntry()">Guardar sueño</button>' +
-    '<button type="button" id="del-btn" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
+    '<button type="button" id="save-btn-main" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" data-action="save-dream">Guardar sueño</button>' +
+    '<button type="button" id="del-btn" class="btn danger save-btn" data-action="delete-dream" hidden>Borrar</button>' +
     '</div>' +
     '</div>' +
     '<div class="editor-meta-col">' +
@@ -146,15 +145,15 @@ function _editorShellHTML() {
     _sectionHTML('Personajes', '· Quién aparecía',
       '<div id="person-palette" class="palette" role="group" aria-label="Personajes"></div>' +
       '<div class="addsym"><input id="f-person" type="text" placeholder="Otro personaje…" autocomplete="off" aria-label="Otro personaje">' +
-      '<button type="button" aria-label="Añadir personaje" onclick="addPersonFromInput()">+</button></div>') +
+      '<button type="button" aria-label="Añadir personaje" data-action="add-person">+</button></div>') +
     _sectionHTML('Símbolos · Faros', '· Marca los que aparecen',
       '<div id="sym-palette" class="palette" role="group" aria-label="Símbolos"></div>' +
       '<div id="sym-dict" class="sym-dict"></div>' +
       '<div class="addsym"><input id="f-sym" type="text" placeholder="Nuevo símbolo…" autocomplete="off" aria-label="Nuevo símbolo">' +
-      '<button type="button" aria-label="Añadir símbolo" onclick="addSymFromInput()">+</button></div>') +
+      '<button type="button" aria-label="Añadir símbolo" data-action="add-sym">+</button></div>') +
     '<div class="editor-actions meta-actions-narrow">' +
-    '<button type="button" id="save-btn-narrow" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" onclick="saveEntry()">Guardar sueño</button>' +
-    '<button type="button" id="del-btn-narrow" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
+    '<button type="button" id="save-btn-narrow" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" data-action="save-dream">Guardar sueño</button>' +
+    '<button type="button" id="del-btn-narrow" class="btn danger save-btn" data-action="delete-dream" hidden>Borrar</button>' +
     '</div>' +
     '</div>' +
     '</div>' +
@@ -249,7 +248,7 @@ function renderTipo5() {
       return '<button type="button" class="pick t5-btn t5-' + t.key + '"' + _pressed(on) +
         ' title="' + esc(t.element + ' · chakra ' + t.chakra) + '"' +
         (style ? ' style="' + style + '"' : '') +
-        ' onclick="setTipo5(\'' + js(t.key) + '\')"><span class="t5-ico" aria-hidden="true"' + iconStyle + '>' + e.icon + '</span>' +
+        actionAttrs('tipo5', t.key) + '><span class="t5-ico" aria-hidden="true"' + iconStyle + '>' + e.icon + '</span>' +
         esc(t.name) + '</button>';
     }).join('');
   }
@@ -268,8 +267,8 @@ function renderTipo5() {
     var cardColor = e ? e.color : 'var(--ember)';
     if (polo) {
       polo.innerHTML =
-        '<button type="button" class="pick aqua"' + _pressed(draftPolo === 'pura') + ' onclick="setPolo(\'pura\')">✦ Cualidad pura</button>' +
-        '<button type="button" class="pick rose"' + _pressed(draftPolo === 'bloqueo') + ' onclick="setPolo(\'bloqueo\')">↔ Bloqueo kármico</button>';
+        '<button type="button" class="pick aqua"' + _pressed(draftPolo === 'pura') + actionAttrs('polo', 'pura') + '>✦ Cualidad pura</button>' +
+        '<button type="button" class="pick rose"' + _pressed(draftPolo === 'bloqueo') + actionAttrs('polo', 'bloqueo') + '>↔ Bloqueo kármico</button>';
     }
     if (info) {
       var quality = draftPolo === 'bloqueo' ? t.bloqueo : t.pura;
@@ -322,7 +321,7 @@ function renderNature() {
   if (!row) return;
   row.innerHTML = NATURALEZAS.map(function (n) {
     return '<button type="button" class="nat-chip' + (n.cls ? ' ' + n.cls : '') + '"' + _pressed(draftNat[n.key]) +
-      ' onclick="toggleNat(\'' + js(n.key) + '\')">' + n.icon + esc(n.label) + '</button>';
+      actionAttrs('nature', n.key) + '>' + n.icon + esc(n.label) + '</button>';
   }).join('');
 }
 
@@ -339,7 +338,7 @@ function renderOnirico() {
     var on = !!draftOnirico[t.key];
     var style = on ? ' style="background:' + t.bg + ';border-color:' + t.bd + ';color:' + t.fg + '"' : '';
     return '<button type="button" class="nat-chip onirico-chip"' + _pressed(on) + style +
-      ' onclick="toggleOnirico(\'' + js(t.key) + '\')"><span class="onirico-ico" aria-hidden="true">' + t.icon + '</span>' +
+      actionAttrs('onirico', t.key) + '><span class="onirico-ico" aria-hidden="true">' + t.icon + '</span>' +
       esc(t.label) + '</button>';
   }).join('');
 }
@@ -363,13 +362,13 @@ function _indexOfName(list, name) {
 
 var _PALETTES = {
   sym: {
-    box: 'sym-palette', input: 'f-sym', chip: 'symchip', toggle: 'toggleDraftSym',
+    box: 'sym-palette', input: 'f-sym', chip: 'symchip', toggle: 'toggle-sym',
     library: function () { return symbols; }, selection: function () { return draftSyms; },
     find: function (n) { return findSym(n); },
     star: function (e) { return e && e.evoc; }
   },
   person: {
-    box: 'person-palette', input: 'f-person', chip: 'symchip p', toggle: 'toggleDraftPerson',
+    box: 'person-palette', input: 'f-person', chip: 'symchip p', toggle: 'toggle-person',
     library: function () { return people; }, selection: function () { return draftPeople; },
     find: function (n) { return findPerson(n); },
     star: function () { return false; }
@@ -399,7 +398,7 @@ function _renderPaletteOf(p) {
   box.innerHTML = on.concat(off).map(function (it) {
     var pressed = isOn(it);
     var chip = '<button type="button" class="' + p.chip + '"' + _pressed(pressed) +
-      ' onclick="' + p.toggle + '(\'' + js(it.name) + '\')">' + esc(it.name) +
+      actionAttrs(p.toggle, it.name) + '>' + esc(it.name) +
       (p.star(it.entry) ? '<span class="star" aria-hidden="true">✦</span>' : '') + '</button>';
     return chip;
   }).join('');
@@ -421,7 +420,7 @@ function _renderSymMeanings() {
   }
   box.innerHTML = '<span class="sym-dict-label">Significados:</span>' + draftSyms.map(function (n) {
     return '<button type="button" class="sym-dict-link" aria-label="' + esc('Abrir «' + n + '» en el diccionario') + '"' +
-      ' onclick="openDictEntry(\'' + js(n) + '\')">' + esc(n) + '</button>';
+      actionAttrs('sym-meaning', n) + '>' + esc(n) + '</button>';
   }).join('');
 }
 function renderPersonPalette() { _renderPaletteOf(_PALETTES.person); }
@@ -1173,4 +1172,26 @@ document.addEventListener('journal-changed', function (ev) {
   var changed = ev.detail && ev.detail.profileChanged;
   if (changed) hideUndoDelete();
   if (changed || (editing !== null && !dreams.some(function (x) { return x && x.id === editing; }))) detachEditor();
+});
+
+// The editor's controls, drawn once with its shell.
+onActions('hoy-editor-wrap', {
+  format: function (el) { execCmd(el.dataset.cmd, el.dataset.value); },
+  'font-size': function (el) { execCmd('fontSize', el.value); el.value = ''; },
+  'save-dream': function () { saveEntry(); },
+  'delete-dream': function () { deleteEntry(); },
+  'add-person': function () { addPersonFromInput(); },
+  'add-sym': function () { addSymFromInput(); },
+  tipo5: function (el) { setTipo5(el.dataset.arg); },
+  polo: function (el) { setPolo(el.dataset.arg); },
+  nature: function (el) { toggleNat(el.dataset.arg); },
+  onirico: function (el) { toggleOnirico(el.dataset.arg); },
+  'toggle-sym': function (el) { toggleDraftSym(el.dataset.arg); },
+  'toggle-person': function (el) { toggleDraftPerson(el.dataset.arg); },
+  'sym-meaning': function (el) { openDictEntry(el.dataset.arg); }
+});
+
+// Pressing a format button must not take the selection out of the body.
+document.getElementById('hoy-editor-wrap').addEventListener('mousedown', function (ev) {
+  if (ev.target.closest && ev.target.closest('.fmt-btn')) ev.preventDefault();
 });

@@ -73,9 +73,9 @@ var _SB_NATURE = [
   { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)' }
 ];
 
-function _sbLink(onclick, dot, glow, labelHTML, n, color, name) {
+function _sbLink(action, arg, dot, glow, labelHTML, n, color, name) {
   var count = n === 1 ? '1 sueño' : n + ' sueños';
-  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '" onclick="' + onclick + '">' +
+  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '"' + actionAttrs(action, arg) + '>' +
     '<span class="sb-dot" style="background:' + dot + ';box-shadow:0 0 7px 1px ' + glow + '"></span>' +
     '<span class="sb-label">' + labelHTML + '</span>' +
     '<span class="sb-count" style="color:' + color + '">' + (n ? n : '') + '</span></button>';
@@ -92,7 +92,7 @@ function renderSidebarTipos() {
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
     var n = counts.flag[nat.key];
-    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot, nat.label);
+    return _sbLink('by-nature', s.flag, s.dot, s.glow, esc(nat.label), n, s.dot, nat.label);
   }).join('');
 }
 
@@ -112,7 +112,7 @@ function renderSidebarElementos() {
   box.innerHTML = TIPOS5.map(function (t) {
     var n = counts.tipo5[t.key];
     var label = esc(t.name) + ' <span class="sb-meta">· ' + esc(t.element) + '</span>';
-    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
+    return _sbLink('by-element', t.key, 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
       'var(' + t.cvar + ')', t.name + ' · ' + t.element);
   }).join('');
 }
@@ -149,7 +149,7 @@ function renderSidebarCal() {
     perDay[Number(dd)] = (perDay[Number(dd)] || 0) + 1;
   }
   var step = function (text, label, fn) {
-    return '<button type="button" title="' + label + '" aria-label="' + label + '" onclick="' + fn + '()">' + text + '</button>';
+    return '<button type="button" title="' + label + '" aria-label="' + label + '"' + actionAttrs('calendar', fn) + '>' + text + '</button>';
   };
   var html = '<div class="sbc-head"><div class="sbc-title" aria-live="polite">' + _SB_MONTHS[sbMonth] +
     '<span class="sbc-year">' + sbYear + '</span></div><div class="sbc-nav">' +
@@ -170,7 +170,7 @@ function renderSidebarCal() {
       var label = _sbDayName.format(new Date(sbYear, sbMonth, day)) +
         ': ' + (n === 1 ? '1 sueño' : n + ' sueños');
       html += '<td><button type="button" class="' + cls + '"' + current + ' aria-label="' + esc(label) +
-        '" onclick="sbSelectDay(\'' + iso + '\')">' + day + '</button></td>';
+        '"' + actionAttrs('calendar-day', iso) + '>' + day + '</button></td>';
     } else {
       html += '<td><button type="button" class="' + cls + '"' + current + ' tabindex="-1" aria-disabled="true">' + day + '</button></td>';
     }
@@ -193,3 +193,12 @@ function sbPrevYear() { _sbShift(-12); }
 function sbNextYear() { _sbShift(12); }
 function sbToday() { initSidebarCal(); }
 function sbSelectDay(iso) { filterByDay(iso); }
+
+var _SB_STEPS = { sbPrevYear: sbPrevYear, sbPrevMonth: sbPrevMonth, sbToday: sbToday, sbNextMonth: sbNextMonth, sbNextYear: sbNextYear };
+
+onActions('sidebar', {
+  calendar: function (el) { _SB_STEPS[el.dataset.arg](); },
+  'calendar-day': function (el) { sbSelectDay(el.dataset.arg); },
+  'by-nature': function (el) { sbFilterNature(el.dataset.arg); },
+  'by-element': function (el) { filterByTipo5(el.dataset.arg); }
+});
