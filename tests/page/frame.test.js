@@ -13,7 +13,7 @@ const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionari
 // applies before the first paint) in the head, the rest after the markup.
 const HEAD_MODULES = ['helpers', 'ajustes'];
 const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'editor', 'markdown', 'diario', 'sidebar', 'estadisticas',
-  'diccionario', 'audios', 'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
+  'diccionario', 'audios', 'ensenanzas', 'nubaria', 'ensenanzas-ui', 'app'];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
   'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas'];
