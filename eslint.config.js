@@ -18,6 +18,8 @@ const PAGE_GLOBALS = {
   storage: 'writable',
   // The build's addresses of the maker's links, when the host sets them.
   VELUNE_LINKS: 'readonly',
+  // The libraries packed as they come under web/js/vendor/ (not linted).
+  markdownit: 'readonly', YAML: 'readonly',
   // The engine.
   window: 'readonly', document: 'readonly', Document: 'readonly', navigator: 'readonly', location: 'readonly',
   localStorage: 'readonly', sessionStorage: 'readonly', console: 'readonly', fetch: 'readonly',
@@ -46,7 +48,7 @@ const RULES = {
   'no-new-func': 'error'
 };
 
-module.exports = modules.map((f) => {
+module.exports = [{ ignores: ['web/js/vendor/**'] }, ...modules.map((f) => {
   const globals = { ...PAGE_GLOBALS };
   for (const [other, names] of declared) {
     if (other === f) continue;
@@ -57,4 +59,4 @@ module.exports = modules.map((f) => {
     languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals },
     rules: RULES
   };
-});
+})];

@@ -12,11 +12,14 @@ const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionari
 // The modules in load order: the helpers and the settings (whose appearance
 // applies before the first paint) in the head, the rest after the markup.
 const HEAD_MODULES = ['helpers', 'ajustes'];
-const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'editor', 'markdown', 'diario', 'sidebar', 'estadisticas',
+const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'editor', 'markdown', 'importar', 'diario', 'sidebar', 'estadisticas',
   'diccionario', 'audios', 'ensenanzas', 'nubaria', 'ensenanzas-ui', 'app'];
+// The libraries packed as they come, loaded just before the module that uses them.
+const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
+const SCRIPTS = [...MODULES.slice(0, MODULES.indexOf('importar')), ...VENDOR, ...MODULES.slice(MODULES.indexOf('importar'))];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
-  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas'];
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar'];
 const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
@@ -334,6 +337,7 @@ describe('packed files', () => {
     walk(WEB);
     const allowed = new Set(['index.html', 'privacidad.html', 'condiciones.html', 'icon-512.png', 'nudo192.png',
       ...CONTENT.map((c) => `content/${c}.json`), ...MODULES.map((m) => `js/${m}.js`),
+      ...VENDOR.map((m) => `js/${m}.js`), 'vendor-licenses.txt',
       ...STYLES.map((c) => `css/${c}.css`), 'fonts/OFL.txt',
       ...['cormorant-garamond-500', 'cormorant-garamond-600', 'cormorant-garamond-500-italic', 'spectral-400',
         'spectral-500', 'spectral-400-italic', 'inter-400', 'inter-500', 'inter-600'].map((f) => `fonts/${f}.woff2`)]);
@@ -344,7 +348,7 @@ describe('packed files', () => {
   test('the modules load as plain scripts, in order, the first ones in the head and the rest after the markup', () => {
     const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]);
     for (const a of srcs) assert.match(a, /\bsrc=/, 'no script of the document\'s own');
-    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), MODULES.map((m) => `js/${m}.js`));
+    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), SCRIPTS.map((m) => `js/${m}.js`));
     for (const a of srcs) assert.doesNotMatch(a, /\b(async|defer|type=)/);
     const head = html.slice(0, html.indexOf('</head>'));
     const inHead = Array.from(head.matchAll(/<script src="js\/([\w-]+)\.js">/g), (m) => m[1]);
