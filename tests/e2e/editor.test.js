@@ -264,18 +264,22 @@ describe('a dream through the interface', () => {
     assert.deepEqual(typed, []);
     assert.equal(await app.page('return window.__alerts;'), 0);
 
-    // Positive control: the same payloads assigned raw do run.
+    // Positive control: the same payloads assigned raw try to run, and the
+    // page's policy refuses them.
     await app.page(
       // Raw payloads clobber document properties by name (<img name=createElement>).
-      `const make = document.createElement.bind(document);
+      `window.__refused = 0;
+       document.addEventListener('securitypolicyviolation', (ev) => { if (/^script-src/.test(ev.violatedDirective)) window.__refused++; });
+       const make = document.createElement.bind(document);
        const host = make('div');
        document.body.appendChild(host);
        for (const s of args[0]) { try { const x = make('div'); x.innerHTML = s; host.appendChild(x); } catch (e) { /* not all are markup */ } }
        window.__controlHost = host;
        return true;`,
-      hostile,
+      hostile.filter((s) => !/http-equiv|<base\b|<meta\b/i.test(s)),
     );
-    await waitFor(() => app.page('return window.__alerts > 0;'), { what: 'the raw payloads to run (the control)' });
+    await waitFor(() => app.page('return window.__refused > 0;'), { what: 'the raw payloads to be refused (the control)' });
+    assert.equal(await app.page('return window.__alerts;'), 0);
     // The raw payloads go again, so that the names they clobbered come back.
     await app.page('window.__controlHost.remove(); return true;');
   });

@@ -437,7 +437,7 @@ async function restoreSnapshotFromList(name) {
 // After a restore the note is shown above every screen as well, so it is
 // read where the reload lands.
 document.addEventListener('DOMContentLoaded', function () {
-  if (_restoredNote && typeof showNotice === 'function') {
+  if (_restoredNote) {
     showNotice({ tone: 'warn', title: 'Copia restaurada', html: esc(_restoredNote), settings: true });
   }
 });

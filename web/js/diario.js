@@ -180,12 +180,9 @@ function _chipsHTML(d) {
   });
   // The card's own button covers the card; symbol chips sit above it and
   // open the symbol's dictionary entry instead.
-  var dict = typeof openDictEntry === 'function';
   namesOf(d.syms).slice(0, 3).forEach(function (s) {
-    chips.push(dict
-      ? '<button type="button" class="chip sym" aria-label="' + esc(s + ': ver en el diccionario') +
-        '"' + actionAttrs('dict-entry', s) + '>' + esc(s) + '</button>'
-      : '<span class="chip sym">' + esc(s) + '</span>');
+    chips.push('<button type="button" class="chip sym" aria-label="' + esc(s + ': ver en el diccionario') +
+      '"' + actionAttrs('dict-entry', s) + '>' + esc(s) + '</button>');
   });
   return chips.length ? '<div class="e-meta">' + chips.join('') + '</div>' : '';
 }
@@ -351,7 +348,7 @@ function renderDiario() {
     _sizeDiaryRest(list);
     _diaryFill();
   }
-  setTimeout(function () { if (typeof renderDiarioFaros === 'function') renderDiarioFaros(); }, 0);
+  renderDiarioFaros();
 }
 
 // While a search or a filter narrows the list, it says how many dreams it

@@ -292,7 +292,7 @@ var _ENS_LEVELS = [
 // which is the order the book's levels expect.
 function openEnsLevel(level) {
   setEnsTab('nubaria');
-  if (typeof setEnsLevel === 'function') setEnsLevel(level);
+  setEnsLevel(level);
 }
 
 function renderEnsEsenciales() {
@@ -340,7 +340,7 @@ function renderEnsNubaria() {
     '<h3 class="ens-h">Nubaria entre sueños</h3>' +
     '<p class="ens-note">Capítulos adaptados del libro «Nubaria entre sueños», de la Escuela Tessaluna, ordenados en los tres niveles del soñar consciente: kármico, lúcido y luminoso.</p>' +
     '<div id="ens-sublevels"></div><div id="ens-sublevel-body"></div>';
-  if (typeof renderNubariaLevels === 'function') renderNubariaLevels();
+  renderNubariaLevels();
 }
 
 function openContent(id) {

@@ -132,7 +132,7 @@ function guardarIntencion(texto) {
   if (ok) alert('Intención guardada para esta noche: ' + texto);
   else alert('No se pudo guardar la intención: el almacenamiento de este equipo no admite más cambios. Tu elección era: ' + texto);
   intencionMarkFailed = false;
-  if (typeof renderIntencionBanner === 'function') renderIntencionBanner();
+  renderIntencionBanner();
   return ok;
 }
 
