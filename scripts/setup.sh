@@ -32,6 +32,9 @@ packages=(
   # The damaged-journal tests make another program's database with Python's
   # own SQLite module.
   python3
+  # The folder-sync test carries the shared folder between two journals with
+  # two real instances of this sync tool.
+  syncthing
 )
 
 missing=()

@@ -17,6 +17,7 @@
 #include "build_links.h"
 #include "shell/navigation_policy.h"
 #include "store/json_text.h"
+#include "sync/sync_service.h"
 
 namespace velune::bridge {
 
@@ -88,6 +89,27 @@ constexpr const char* kPageScript = R"JS((function () {
           }
         }
         resolve(call({ op: 'writeFolder', folder: str(folder), name: str(name), files: list }));
+      });
+    },
+    // The folder sync; each answers a JSON text.
+    syncState: function () {
+      return new Promise(function (resolve) { resolve(call({ op: 'syncState' })); });
+    },
+    syncStart: function (folder) {
+      return new Promise(function (resolve) { resolve(call({ op: 'syncStart', folder: str(folder) })); });
+    },
+    syncStop: function () {
+      return new Promise(function (resolve) { resolve(call({ op: 'syncStop' })); });
+    },
+    syncPass: function () {
+      return new Promise(function (resolve) { resolve(call({ op: 'syncPass' })); });
+    },
+    syncConflicts: function () {
+      return new Promise(function (resolve) { resolve(call({ op: 'syncConflicts' })); });
+    },
+    syncResolve: function (id, keep) {
+      return new Promise(function (resolve) {
+        resolve(call({ op: 'syncResolve', id: str(id), keep: str(keep) }));
       });
     },
     // The open dialog: files, or with its folder button a whole folder. Gives
@@ -454,6 +476,57 @@ void open_external(std::shared_ptr<Reply> reply, const std::string& url) {
                                           new std::shared_ptr<Reply>(std::move(reply)));
 }
 
+// ---- The folder sync ----------------------------------------------------------
+
+void sync_request(std::shared_ptr<Reply> reply, const std::string& op, JSCValue* message) {
+  auto answer = [reply](StoreResult result) {
+    if (result.ok())
+      reply->answer_text(result.value() ? *result.value() : "null");
+    else
+      reply->fail(result.error());
+  };
+  if (op == "syncState") {
+    sync::sync_service_state(answer);
+  } else if (op == "syncStart") {
+    const std::optional<std::string> folder = text_of(message, "folder");
+    // Only a folder the user chose in the folder chooser.
+    if (!folder || !bridge().granted.allows_folder(*folder)) {
+      reply->fail({ErrorCode::NotAllowed, "Solo se puede sincronizar con una carpeta elegida en el selector"});
+      return;
+    }
+    sync::sync_service_start(*folder, answer);
+  } else if (op == "syncStop") {
+    sync::sync_service_stop(answer);
+  } else if (op == "syncPass") {
+    sync::sync_service_pass(answer);
+  } else if (op == "syncConflicts") {
+    sync::sync_service_conflicts(answer);
+  } else if (op == "syncResolve") {
+    const std::optional<std::string> id = text_of(message, "id"), keep = text_of(message, "keep");
+    gint64 number = 0;
+    if (!id || !keep || (*keep != "this" && *keep != "other") ||
+        !g_ascii_string_to_signed(id->c_str(), 10, 1, G_MAXINT64, &number, nullptr)) {
+      reply->fail({ErrorCode::BadRequest, "syncResolve: se esperaba un conflicto y «this» u «other»"});
+      return;
+    }
+    sync::sync_service_resolve(number, *keep == "other", answer);
+  } else {
+    reply->fail({ErrorCode::NotAllowed, "«" + op + "» no está permitida"});
+  }
+}
+
+// Tells the page of a change in the folder sync, while it shows the
+// application's own document.
+void notify_page(const std::string& json) {
+  WebKitWebView* view = bridge().view;
+  const char* shown = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!shown || !is_app_address(shown)) return;
+  const std::string script =
+      "document.dispatchEvent(new CustomEvent('velune-sync', { detail: " + json + " }));";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
 // ---- Messages ---------------------------------------------------------------
 
 gboolean host_message_cb(WebKitUserContentManager*, JSCValue* message,
@@ -509,6 +582,8 @@ gboolean host_message_cb(WebKitUserContentManager*, JSCValue* message,
       return TRUE;
     }
     write_folder(std::move(reply), std::move(*folder), std::move(*name), std::move(*files));
+  } else if (op && op->rfind("sync", 0) == 0) {
+    sync_request(std::move(reply), *op, message);
   } else if (op == "chooseImport") {
     choose_import(std::move(reply));
   } else if (op == "readImport") {
@@ -570,6 +645,7 @@ void host_bridge_attach(WebKitWebView* view, GtkWindow* parent) {
   // view and is refused.
   b.view = view;
   b.parent = parent;
+  sync::sync_service_set_notifier(notify_page);
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&b.view));
   g_object_add_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&b.parent));
 }

@@ -341,6 +341,12 @@ constexpr const char* kPageScript = R"JS((function () {
 })();)JS";
 
 unsigned part_delay_ms = 0;
+std::function<void()> on_change;
+
+bool changes_journal(std::string_view op) {
+  return op == "set" || op == "setList" || op == "setMany" || op == "delete" || op == "clear" ||
+         op == "restoreSnapshot";
+}
 std::chrono::milliseconds idle_before_snapshot = StoreWorker::kIdleBeforeSnapshot;
 
 std::unique_ptr<StoreWorker>& worker() {
@@ -408,11 +414,13 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
   }
 
   const StoreAnswer answer = request.value().operation->answer;
-  auto done = [pending, answer](StoreResult result) {
+  const bool change = changes_journal(request.value().operation->name);
+  auto done = [pending, answer, change](StoreResult result) {
     if (!result.ok()) {
       pending->fail(result.error());
       return;
     }
+    if (change && on_change) on_change();
     JSCContext* context = pending->context();
     const size_t size = result.value() ? result.value()->size() : 0;
     g_autoptr(JSCValue) value = nullptr;
@@ -494,6 +502,20 @@ void storage_bridge_attach(WebKitWebView* view) {
   gate().view = view;
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&gate().view));
 }
+
+void storage_bridge_run_task(std::function<StoreResult(JournalStore&)> task,
+                             StoreWorker::Callback done) {
+  StoreWorker* store = worker().get();
+  if (!store) {
+    done(StoreResult::failed({ErrorCode::Closed, kJournalClosedText}));
+    return;
+  }
+  StoreRequest request;
+  request.task = std::move(task);
+  store->run(std::move(request), std::move(done));
+}
+
+void storage_bridge_on_change(std::function<void()> changed) { on_change = std::move(changed); }
 
 void storage_bridge_delay_parts_for_testing(unsigned milliseconds) { part_delay_ms = milliseconds; }
 

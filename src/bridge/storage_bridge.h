@@ -2,7 +2,10 @@
 // store, so the journal does not depend on the web view's own storage.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "store/store_worker.h"
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebView WebKitWebView;
@@ -24,6 +27,14 @@ void storage_bridge_attach(WebKitWebView* view);
 // the main thread when the window closes, before the process exits; requests
 // that arrive later are refused with a text saying the journal is closed.
 void storage_bridge_shutdown();
+
+// Runs `task` on the store's thread, after every operation queued before
+// it; `done` runs later on the main thread. Fails when the journal is closed.
+void storage_bridge_run_task(std::function<StoreResult(JournalStore&)> task,
+                             StoreWorker::Callback done);
+
+// Called on the main thread after each change the page made to the journal.
+void storage_bridge_on_change(std::function<void()> changed);
 
 // Test seam of the automation build: every part of a list (getListPart) is
 // answered this many milliseconds late, so a test can act while a long

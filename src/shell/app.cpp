@@ -17,6 +17,7 @@
 #include "shell/packed_assets.h"
 #include "bridge/storage_bridge.h"
 #include "shell/web_context.h"
+#include "sync/sync_service.h"
 
 namespace velune {
 
@@ -94,6 +95,11 @@ void startup_cb(GApplication* application, gpointer data) {
   shell->content_manager = webkit_user_content_manager_new();
   g_autofree gchar* journal_path = g_build_filename(data_dir.c_str(), "journal.sqlite3", nullptr);
   bridge::storage_bridge_install(shell->content_manager, journal_path);
+  g_autofree gchar* sync_path = g_build_filename(data_dir.c_str(), "sync.sqlite3", nullptr);
+  sync::sync_service_install(sync_path, [](sync::Task task, std::function<void(StoreResult)> done) {
+    bridge::storage_bridge_run_task(std::move(task), std::move(done));
+  });
+  bridge::storage_bridge_on_change([] { sync::sync_service_journal_changed(); });
   bridge::host_bridge_install(shell->content_manager, options.save_chooser_shown);
   bridge::save_downloads_to_download_folder(shell->context);
 

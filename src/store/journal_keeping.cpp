@@ -408,7 +408,7 @@ StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view v
 }
 
 StoreResult JournalKeeping::snapshot(std::string_view reason) {
-  if (reason != kImportReason && reason != kProfileReason)
+  if (reason != kImportReason && reason != kProfileReason && reason != kSyncReason)
     return StoreResult::failed(
         {ErrorCode::BadRequest, "No se pudo hacer la copia automática del diario: motivo desconocido"});
   return make_snapshot(reason);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +26,10 @@ StoreResult stale_list() {
                               "No se pudo guardar: la lista guardada no coincide con la del "
                               "diario; hay que guardarla entera"});
 }
+// The present time in UTC milliseconds, from the connection's own function
+// (see now_ms_function).
+#define NOW_MS "velune_now_ms()"
+
 // Where the editor keeps the dream being written.
 constexpr std::string_view kDraftKey = "dj_draft";
 
@@ -78,6 +83,13 @@ class StatementUse {
  private:
   sqlite3_stmt* stmt_;
 };
+
+// The time a row changed: the system's clock in UTC milliseconds, moved by
+// the offset a test sets to play a computer whose clock is wrong.
+void now_ms_function(sqlite3_context* context, int, sqlite3_value**) {
+  const auto* offset = static_cast<const long long*>(sqlite3_user_data(context));
+  sqlite3_result_int64(context, g_get_real_time() / 1000 + *offset);
+}
 
 int bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
   return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -149,6 +161,8 @@ int JournalStore::open_connection(std::string& error) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_create_function(db_, "velune_now_ms", 0, SQLITE_UTF8, &clock_offset_ms_,
+                          now_ms_function, nullptr, nullptr);
 
   // journal_mode is the first statement that reads the file, so a file that
   // is not a database is caught here.
@@ -179,7 +193,7 @@ int JournalStore::open_connection(std::string& error) {
       return rc;
     }
   }
-  if ((rc = upgrade_lists()) != SQLITE_OK) {
+  if ((rc = upgrade_lists()) != SQLITE_OK || (rc = add_row_times()) != SQLITE_OK) {
     error = describe_store_failure(action, rc, sqlite3_errmsg(db_)).text;
     close();
     return rc;
@@ -213,11 +227,16 @@ int JournalStore::open_connection(std::string& error) {
       {&list_part_stmt_,
        "SELECT row, value FROM list_rows WHERE key = ?1 ORDER BY position LIMIT ?2 OFFSET ?3"},
       {&list_positions_stmt_, "SELECT row, position FROM list_rows WHERE key = ?1"},
-      {&list_update_stmt_, "UPDATE list_rows SET value = ?3 WHERE key = ?1 AND row = ?2"},
+      // A row's time of change moves only when its text really changes.
+      {&list_update_stmt_,
+       "UPDATE list_rows SET updated_at = CASE WHEN value IS ?3 THEN updated_at"
+       " ELSE " NOW_MS " END, value = ?3 WHERE key = ?1 AND row = ?2"},
       {&list_upsert_stmt_,
-       "INSERT INTO list_rows (key, row, value, position) VALUES (?1, ?2, ?3, ?4)"
+       "INSERT INTO list_rows (key, row, value, position, updated_at)"
+       " VALUES (?1, ?2, ?3, ?4, " NOW_MS ")"
        " ON CONFLICT (key, row) DO UPDATE SET value = excluded.value,"
-       " position = excluded.position"},
+       " position = excluded.position, updated_at = CASE WHEN list_rows.value IS excluded.value"
+       " THEN list_rows.updated_at ELSE excluded.updated_at END"},
       {&list_move_stmt_, "UPDATE list_rows SET position = ?3 WHERE key = ?1 AND row = ?2"},
       {&list_delete_row_stmt_, "DELETE FROM list_rows WHERE key = ?1 AND row = ?2"},
       {&list_mark_stmt_, "INSERT INTO lists (key) VALUES (?1) ON CONFLICT (key) DO NOTHING"},
@@ -692,6 +711,24 @@ int JournalStore::upgrade_lists() {
   return rc;
 }
 
+int JournalStore::add_row_times() {
+  // Each row carries the time its text last changed (UTC milliseconds, 0
+  // when unknown), which the folder sync compares across computers. A
+  // journal made before that column gets it with every time unknown.
+  sqlite3_stmt* probe = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db_, "SELECT count(*) FROM pragma_table_info('list_rows') WHERE name = 'updated_at'", -1,
+      &probe, nullptr);
+  bool present = false;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(probe)) == SQLITE_ROW) {
+    present = sqlite3_column_int(probe, 0) == 1;
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(probe);
+  if (rc != SQLITE_OK || present) return rc;
+  return exec("ALTER TABLE list_rows ADD COLUMN updated_at INTEGER NOT NULL DEFAULT 0");
+}
+
 int JournalStore::index_rows() {
   // A part of a long list is read in order of place from some offset on;
   // without this index every such read sorts the whole list first. Holding
@@ -790,6 +827,12 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
   // A snapshot made by an earlier version has that version's layout.
   if (const int rc = upgrade_lists(); rc != SQLITE_OK)
     return failure("No se pudo restaurar la copia", rc);
+  if (const int rc = add_row_times(); rc != SQLITE_OK)
+    return failure("No se pudo restaurar la copia", rc);
+  // What the restore brought back is a change made now, for the folder sync
+  // as for the user.
+  if (const int rc = exec("UPDATE list_rows SET updated_at = " NOW_MS); rc != SQLITE_OK)
+    return failure("No se pudo restaurar la copia", rc);
   const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
   if (!kept.ok())
     g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().text.c_str());
@@ -817,6 +860,166 @@ bool JournalStore::limit_pages_for_testing(long long max_pages) {
   if (!db_) return false;
   const std::string sql = "PRAGMA max_page_count = " + std::to_string(max_pages);
   return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+
+StoreResult JournalStore::read_for_sync(std::string_view key, SyncRead& out) {
+  out = SyncRead{};
+  if (!db_) return StoreResult::failed(keeping_.unusable());
+  Transaction reading(db_, Transaction::Kind::Read);
+  if (reading.begun() != SQLITE_OK) return failure(kReadAction, reading.begun());
+  {
+    StatementUse use(get_stmt_);
+    int rc = bind_text(get_stmt_, 1, key);
+    if (rc != SQLITE_OK) return failure(kReadAction, rc);
+    rc = sqlite3_step(get_stmt_);
+    if (rc == SQLITE_ROW) {
+      out.exists = true;
+      out.text = column_text(get_stmt_, 0);
+      return StoreResult::done();
+    }
+    if (rc != SQLITE_DONE) return failure(kReadAction, rc);
+  }
+  {
+    StatementUse use(list_exists_stmt_);
+    int rc = bind_text(list_exists_stmt_, 1, key);
+    if (rc != SQLITE_OK) return failure(kReadAction, rc);
+    rc = sqlite3_step(list_exists_stmt_);
+    if (rc == SQLITE_DONE) return StoreResult::done();
+    if (rc != SQLITE_ROW) return failure(kReadAction, rc);
+  }
+  out.exists = out.as_rows = true;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db_, "SELECT row, value, updated_at FROM list_rows WHERE key = ?1 ORDER BY position", -1,
+      &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = bind_text(stmt, 1, key);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    out.rows.push_back({column_text(stmt, 0), column_text(stmt, 1), sqlite3_column_int64(stmt, 2)});
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return failure(kReadAction, rc);
+  return StoreResult::done();
+}
+
+StoreResult JournalStore::apply_sync(const std::vector<SyncWrite>& writes) {
+  if (!db_) return StoreResult::failed(keeping_.unusable());
+  Transaction writing(db_, Transaction::Kind::Write);
+  int rc = writing.begun();
+  sqlite3_stmt* last = nullptr;
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* drop = nullptr;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db_,
+                            "SELECT coalesce(max(position), -1024), group_concat(row) FROM list_rows"
+                            " WHERE key = ?1",
+                            -1, &last, nullptr);
+  sqlite3_stmt* change = nullptr;
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(
+        db_, "INSERT INTO list_rows (key, row, value, position, updated_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+        -1, &put, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(
+        db_, "UPDATE list_rows SET value = ?3, updated_at = ?4 WHERE key = ?1 AND row = ?2", -1,
+        &change, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(db_, "DELETE FROM list_rows WHERE key = ?1 AND row = ?2", -1, &drop,
+                            nullptr);
+  for (size_t w = 0; rc == SQLITE_OK && w < writes.size(); ++w) {
+    const SyncWrite& write = writes[w];
+    if (write.text) {
+      rc = drop_list(write.key);
+      if (rc == SQLITE_OK) {
+        StatementUse use(set_stmt_);
+        rc = bind_text(set_stmt_, 1, write.key);
+        if (rc == SQLITE_OK) rc = bind_text(set_stmt_, 2, *write.text);
+        if (rc == SQLITE_OK) rc = step_done(set_stmt_);
+      }
+      continue;
+    }
+    if (write.rebuild) {
+      rc = drop_list(write.key);
+      if (rc != SQLITE_OK) break;
+      StatementUse use(remove_stmt_);
+      rc = bind_text(remove_stmt_, 1, write.key);
+      if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+      if (rc != SQLITE_OK) break;
+    }
+    {
+      StatementUse use(list_mark_stmt_);
+      rc = bind_text(list_mark_stmt_, 1, write.key);
+      if (rc == SQLITE_OK) rc = step_done(list_mark_stmt_);
+      if (rc != SQLITE_OK) break;
+    }
+    for (const std::string& row : write.drop) {
+      sqlite3_reset(drop);
+      rc = bind_text(drop, 1, write.key);
+      if (rc == SQLITE_OK) rc = bind_text(drop, 2, row);
+      if (rc == SQLITE_OK) rc = step_done(drop);
+      if (rc != SQLITE_OK) break;
+    }
+    if (rc != SQLITE_OK) break;
+    // New rows go at the list's end, under ids after every id in use, as
+    // the page numbers its own.
+    sqlite3_int64 position = 0;
+    unsigned long long next_id = 0;
+    sqlite3_reset(last);
+    rc = bind_text(last, 1, write.key);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(last)) == SQLITE_ROW) {
+      position = sqlite3_column_int64(last, 0);
+      const std::string ids = column_text(last, 1);
+      for (size_t start = 0; start < ids.size();) {
+        size_t end = ids.find(',', start);
+        if (end == std::string::npos) end = ids.size();
+        const std::string id = ids.substr(start, end - start);
+        const unsigned long long n = std::strtoull(id.c_str(), nullptr, 36);
+        if (n + 1 > next_id) next_id = n + 1;
+        start = end + 1;
+      }
+      rc = SQLITE_OK;
+    }
+    for (const SyncRow& row : write.put) {
+      if (rc != SQLITE_OK) break;
+      std::string id = row.row;
+      if (id.empty()) {
+        char buffer[24];
+        int at = sizeof buffer;
+        buffer[--at] = 0;
+        unsigned long long n = next_id++;
+        do {
+          buffer[--at] = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+          n /= 36;
+        } while (n);
+        id = buffer + at;
+      }
+      // A row the list holds keeps its place; a new one goes last.
+      sqlite3_reset(change);
+      rc = bind_text(change, 1, write.key);
+      if (rc == SQLITE_OK) rc = bind_text(change, 2, id);
+      if (rc == SQLITE_OK) rc = bind_text(change, 3, row.value);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int64(change, 4, row.updated_at);
+      if (rc == SQLITE_OK) rc = step_done(change);
+      if (rc != SQLITE_OK) break;
+      if (sqlite3_changes(db_) == 1) continue;
+      position += kPositionGap;
+      sqlite3_reset(put);
+      rc = bind_text(put, 1, write.key);
+      if (rc == SQLITE_OK) rc = bind_text(put, 2, id);
+      if (rc == SQLITE_OK) rc = bind_text(put, 3, row.value);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int64(put, 4, position);
+      if (rc == SQLITE_OK) rc = sqlite3_bind_int64(put, 5, row.updated_at);
+      if (rc == SQLITE_OK) rc = step_done(put);
+    }
+  }
+  sqlite3_finalize(last);
+  sqlite3_finalize(put);
+  sqlite3_finalize(change);
+  sqlite3_finalize(drop);
+  if (rc == SQLITE_OK) rc = writing.commit();
+  if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  return StoreResult::done();
 }
 
 }  // namespace velune

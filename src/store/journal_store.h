@@ -35,6 +35,34 @@ struct ListPatch {
 // Row ids are short: one to sixteen characters of 0-9 and a-z.
 bool is_valid_row_id(std::string_view id);
 
+// A row of a list as the folder sync reads and writes it: its id, its
+// record's JSON text, and when that text last changed (UTC milliseconds, 0
+// when unknown). A row put with an empty id is a new record at the list's end.
+struct SyncRow {
+  std::string row;
+  std::string value;
+  long long updated_at = 0;
+};
+
+// What a key holds, for the folder sync: nothing, a plain text, or rows.
+struct SyncRead {
+  bool exists = false;
+  bool as_rows = false;
+  std::string text;
+  std::vector<SyncRow> rows;
+};
+
+// Changes the folder sync makes to one key. `text` replaces a plain text;
+// otherwise `put` and `drop` change the list's rows, and `rebuild` first
+// drops whatever the key held (a list kept as one text becomes rows).
+struct SyncWrite {
+  std::string key;
+  std::optional<std::string> text;
+  std::vector<SyncRow> put;
+  std::vector<std::string> drop;
+  bool rebuild = false;
+};
+
 // One connection to the journal database. Not thread-safe: use it from one
 // thread at a time (StoreWorker keeps it on its own thread).
 class JournalStore {
@@ -75,6 +103,11 @@ class JournalStore {
   // Writes every pair in one transaction: all of them are stored, or none.
   StoreResult set_many(const std::vector<std::pair<std::string, std::string>>& entries);
 
+  // The folder sync's view: one key as stored, and its changes to several
+  // keys written in one transaction (all of them, or none).
+  StoreResult read_for_sync(std::string_view key, SyncRead& out);
+  StoreResult apply_sync(const std::vector<SyncWrite>& writes);
+
   // The keeping operations answer with a JSON text. status() gives
   // {state: "ok" | "setAside" | "readOnly" | "unusable", journal, aside,
   // reason}.
@@ -91,6 +124,7 @@ class JournalStore {
   // and underscores only), and cap the file size to simulate a full disk.
   std::optional<std::string> pragma_for_testing(std::string_view name);
   bool limit_pages_for_testing(long long max_pages);
+  void set_clock_offset_for_testing(long long milliseconds) { clock_offset_ms_ = milliseconds; }
 
  private:
   void open();
@@ -105,10 +139,12 @@ class JournalStore {
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
   // Brings a journal of an earlier layout to the present one.
   int upgrade_lists();
+  int add_row_times();
   // Makes the index that reads a list in order, where it is missing.
   int index_rows();
 
   std::string path_;
+  long long clock_offset_ms_ = 0;
   // While the journal can only be read: the private folder holding the copy
   // the connection reads, and that copy.
   std::string copy_dir_;

@@ -17,8 +17,10 @@ inline constexpr std::string_view kDailyReason = "diaria";
 inline constexpr std::string_view kImportReason = "importacion";
 inline constexpr std::string_view kProfileReason = "perfil";
 inline constexpr std::string_view kRestoreReason = "restauracion";
+inline constexpr std::string_view kSyncReason = "sincronizacion";
 inline constexpr std::string_view kSnapshotReasons[] = {kDailyReason, kImportReason,
-                                                        kProfileReason, kRestoreReason};
+                                                        kProfileReason, kRestoreReason,
+                                                        kSyncReason};
 bool is_snapshot_reason(std::string_view reason);
 
 struct SnapshotInfo {

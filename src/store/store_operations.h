@@ -5,6 +5,7 @@
 // read from this table.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ struct StoreOperation {
 
 struct StoreRequest {
   const StoreOperation* operation = nullptr;
+  // Work of the host itself on the store's thread (the folder sync), run
+  // instead of `operation` when set.
+  std::function<StoreResult(JournalStore&)> task;
   std::string key;
   std::string value;
   ListPatch patch;

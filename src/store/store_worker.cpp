@@ -85,7 +85,7 @@ void StoreWorker::Shared::run_thread() {
     std::optional<StoreResult> result;
     try {
       if (!store) store = std::make_unique<JournalStore>(path);
-      result.emplace(op->operation->run(*store, *op));
+      result.emplace(op->task ? op->task(*store) : op->operation->run(*store, *op));
     } catch (const std::bad_alloc&) {
       result.emplace(StoreResult::failed({ErrorCode::NoMemory, kNoMemoryMessage}));
     }

@@ -287,7 +287,8 @@ var _SNAPSHOT_REASONS = {
   diaria: 'Copia diaria',
   importacion: 'Antes de importar',
   perfil: 'Antes de eliminar un perfil',
-  restauracion: 'Antes de restaurar'
+  restauracion: 'Antes de restaurar',
+  sincronizacion: 'Antes de sincronizar con una carpeta'
 };
 var _SNAPSHOT_NOTE_KEY = 'velune_copia_restaurada';
 var _snapshots = [];

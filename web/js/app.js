@@ -137,4 +137,6 @@ document.addEventListener('journal-changed', function (ev) {
   await _noticeJournalStatus();
   sayUnreadAtStart();
   await restoreDraft();
+  renderSidebar();
+  await startFolderSync();
 })();

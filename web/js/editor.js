@@ -866,6 +866,15 @@ function execCmd(cmd, value) {
   _draftChanged();
 }
 
+// Shows the stored dream `id` as it is now, letting go of the draft without
+// asking (the user chose the other version of it); a fresh draft when it is
+// no longer in the journal.
+function reopenEditor(id) {
+  _takeBaseline();
+  if (id !== null && dreams.some(function (x) { return x && x.id === id; })) openEditor(id);
+  else _resetEditor();
+}
+
 function openEditor(id) {
   var d = dreams.find(function (x) { return x && x.id === id; });
   if (!d) return;

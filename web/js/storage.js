@@ -901,6 +901,30 @@ async function _loadListsNow(gen, writeSeeds) {
   }
 }
 
+// The journal changed underneath the page (a folder sync): `work` runs as
+// one profile operation, so no save of the page is on its way meanwhile,
+// and when it gives { reload: true } the active profile's lists are read
+// again. The screens redraw on 'journal-changed'.
+function reloadJournal(reason, work) {
+  return oneProfileOpAtATime(async function () {
+    // A change already made to a list in memory, whose save waits behind
+    // this operation, would be written after the lists are read again, that
+    // is, lost: each list is written as it stands first.
+    for (var i = 0; i < _PROFILE_KINDS.length; i++) {
+      var kind = _PROFILE_KINDS[i];
+      var current = { dreams: dreams, symbols: symbols, people: people, reference: reference, cfg: cfg }[kind];
+      await _writeJournal(profileKey(kind), current);
+    }
+    var outcome = await work();
+    if (!outcome || !outcome.reload) return outcome;
+    var gen = _profileGen;
+    _rowState = {};
+    await _loadLists(gen, false);
+    if (gen === _profileGen) _announceChange(reason, false);
+    return outcome;
+  });
+}
+
 // ---- Profiles -------------------------------------------------------------
 
 // Set while the stored profile list could not be read: a list written then
@@ -1050,6 +1074,10 @@ async function wipeData() {
     return;
   }
   try {
+    // A journal emptied while syncing would read as every dream deleted,
+    // on every computer sharing the folder: the sync stops first.
+    var host = window.__HOST__;
+    if (host && typeof host.syncStop === 'function') await host.syncStop();
     if (typeof storage.clear === 'function') {
       await storage.clear();
     } else {
