@@ -9,11 +9,11 @@ const path = require('node:path');
 const { openPage, fakeHostStorage, settle, notFound, WEB } = require('./helpers');
 
 const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionario'];
-const MODULES = ['data', 'storage', 'editor', 'ajustes', 'markdown', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
+const MODULES = ['data', 'storage', 'teclado', 'editor', 'ajustes', 'markdown', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
   'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
-  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas'];
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'teclado'];
 const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
