@@ -458,10 +458,13 @@ window.addEventListener('resize', function () { if (_diary.shown < _diary.found.
 
 // ---- Filter row and the symbol note ------------------------------------------
 
+// The third entry, where there is one, says in a tooltip what a chip whose
+// name alone does not tell keeps.
 var _FLAG_CHIPS = [
-  ['Bloqueados', 'bloqueados'], ['Lúcidos', 'lucidos'], ['Kármicos', 'karmicos'],
+  ['Bloqueados', 'bloqueados', 'Sueños cuyo elemento marcaste como «Bloqueo kármico»'],
+  ['Lúcidos', 'lucidos', 'Sueños de lucidez media o alta'], ['Kármicos', 'karmicos'],
   ['Luminosos', 'luminosos'], ['Viaje astral', 'astral'], ['Recurrentes', 'recurrentes'],
-  ['Intensos', 'intensos']
+  ['Intensos', 'intensos', 'Sueños de impacto intenso o sobrecogedor']
 ];
 
 function _activeChip(cls, style, label, clear) {
@@ -488,10 +491,17 @@ function renderFilters() {
     // is narrowed and lets the user undo it.
     if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', "clearFilter('pesadillas')");
     html += _FLAG_CHIPS.map(function (c) {
-      return '<button type="button" class="fchip" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') +
-        '" onclick="toggleFilter(\'' + c[1] + '\')">' + c[0] + '</button>';
+      return '<button type="button" class="fchip" data-flag="' + c[1] + '" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') + '"' +
+        (c[2] ? ' title="' + c[2] + '"' : '') + '>' + c[0] + '</button>';
     }).join('');
     row.innerHTML = html;
+    if (!row.dataset.flagsReady) {
+      row.dataset.flagsReady = '1';
+      row.addEventListener('click', function (ev) {
+        var b = ev.target.closest('button[data-flag]');
+        if (b && row.contains(b)) toggleFilter(b.getAttribute('data-flag'));
+      });
+    }
   }
   var banner = document.getElementById('evoc-banner');
   if (banner) banner.innerHTML = filter.sym ? _evocBannerHTML(String(filter.sym)) : '';
