@@ -116,11 +116,52 @@ function openNubariaTrabajando() {
 
 // ---- The nightly intention banner -------------------------------------------
 
+// The exercise picker, straight from the Today screen: the book's tab at
+// its second level, with the picker open and the keyboard on its heading.
+function openIntencionPicker() {
+  ensenanzasTab = 'nubaria';
+  currentEnsLevel = 'lucido';
+  renderEnsTabs();
+  renderEnsenanzasSidebar();
+  var body = _ensBodyRegion();
+  if (!body) return;
+  body.className = 'ens-scope-nubaria';
+  openNubariaTrabajando();
+  showEnsScreen();
+  var heading = document.getElementById('ens-picker-h');
+  if (heading) {
+    heading.tabIndex = -1;
+    heading.focus({ preventScroll: true });
+  }
+}
+
+function _setupIntencionSlot(slot) {
+  if (slot.dataset.ready) return;
+  slot.dataset.ready = '1';
+  slot.addEventListener('click', function (ev) {
+    var b = ev.target.closest('button[data-action]');
+    if (!b || !slot.contains(b)) return;
+    var action = b.getAttribute('data-action');
+    if (action === 'elegir-intencion') openIntencionPicker();
+    else if (action === 'intencion-ok') marcarIntencion('ok');
+    else if (action === 'intencion-fail') marcarIntencion('fail');
+  });
+}
+
+var _ELEGIR_INTENCION = '<button type="button" class="int-choose" data-action="elegir-intencion">Elegir la intención de esta noche</button>';
+
 function renderIntencionBanner() {
   var slot = document.getElementById('intencion-banner-slot');
   if (!slot) return;
+  _setupIntencionSlot(slot);
   var shown = _intencionMostrada();
-  if (!shown) { slot.innerHTML = ''; return; }
+  if (!shown) {
+    slot.innerHTML = '<div class="int-banner int-empty" role="region" aria-label="Intención de la noche">' +
+      '<span class="int-moon" aria-hidden="true">🌙</span>' +
+      '<p class="int-invite">Antes de dormir, elige un ejercicio para practicar en el sueño.</p>' +
+      _ELEGIR_INTENCION + '</div>';
+    return;
+  }
   var rec = shown.rec;
   var state;
   if (rec.estado === 'ok') state = '<b class="int-state int-ok">✓ Logrado</b>';
@@ -133,9 +174,11 @@ function renderIntencionBanner() {
     '<p class="int-head">' + (shown.tonight ? 'Esta noche tu intención es:' : 'Anoche tu intención era:') + '</p>' +
     '<p class="int-text"><span class="int-texto">' + esc(rec.texto) + '</span> ' + state + '</p>' +
     (intencionMarkFailed ? '<p class="int-err" role="alert">No se pudo guardar la marca en este equipo.</p>' : '') +
+    // Last night's intention is shown until tonight's is chosen.
+    (shown.tonight ? '' : _ELEGIR_INTENCION) +
     '</div>' +
     '<div class="int-btns">' +
-    '<button type="button" class="int-btn int-btn-ok" title="Lo logré" aria-label="Lo logré" aria-pressed="' + (rec.estado === 'ok') + '" onclick="marcarIntencion(\'ok\')">✓</button>' +
-    '<button type="button" class="int-btn int-btn-fail" title="No se logró" aria-label="No se logró" aria-pressed="' + (rec.estado === 'fail') + '" onclick="marcarIntencion(\'fail\')">○</button>' +
+    '<button type="button" class="int-btn int-btn-ok" title="Lo logré" aria-label="Lo logré" aria-pressed="' + (rec.estado === 'ok') + '" data-action="intencion-ok">✓</button>' +
+    '<button type="button" class="int-btn int-btn-fail" title="No se logró" aria-label="No se logró" aria-pressed="' + (rec.estado === 'fail') + '" data-action="intencion-fail">○</button>' +
     '</div></div>';
 }
