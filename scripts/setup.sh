@@ -10,6 +10,8 @@ packages=(
   g++ cmake make pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsqlite3-dev libgdk-pixbuf-2.0-dev
   libx11-dev libxtst-dev libgtest-dev
+  # Reading the archives other journals export (ZIP), in the import.
+  libarchive-dev
   webkit2gtk-driver xvfb xauth fonts-dejavu-core dbus-daemon
   # A window manager that draws title bars, for the window's own screen tests.
   openbox

@@ -9,6 +9,7 @@
 #include "bridge/downloads.h"
 #include "bridge/file_writer.h"
 #include "bridge/folder_writer.h"
+#include "bridge/import_reader.h"
 #include "bridge/page_channel.h"
 #include "bridge/permissions.h"
 #include "build_links.h"
@@ -85,6 +86,21 @@ constexpr const char* kPageScript = R"JS((function () {
           }
         }
         resolve(call({ op: 'writeFolder', folder: str(folder), name: str(name), files: list }));
+      });
+    },
+    // The open dialog: files, or with its folder button a whole folder. Gives
+    // the chosen paths, or null when the dialog was closed.
+    chooseImport: function () {
+      return new Promise(function (resolve) {
+        resolve(call({ op: 'chooseImport' }).then(function (text) { return JSON.parse(text); }));
+      });
+    },
+    // What those paths hold, read by the host within its limits:
+    // {sources: [{name, kind, files: [{name, text | attachment | problem, size, modified}]}]}.
+    readImport: function (paths) {
+      return new Promise(function (resolve) {
+        var list = isArray(paths) ? paths.map(str) : [];
+        resolve(call({ op: 'readImport', paths: list }).then(function (text) { return JSON.parse(text); }));
       });
     },
     openExternal: function (url) {
@@ -274,6 +290,118 @@ void choose_folder(std::shared_ptr<Reply> reply) {
   if (bridge().hook) bridge().hook(chooser);
 }
 
+// ---- chooseImport -----------------------------------------------------------
+
+std::string paths_json(const std::vector<std::string>& paths) {
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  json_builder_begin_array(json);
+  for (const std::string& p : paths) {
+    g_autofree gchar* valid = g_utf8_make_valid(p.c_str(), -1);
+    json_builder_add_string_value(json, valid);
+  }
+  json_builder_end_array(json);
+  return json_text(json);
+}
+
+void import_response_cb(GtkDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<ChooserCall> call(static_cast<ChooserCall*>(data));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  std::vector<std::string> paths;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* n = names; n; n = n->next) paths.emplace_back(static_cast<char*>(n->data));
+    g_slist_free_full(names, g_free);
+  } else if (response == kImportFolderResponse) {
+    // The folder selected in the list, or else the one the dialog shows.
+    g_autofree gchar* selected = gtk_file_chooser_get_filename(chooser);
+    if (selected && g_file_test(selected, G_FILE_TEST_IS_DIR)) {
+      paths.emplace_back(selected);
+    } else {
+      g_autofree gchar* shown = gtk_file_chooser_get_current_folder(chooser);
+      if (shown) paths.emplace_back(shown);
+    }
+  }
+  if (paths.empty()) {
+    call->reply->answer_null();
+  } else {
+    for (const std::string& p : paths) bridge().granted.grant_read(p);
+    call->reply->answer_text(paths_json(paths));
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void choose_import(std::shared_ptr<Reply> reply) {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      "Importar de otra aplicación", bridge().parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancelar",
+      GTK_RESPONSE_CANCEL, "Importar esta _carpeta", kImportFolderResponse, "_Abrir",
+      GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, TRUE);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(import_response_cb),
+                   new ChooserCall{std::move(reply)});
+  gtk_widget_show(dialog);
+  if (bridge().hook) bridge().hook(chooser);
+}
+
+// ---- readImport -------------------------------------------------------------
+
+struct ReadJob {
+  std::vector<std::string> paths;
+  std::string json;
+  std::optional<Error> error;
+  std::shared_ptr<Reply> reply;
+};
+
+void read_thread_cb(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<ReadJob*>(data);
+  ImportRead read = read_for_import(job->paths);
+  job->error = read.error;
+  if (!read.error) job->json = import_read_json(read);
+  g_task_return_boolean(task, TRUE);
+}
+
+void read_done_cb(GObject*, GAsyncResult* result, gpointer) {
+  auto* job = static_cast<ReadJob*>(g_task_get_task_data(G_TASK(result)));
+  // As for writes: the reply is released here, on the main thread.
+  const std::shared_ptr<Reply> reply = std::move(job->reply);
+  if (job->error)
+    reply->fail(*job->error);
+  else
+    reply->answer_text(job->json);
+}
+
+void read_import(std::shared_ptr<Reply> reply, std::vector<std::string> paths) {
+  for (const std::string& p : paths) {
+    if (!bridge().granted.allows_read(p)) {
+      reply->fail({ErrorCode::NotAllowed, "No se puede leer «" + p +
+                                              "»: solo lo elegido en el diálogo de importar"});
+      return;
+    }
+  }
+  auto* job = new ReadJob{std::move(paths), {}, std::nullopt, std::move(reply)};
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, read_done_cb, nullptr);
+  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<ReadJob*>(data); });
+  g_task_run_in_thread(task, read_thread_cb);
+}
+
+std::optional<std::vector<std::string>> texts_of(JSCValue* message, const char* name, int most) {
+  g_autoptr(JSCValue) list = jsc_value_object_get_property(message, name);
+  if (!list || !jsc_value_is_array(list)) return std::nullopt;
+  g_autoptr(JSCValue) length_value = jsc_value_object_get_property(list, "length");
+  const int count = jsc_value_to_int32(length_value);
+  if (count < 1 || count > most) return std::nullopt;
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    g_autoptr(JSCValue) item = jsc_value_object_get_property_at_index(list, guint(i));
+    if (!item || !jsc_value_is_string(item)) return std::nullopt;
+    g_autofree gchar* text = jsc_value_to_string(item);
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
 // ---- writeText --------------------------------------------------------------
 
 struct WriteJob {
@@ -459,6 +587,15 @@ gboolean host_message_cb(WebKitUserContentManager*, JSCValue* message,
       return TRUE;
     }
     write_folder(std::move(reply), std::move(*folder), std::move(*name), std::move(*files));
+  } else if (op == "chooseImport") {
+    choose_import(std::move(reply));
+  } else if (op == "readImport") {
+    std::optional<std::vector<std::string>> paths = texts_of(message, "paths", 1000);
+    if (!paths) {
+      reply->fail({ErrorCode::BadRequest, "readImport: las rutas deben ser una lista de textos"});
+      return TRUE;
+    }
+    read_import(std::move(reply), std::move(*paths));
   } else if (op == "openExternal") {
     std::optional<std::string> url = text_of(message, "url");
     if (!url) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The page's `__HOST__`: a native save dialog and folder chooser, writing
-// the chosen file or a new folder of files inside the chosen folder, where a
+// the chosen file or a new folder of files inside the chosen folder, an open
+// dialog and reading what it returned for an import, where a
 // file the page offered as a download was saved, and opening addresses with
 // the desktop's handler.
 
@@ -12,7 +13,11 @@
 
 namespace velune::bridge {
 
-// Called with every save dialog and folder chooser once it is shown. Only the automation build
+// The open dialog's answer for its button that chooses the whole folder it
+// shows rather than files in it.
+constexpr int kImportFolderResponse = 1;
+
+// Called with every save dialog, folder chooser and open dialog once it is shown. Only the automation build
 // sets it, so the end-to-end tests can answer the real dialog.
 using SaveChooserHook = std::function<void(GtkFileChooser*)>;
 

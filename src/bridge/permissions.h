@@ -18,16 +18,19 @@ namespace velune::bridge {
 // data, custom ones).
 bool is_openable_address(std::string_view address);
 
-// The paths the save dialog and the folder chooser handed out during this
-// run. Only those may be written (a file the save dialog returned) or written
-// into (a folder the folder chooser returned): one injected script must not
-// be able to overwrite the user's shell profile or keys.
+// The paths the save dialog, the folder chooser and the open dialog handed
+// out during this run. Only those may be written (a file the save dialog
+// returned), written into (a folder the folder chooser returned) or read (a
+// file or folder the open dialog returned): one injected script must not be
+// able to overwrite the user's shell profile or read their keys.
 class GrantedPaths {
  public:
   void grant(std::string path) { paths_.insert(std::move(path)); }
   bool allows(std::string_view path) const { return has(paths_, path); }
   void grant_folder(std::string path) { folders_.insert(std::move(path)); }
   bool allows_folder(std::string_view path) const { return has(folders_, path); }
+  void grant_read(std::string path) { reads_.insert(std::move(path)); }
+  bool allows_read(std::string_view path) const { return has(reads_, path); }
 
  private:
   static bool has(const std::set<std::string>& set, std::string_view path) {
@@ -35,6 +38,7 @@ class GrantedPaths {
   }
   std::set<std::string> paths_;
   std::set<std::string> folders_;
+  std::set<std::string> reads_;
 };
 
 // The name proposed in the save dialog: a bare file name. Path separators and

@@ -2,6 +2,8 @@
 
 #include <glib/gstdio.h>
 
+#include "bridge/host_bridge.h"
+
 #include <deque>
 #include <string>
 
@@ -96,6 +98,32 @@ gboolean poll_cb(gpointer data) {
     s->steps.pop_front();
     gtk_file_chooser_unselect_all(s->chooser);
     gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+    return G_SOURCE_CONTINUE;
+  }
+  if (step.rfind("open ", 0) == 0) {
+    // The open dialog: a folder is chosen whole with the dialog's folder
+    // button once the dialog shows it; a file is selected once its folder is
+    // shown, and the open button pressed once the dialog reports it selected.
+    const std::string target = step.substr(5);
+    const bool whole_folder = g_file_test(target.c_str(), G_FILE_TEST_IS_DIR);
+    g_autofree gchar* folder = whole_folder ? g_strdup(target.c_str()) : g_path_get_dirname(target.c_str());
+    g_autofree gchar* shown = gtk_file_chooser_get_current_folder(s->chooser);
+    if (!shown || g_strcmp0(shown, folder) != 0) {
+      if (!s->folder_asked) gtk_file_chooser_set_current_folder(s->chooser, folder);
+      s->folder_asked = true;
+      return G_SOURCE_CONTINUE;
+    }
+    if (!whole_folder) {
+      g_autofree gchar* selected = gtk_file_chooser_get_filename(s->chooser);
+      if (g_strcmp0(selected, target.c_str()) != 0) {
+        gtk_file_chooser_select_filename(s->chooser, target.c_str());
+        return G_SOURCE_CONTINUE;
+      }
+    }
+    s->folder_asked = false;
+    s->steps.pop_front();
+    if (whole_folder) gtk_file_chooser_unselect_all(s->chooser);
+    gtk_dialog_response(dialog, whole_folder ? bridge::kImportFolderResponse : GTK_RESPONSE_ACCEPT);
     return G_SOURCE_CONTINUE;
   }
   if (step.rfind("replace ", 0) == 0) {

@@ -4,14 +4,17 @@
 
 namespace velune {
 
-// Lets an end-to-end test answer the real save dialog and folder chooser of
-// the automation build. When VELUNE_TEST_DIALOG_DIR names a directory, each
+// Lets an end-to-end test answer the real save dialog, folder chooser and
+// open dialog of the automation build. When VELUNE_TEST_DIALOG_DIR names a directory, each
 // one appends a line "shown<TAB>title<TAB>proposed name<TAB>filters" to
 // chooser.log there, then waits for the test to write chooser.answer: one
 // step per line, run in order and the file removed once read:
 //   save /absolute/path   choose that file and press the save button
 //   folder /absolute/path show that folder in the folder chooser and
 //                         choose it, nothing inside it selected
+//   open /absolute/path   in the open dialog: a folder is chosen whole
+//                         with the dialog's folder button, a file is
+//                         selected and opened
 //   replace yes|no        answer the dialog's own replace question (logged
 //                         as "asked<TAB>question")
 //   cancel                close the dialog without a choice

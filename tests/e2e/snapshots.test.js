@@ -98,9 +98,9 @@ test('copies before an import and a profile deletion, restored from the settings
       await imported(app, 3);
       await openSettings(app);
       const rows = await listed(app);
-      assert.deepEqual(rows.slice(0, 2).map((r) => r.meta), ['Antes de importar una copia de seguridad · 2 sueños', 'Antes de importar una copia de seguridad · 0 sueños']);
+      assert.deepEqual(rows.slice(0, 2).map((r) => r.meta), ['Antes de importar · 2 sueños', 'Antes de importar · 0 sueños']);
       assert.match(rows[0].date, DAY);
-      assert.equal(rows[0].label, `Restaurar la copia del ${rows[0].date} (Antes de importar una copia de seguridad, 2 sueños)`);
+      assert.equal(rows[0].label, `Restaurar la copia del ${rows[0].date} (Antes de importar, 2 sueños)`);
     });
 
     await t.test('deleting a profile is preceded by a copy of the whole journal', async () => {
@@ -122,7 +122,7 @@ test('copies before an import and a profile deletion, restored from the settings
     let undoLabel;
     await t.test('a copy restored through its button brings that journal back and says how to undo it', async () => {
       const rows = await listed(app);
-      const target = rows.find((r) => r.meta === 'Antes de importar una copia de seguridad · 2 sueños');
+      const target = rows.find((r) => r.meta === 'Antes de importar · 2 sueños');
       const question = await restoreCopy(app, target.label);
       assert.equal(question, `¿Restaurar la copia del ${target.date}, con 2 sueños?\n\n` +
         'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Velune copiará primero tu diario tal como está ahora ' +

@@ -9,11 +9,14 @@ const path = require('node:path');
 const { openPage, fakeHostStorage, settle, notFound, WEB } = require('./helpers');
 
 const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionario'];
-const MODULES = ['data', 'storage', 'teclado', 'editor', 'ajustes', 'markdown', 'diario', 'sidebar', 'estadisticas', 'diccionario', 'audios',
-  'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
+const MODULES = ['data', 'storage', 'teclado', 'editor', 'ajustes', 'markdown', 'importar', 'diario', 'sidebar', 'estadisticas',
+  'diccionario', 'audios', 'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
+// The libraries packed as they come, loaded just before the module that uses them.
+const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
+const SCRIPTS = [...MODULES.slice(0, MODULES.indexOf('importar')), ...VENDOR, ...MODULES.slice(MODULES.indexOf('importar'))];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
-  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'teclado'];
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar', 'teclado'];
 const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
@@ -339,6 +342,7 @@ describe('packed files', () => {
     walk(WEB);
     const allowed = new Set(['index.html', 'privacidad.html', 'condiciones.html', 'icon-512.png', 'nudo192.png',
       ...CONTENT.map((c) => `content/${c}.json`), ...MODULES.map((m) => `js/${m}.js`),
+      ...VENDOR.map((m) => `js/${m}.js`), 'vendor-licenses.txt',
       ...STYLES.map((c) => `css/${c}.css`), 'fonts/OFL.txt',
       ...['cormorant-garamond-500', 'cormorant-garamond-600', 'cormorant-garamond-500-italic', 'spectral-400',
         'spectral-500', 'spectral-400-italic', 'inter-400', 'inter-500', 'inter-600'].map((f) => `fonts/${f}.woff2`)]);
@@ -348,7 +352,7 @@ describe('packed files', () => {
 
   test('the modules load as plain scripts, in order, after the markup', () => {
     const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]).filter((a) => /\bsrc=/.test(a));
-    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), MODULES.map((m) => `js/${m}.js`));
+    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), SCRIPTS.map((m) => `js/${m}.js`));
     for (const a of srcs) assert.doesNotMatch(a, /\b(async|defer|type=)/);
   });
 

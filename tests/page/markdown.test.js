@@ -11,6 +11,7 @@ const assert = require('node:assert/strict');
 const YAML = require('yaml');
 const MarkdownIt = require('markdown-it');
 const { openPage, fakeHostStorage, settle } = require('./helpers');
+const { bodyShape } = require('./body-shape');
 
 const md = new MarkdownIt({ html: true });
 
@@ -91,36 +92,7 @@ describe('front matter', () => {
   }
 });
 
-// The markup a parser gives, reduced to what both sides must agree on:
-// element kinds, text with white space collapsed, and paragraph ends.
-function shape(html) {
-  const tpl = page.doc.createElement('template');
-  tpl.innerHTML = html;
-  const names = { STRONG: 'b', B: 'b', EM: 'i', I: 'i', DEL: 's', S: 's', STRIKE: 's', U: 'u', BR: 'br',
-    H1: 'h1', H2: 'h2', UL: 'ul', OL: 'ol', LI: 'li', BLOCKQUOTE: 'q', P: 'p', DIV: 'p' };
-  const walk = (node) => Array.from(node.childNodes).map((n) => {
-    if (n.nodeType === 3) return n.data.replace(/\s+/g, ' ');
-    if (n.nodeType !== 1) return '';
-    const tag = names[n.tagName];
-    if (!tag) return walk(n);
-    return `<${tag}>${walk(n)}</${tag}>`;
-  }).join('');
-  let out = walk(tpl.content)
-    .replace(/\s*(<\/?(?:p|h1|h2|ul|ol|li|q|br)>)\s*/g, '$1')
-    .replace(/<(b|i|s|u)>( +)/g, '$2<$1>').replace(/( +)<\/(b|i|s|u)>/g, '</$2>$1').replace(/ +/g, ' ')
-    .replace(/<\/?p>/g, '¶');
-  // Breaks and paragraph ends at the edge of a block, and empty blocks,
-  // show nothing.
-  for (let before = ''; before !== out;) {
-    before = out;
-    out = out.replace(/¶+/g, '¶')
-      .replace(/(^|¶|<(?:h1|h2|ul|ol|li|q)>)(?:<br><\/br>|¶)+/g, '$1')
-      .replace(/(?:<br><\/br>|¶)+($|¶|<\/(?:h1|h2|ul|ol|li|q)>)/g, '$1')
-      .replace(/(?:<br><\/br>|¶)+(<(?:h1|h2|ul|ol|q)>)/g, '$1').replace(/(<\/(?:h1|h2|ul|ol|q)>)(?:<br><\/br>|¶)+/g, '$1')
-      .replace(/<(h1|h2|ul|ol|li|q)><\/\1>/g, '');
-  }
-  return out;
-}
+const shape = (html) => bodyShape(page.doc, html);
 
 describe('body', () => {
   const cases = [

@@ -70,8 +70,8 @@ describe('the list of automatic copies', () => {
       assert.deepEqual(rows(page), [
         { date: 'miércoles, 16 de diciembre de 2026, 09:30', meta: 'Copia diaria · 12 sueños',
           label: 'Restaurar la copia del miércoles, 16 de diciembre de 2026, 09:30 (Copia diaria, 12 sueños)' },
-        { date: 'martes, 1 de diciembre de 2026, 23:05', meta: 'Antes de importar una copia de seguridad · 1 sueño',
-          label: 'Restaurar la copia del martes, 1 de diciembre de 2026, 23:05 (Antes de importar una copia de seguridad, 1 sueño)' },
+        { date: 'martes, 1 de diciembre de 2026, 23:05', meta: 'Antes de importar · 1 sueño',
+          label: 'Restaurar la copia del martes, 1 de diciembre de 2026, 23:05 (Antes de importar, 1 sueño)' },
         { date: 'lunes, 30 de noviembre de 2026, 00:00', meta: 'Antes de eliminar un perfil · 0 sueños',
           label: 'Restaurar la copia del lunes, 30 de noviembre de 2026, 00:00 (Antes de eliminar un perfil, 0 sueños)' },
         { date: 'viernes, 28 de febrero de 2025, 07:01', meta: 'Antes de restaurar · 2 sueños',

@@ -234,7 +234,7 @@ function renderMakerLinks() {
 
 var _SNAPSHOT_REASONS = {
   diaria: 'Copia diaria',
-  importacion: 'Antes de importar una copia de seguridad',
+  importacion: 'Antes de importar',
   perfil: 'Antes de eliminar un perfil',
   restauracion: 'Antes de restaurar'
 };

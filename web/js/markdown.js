@@ -38,12 +38,14 @@ function _mdPad(n, w) {
   return String(Math.abs(n)).padStart(w, '0');
 }
 
-// The moment in ISO 8601 with this computer's offset at that moment.
+// The moment in ISO 8601 with this computer's offset at that moment, to the
+// millisecond when it has any, so reading it back gives the same moment.
 function isoWithOffset(ms) {
   var d = new Date(ms);
   var off = -d.getTimezoneOffset();
   return _mdPad(d.getFullYear(), 4) + '-' + _mdPad(d.getMonth() + 1, 2) + '-' + _mdPad(d.getDate(), 2) +
     'T' + _mdPad(d.getHours(), 2) + ':' + _mdPad(d.getMinutes(), 2) + ':' + _mdPad(d.getSeconds(), 2) +
+    (d.getMilliseconds() ? '.' + _mdPad(d.getMilliseconds(), 3) : '') +
     (off < 0 ? '-' : '+') + _mdPad(Math.floor(Math.abs(off) / 60), 2) + ':' + _mdPad(Math.abs(off) % 60, 2);
 }
 

@@ -1368,3 +1368,49 @@ async function _restoreNow(file) {
   go('hoy');
   renderSidebar();
 }
+
+// ---- Adding dreams from elsewhere ----------------------------------------------
+//
+// An import from another journal only adds: dreams, and the symbols and
+// characters they name that the libraries lack. The whole journal is copied
+// first, as for a backup; then everything the import adds is committed in one
+// transaction, each list written whole with its entries that are not records
+// where they were. `plan` runs once the journal is whole and no other profile
+// operation runs, and gives { dreams, symbols, people } to append. Resolves
+// with that plan and whether a copy was taken; rejects, with nothing changed,
+// when the copy or the write fails.
+function addToJournal(plan) {
+  return _oneProfileOpAtATime(async function () {
+    var add = plan();
+    ['dreams', 'symbols', 'people'].forEach(function (kind) {
+      if (add[kind].length && _unreadKeys.has(profileKey(kind))) throw new Error('La lista guardada no se pudo leer');
+    });
+    if (typeof storage.snapshot === 'function') await storage.snapshot('importacion');
+    var lists = {
+      dreams: dreams.concat(add.dreams),
+      symbols: symbols.concat(add.symbols),
+      people: people.concat(add.people)
+    };
+    var entries = ['dreams', 'symbols', 'people'].filter(function (kind) {
+      return add[kind].length > 0;
+    }).map(function (kind) {
+      var key = profileKey(kind);
+      return [key, JSON.stringify(_withStrays(key, lists[kind]))];
+    });
+    if (typeof storage.setMany === 'function') {
+      await storage.setMany(entries);
+    } else {
+      for (var i = 0; i < entries.length; i++) await storage.set(entries[i][0], entries[i][1]);
+    }
+    dreams = lists.dreams;
+    symbols = lists.symbols;
+    people = lists.people;
+    entries.forEach(function (entry) {
+      // The list is stored whole now: the next save sends it whole too.
+      delete _rowState[entry[0]];
+      _failedKeys.delete(entry[0]);
+    });
+    _refreshMemOnly();
+    return { dreams: add.dreams, symbols: add.symbols, people: add.people, snapshot: typeof storage.snapshot === 'function' };
+  });
+}
