@@ -153,9 +153,11 @@ function _editorShellHTML() {
       '<button type="button" id="f-person-add" aria-label="Añadir personaje">+</button></div>') +
     _sectionHTML('Símbolos · Faros', '· Marca los que aparecen',
       '<div id="sym-palette" class="palette" role="group" aria-label="Símbolos"></div>' +
-      '<div id="sym-dict" class="sym-dict"></div>' +
       '<div class="addsym"><input id="f-sym" type="text" placeholder="Nuevo símbolo…" autocomplete="off" aria-label="Nuevo símbolo">' +
-      '<button type="button" id="f-sym-add" aria-label="Añadir símbolo">+</button></div>') +
+      '<button type="button" id="f-sym-add" aria-label="Añadir símbolo">+</button></div>' +
+      // Last of the column: the meanings that grow with each chosen symbol
+      // push nothing the pointer may be heading for.
+      '<div id="sym-dict" class="sym-dict"></div>') +
     '</div>' +
     '</div>' +
     // One bar for both layouts, after the last classification row in the Tab
