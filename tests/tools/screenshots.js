@@ -4,6 +4,10 @@
 // change that must not alter it. Not a test: run it by hand under Xvfb.
 //
 //   VELUNE_BUILD_DIR=… xvfb-run -a -s "-screen 0 1600x1000x24" node tests/tools/screenshots.js shoot <dir>
+//
+// SHOTS_VIEWS, SHOTS_THEMES and SHOTS_SIZES (lists separated by commas) keep
+// only those views, themes and sizes; SHOTS_WINDOW (for example 1920x1080)
+// sets the window's size first.
 //   node tests/tools/screenshots.js compare <before-dir> <after-dir>
 
 const fs = require('node:fs');
@@ -87,9 +91,17 @@ async function shoot(dir) {
       document.head.appendChild(still);
       await document.fonts.ready;`);
     await app.driver.manage().setTimeouts({ script: 20000 });
-    for (const theme of ['dark', 'light']) {
-      for (const size of ['sm', 'md', 'lg']) {
-        for (const [name, open] of VIEWS) {
+    const only = (name, all) => {
+      const want = (process.env[name] || '').split(',').filter(Boolean);
+      return want.length ? all.filter((x) => want.includes(Array.isArray(x) ? x[0] : x)) : all;
+    };
+    const windowSize = /^(\d+)x(\d+)$/.exec(process.env.SHOTS_WINDOW || '');
+    if (windowSize) {
+      await app.driver.manage().window().setRect({ x: 0, y: 0, width: Number(windowSize[1]), height: Number(windowSize[2]) });
+    }
+    for (const theme of only('SHOTS_THEMES', ['dark', 'light'])) {
+      for (const size of only('SHOTS_SIZES', ['sm', 'md', 'lg'])) {
+        for (const [name, open] of only('SHOTS_VIEWS', VIEWS)) {
           await app.page(`
             const until = async (sel) => {
               for (let i = 0; i < 250; i++) {
