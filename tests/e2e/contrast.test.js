@@ -64,7 +64,7 @@ test('every text reads against its background in both themes', async () => {
     await app.page(`
       for (const d of arguments[0]) dreams.push(d);
       await saveDreams();
-      localStorage.setItem('velune_intencion_' + todayISO(), JSON.stringify({ fecha: todayISO(), texto: 'Volar sobre el lago', estado: 'ok' }));
+      localStorage.setItem('velune_intencion_' + nocheISO(), JSON.stringify({ fecha: nocheISO(), texto: 'Volar sobre el lago', estado: 'ok' }));
       location.reload();`, DREAMS);
     await waitFor(() => app.page('return typeof dreams !== "undefined" && dreams.length === 2 && !!document.querySelector("#hoy-list .e-open");'),
       { what: 'the dreams after the reload' });

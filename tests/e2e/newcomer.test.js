@@ -206,4 +206,24 @@ describe('a week of writing', () => {
       assert.deepEqual(await layout(), before, `after "${label}"`);
     }
   });
+
+  test('the save button stays in view at the bottom of the window at every interface size', async () => {
+    const d = app.driver;
+    for (const size of ['lg', 'sm', 'md']) {
+      await press(app, d.findElement(By.css('.nav-btn[data-screen="ajustes"]')));
+      await press(app, d.findElement(By.css(`.design-size-btn[data-size="${size}"]`)));
+      await press(app, d.findElement(By.css('.nav-btn[data-screen="hoy"]')));
+      await waitFor(() => app.page('return document.getElementById("hoy").classList.contains("active");'), { what: 'the Today screen' });
+      // With the top of the editor in view, the bar sits on the bottom edge
+      // of the screen's scrolling region and nothing covers the button.
+      const seen = await app.page(`document.getElementById('hoy').scrollTop = 0;
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const b = document.getElementById('save-btn-main').getBoundingClientRect();
+        const bar = document.getElementById('editor-actions-main').getBoundingClientRect();
+        const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+        const screen = document.getElementById('hoy').getBoundingClientRect();
+        return { edge: Math.abs(screen.bottom - bar.bottom) <= 2, onTop: !!hit && hit.closest('button') === document.getElementById('save-btn-main') };`);
+      assert.deepEqual(seen, { edge: true, onTop: true }, size);
+    }
+  });
 });

@@ -79,7 +79,8 @@ async function shoot(dir) {
     await app.page(`
       for (const d of arguments[0]) dreams.push(d);
       await saveDreams();
-      localStorage.setItem('velune_intencion_' + todayISO(), JSON.stringify({ fecha: todayISO(), texto: 'Volar sobre el lago', estado: null }));
+      const night = typeof nocheISO === 'function' ? nocheISO() : todayISO();
+      localStorage.setItem('velune_intencion_' + night, JSON.stringify({ fecha: night, texto: 'Volar sobre el lago', estado: null }));
       location.reload();`, DREAMS);
     await waitFor(() => app.page('return typeof dreams !== "undefined" && dreams.length === 3 && !!document.querySelector("#hoy-list .e-open");'),
       { what: 'the dreams after the reload' });

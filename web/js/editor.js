@@ -78,16 +78,18 @@ var _FMT_BUTTONS = [
   null
 ];
 
+// The buttons come in groups that wrap whole when the column is narrow, so
+// no control ends up alone on a line.
 function _fmtBarHTML() {
-  var html = _FMT_BUTTONS.map(function (b) {
-    if (!b) return '<span class="fmt-sep" aria-hidden="true"></span>';
+  var html = '<span class="fmt-group">' + _FMT_BUTTONS.map(function (b) {
+    if (!b) return '</span><span class="fmt-sep" aria-hidden="true"></span><span class="fmt-group">';
     return '<button type="button" class="fmt-btn" title="' + b.title + '" aria-label="' + b.title + '"' +
       ' data-key="' + b.cmd + (b.value ? '-' + b.value : '') + '" data-cmd="' + b.cmd + '"' +
       (b.value ? ' data-value="' + b.value + '"' : '') + '>' + b.label + '</button>';
   }).join('');
   html += '<select class="fmt-size" aria-label="Tamaño del texto" data-key="fontSize">' +
     '<option value="">Tamaño</option><option value="2">Pequeño</option><option value="3">Normal</option><option value="4">Grande</option></select>';
-  html += '<button type="button" class="fmt-btn" title="Quitar formato" aria-label="Quitar formato" data-key="removeFormat" data-cmd="removeFormat">✕</button>';
+  html += '<button type="button" class="fmt-btn" title="Quitar formato" aria-label="Quitar formato" data-key="removeFormat" data-cmd="removeFormat">✕</button></span>';
   return html;
 }
 
