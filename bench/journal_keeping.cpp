@@ -1,6 +1,8 @@
-// What keeping the journal costs on a large one: opening with the file check
-// and the quick integrity check, a snapshot with its verification, and a
-// restore. Prints medians; run by hand:
+// What keeping the journal costs on a large one: the store's side of a save
+// of one changed dream and of one new dream (whose save sends the whole
+// order), reading one part of the list, opening with the file check and the
+// quick integrity check, a snapshot with its verification, and a restore.
+// Prints medians; run by hand:
 //
 //   cmake --build build --target bench_journal_keeping && build/bench_journal_keeping [dreams]
 #include <glib.h>
@@ -54,6 +56,31 @@ int main(int argc, char** argv) {
   std::printf("journal of %d dreams: %.1f MB\n", dreams,
               std::filesystem::file_size(path) / 1048576.0);
 
+  {
+    JournalStore store(path);
+    std::vector<double> changed, appended, parts;
+    std::vector<std::string> order;
+    for (int i = 0; i < dreams; ++i) order.push_back(std::to_string(i));
+    for (int i = 0; i < 21; ++i) {
+      const std::string row = std::to_string((i * 2749) % dreams);
+      ListPatch one;
+      one.put.emplace_back(row, "{\"id\":\"" + row + "\",\"title\":\"Cambiado\"}");
+      changed.push_back(time_ms([&] { store.set_list("dj_default_dreams", one); }));
+      const std::string added = "n" + std::to_string(i);
+      order.push_back(added);
+      ListPatch grown;
+      grown.put.emplace_back(added, "{\"id\":\"" + added + "\"}");
+      grown.order = order;
+      appended.push_back(time_ms([&] { store.set_list("dj_default_dreams", grown); }));
+      parts.push_back(time_ms([&] {
+        store.get_list_part("dj_default_dreams", ListPart{size_t(dreams / 2), 2000});
+      }));
+    }
+    std::printf("save one changed dream (store):      median %.1f ms\n", median(changed));
+    std::printf("save one new dream, whole order:     median %.1f ms\n", median(appended));
+    std::printf("read a part of 2,000 from the middle: median %.1f ms\n", median(parts));
+  }
+
   const std::string folder = std::string(dir) + "/copias-automaticas";
   g_autoptr(GDateTime) now = g_date_time_new_now_local();
   g_autofree gchar* today = g_date_time_format(now, "%Y-%m-%d_000000_diaria_0.sqlite3");
@@ -71,7 +98,7 @@ int main(int argc, char** argv) {
     std::optional<StoreResult> made;
     snapshots.push_back(time_ms([&] { made.emplace(store.snapshot("importacion")); }));
     if (!made->ok()) {
-      std::printf("snapshot failed: %s\n", made->error().c_str());
+      std::printf("snapshot failed: %s\n", made->error().text.c_str());
       return 1;
     }
     const std::string& json = *made->value();

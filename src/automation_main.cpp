@@ -6,7 +6,9 @@
 // host (VELUNE_TEST_TLS_CERT, VELUNE_TEST_TLS_HOST); and, with VELUNE_TEST_NOW
 // ("YYYY-MM-DDTHH:MM:SS", local), a journal clock that starts at that time,
 // for the daily snapshots; with VELUNE_TEST_PART_DELAY_MS, every part of a
-// long list read from the journal answered that much later. The release binary never
+// long list read from the journal answered that much later; with
+// VELUNE_TEST_IDLE_MS, the store's wait for an idle moment before the day's
+// snapshot shortened (or lengthened) to that. The release binary never
 // enables any of these and never reads the environment.
 #include <glib.h>
 
@@ -25,6 +27,9 @@ int main() {
   }
   if (const char* delay = g_getenv("VELUNE_TEST_PART_DELAY_MS"))
     velune::bridge::storage_bridge_delay_parts_for_testing(unsigned(g_ascii_strtoull(delay, nullptr, 10)));
+  if (const char* idle = g_getenv("VELUNE_TEST_IDLE_MS"))
+    velune::bridge::storage_bridge_idle_before_snapshot_for_testing(
+        unsigned(g_ascii_strtoull(idle, nullptr, 10)));
   const char* proxy = g_getenv("VELUNE_TEST_PROXY");
   return velune::run_application({.automation = true,
                                   .trusted_certificate = g_getenv("VELUNE_TEST_TLS_CERT"),

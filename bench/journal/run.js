@@ -3,9 +3,10 @@
 // by default) in the real application under the current X display. Prints
 // the median and the spread of each operation, from the page's call to the
 // fulfilled promise (the write is durable by then), and the memory (PSS) of
-// every process: with the empty journal, after a restart on the full one,
-// and after a hundred single saves and three whole-list saves, beside the
-// goal of the empty journal's PSS plus three times the list's JSON text.
+// every process once it has settled: with the empty journal, after a
+// restart on the full one, and after a hundred single saves and three
+// whole-list saves, beside the goal of the empty journal's PSS plus three
+// times the list's JSON text.
 // Last it restarts once more and checks that the stored list is, byte for
 // byte, the one the page saved. Run by hand; it prints figures and never
 // fails on a slow run:
@@ -83,9 +84,23 @@ function memory(appPid) {
   return { total, text: `${total.toFixed(0)} MiB (${rows.join(', ')})` };
 }
 
-// Settles the page's and the engine's garbage before memory is read.
+// Waits, before memory is read, until the engines have collected what the
+// last operations left: the figure has stopped falling for three seconds in
+// a row, or a minute has passed. Prints how long that took.
 async function quiet(app) {
-  await app.page('await new Promise((r) => setTimeout(r, 1500)); return 0;');
+  const started = Date.now();
+  let lowest = memory(app.appPid).total, still = 0;
+  while (still < 3 && Date.now() - started < 60000) {
+    await app.page('await new Promise((r) => setTimeout(r, 1000)); return 0;');
+    const now = memory(app.appPid).total;
+    if (now < lowest * 0.99) {
+      lowest = now;
+      still = 0;
+    } else {
+      still++;
+    }
+  }
+  console.log(`  (memory settled after ${((Date.now() - started) / 1000).toFixed(0)} s)`);
 }
 
 // The SHA-256 of the stored dream list's text, read through the store.

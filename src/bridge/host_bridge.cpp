@@ -11,7 +11,9 @@
 #include "bridge/folder_writer.h"
 #include "bridge/import_reader.h"
 #include "bridge/page_channel.h"
+#include "bridge/page_reply.h"
 #include "bridge/permissions.h"
+#include "background.h"
 #include "build_links.h"
 #include "shell/navigation_policy.h"
 #include "store/json_text.h"
@@ -130,47 +132,7 @@ Bridge& bridge() {
   return instance;
 }
 
-struct ReplyUnref {
-  void operator()(WebKitScriptMessageReply* reply) const {
-    webkit_script_message_reply_unref(reply);
-  }
-};
-
-// Answers a page call exactly once; dropped unanswered it rejects, so the
-// page's promise always settles.
-class Reply {
- public:
-  Reply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
-  ~Reply() {
-    fail({ErrorCode::Closed, "Velune se cerró antes de responder"});
-    g_object_unref(context_);
-  }
-  Reply(const Reply&) = delete;
-  Reply& operator=(const Reply&) = delete;
-
-  void answer_null() { answer(jsc_value_new_null(context_)); }
-  void answer_text(const std::string& text) {
-    answer(jsc_value_new_string(context_, text.c_str()));
-  }
-  void answer_done() { answer(jsc_value_new_undefined(context_)); }
-  // The page's promise rejects with the error's text.
-  void fail(const Error& error) {
-    if (!reply_) return;
-    webkit_script_message_reply_return_error_message(reply_.get(), error.text.c_str());
-    reply_.reset();
-  }
-
- private:
-  void answer(JSCValue* value) {
-    if (reply_) webkit_script_message_reply_return_value(reply_.get(), value);
-    reply_.reset();
-    g_object_unref(value);
-  }
-  std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply_;
-  JSCContext* context_;
-};
+using Reply = PageReply;
 
 std::optional<std::string> text_of(JSCValue* object, const char* name) {
   g_autoptr(JSCValue) property = jsc_value_object_get_property(object, name);
@@ -404,36 +366,9 @@ std::optional<std::vector<std::string>> texts_of(JSCValue* message, const char* 
 
 // ---- writeText --------------------------------------------------------------
 
-struct WriteJob {
-  std::string path;
-  std::string text;
-  std::optional<Error> error;
-  std::shared_ptr<Reply> reply;
-};
-
 // Writes the page asked for and not yet finished; the host waits for them
 // before it exits.
 int writes_in_flight = 0;
-
-void write_thread_cb(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<WriteJob*>(data);
-  job->error = write_text_atomically(job->path, job->text);
-  g_task_return_boolean(task, TRUE);
-}
-
-void write_done_cb(GObject*, GAsyncResult* result, gpointer) {
-  auto* job = static_cast<WriteJob*>(g_task_get_task_data(G_TASK(result)));
-  // The reply leaves the job here, on the main thread: the job itself is
-  // freed by whichever thread drops the task last, and that may be the pool
-  // thread that ran the write, where a JavaScriptCore context must never be
-  // released.
-  const std::shared_ptr<Reply> reply = std::move(job->reply);
-  --writes_in_flight;
-  if (!job->error)
-    reply->answer_done();
-  else
-    reply->fail(*job->error);
-}
 
 void write_text(std::shared_ptr<Reply> reply, std::string path, std::string text) {
   if (!bridge().granted.allows(path)) {
@@ -441,39 +376,19 @@ void write_text(std::shared_ptr<Reply> reply, std::string path, std::string text
                                             "»: solo en el archivo elegido al guardar"});
     return;
   }
-  auto* job = new WriteJob{std::move(path), std::move(text), std::nullopt, std::move(reply)};
-  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, write_done_cb, nullptr);
-  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<WriteJob*>(data); });
   ++writes_in_flight;
-  g_task_run_in_thread(task, write_thread_cb);
+  run_in_background<std::optional<Error>>(
+      [path = std::move(path), text = std::move(text)] { return write_text_atomically(path, text); },
+      [reply = std::move(reply)](std::optional<Error> error) {
+        --writes_in_flight;
+        if (error)
+          reply->fail(*error);
+        else
+          reply->answer_done();
+      });
 }
 
 // ---- writeFolder ------------------------------------------------------------
-
-struct FolderJob {
-  std::string folder;
-  std::string name;
-  std::vector<FolderFile> files;
-  FolderWritten written;
-  std::shared_ptr<Reply> reply;
-};
-
-void folder_thread_cb(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<FolderJob*>(data);
-  job->written = write_folder_atomically(job->folder, job->name, job->files);
-  g_task_return_boolean(task, TRUE);
-}
-
-void folder_done_cb(GObject*, GAsyncResult* result, gpointer) {
-  auto* job = static_cast<FolderJob*>(g_task_get_task_data(G_TASK(result)));
-  // As for a single file: the reply is released here, on the main thread.
-  const std::shared_ptr<Reply> reply = std::move(job->reply);
-  --writes_in_flight;
-  if (job->written.error)
-    reply->fail(*job->written.error);
-  else
-    reply->answer_text(job->written.path);
-}
 
 void write_folder(std::shared_ptr<Reply> reply, std::string folder, std::string name,
                   std::vector<FolderFile> files) {
@@ -482,11 +397,18 @@ void write_folder(std::shared_ptr<Reply> reply, std::string folder, std::string 
                                             "»: solo en la carpeta elegida para exportar"});
     return;
   }
-  auto* job = new FolderJob{std::move(folder), std::move(name), std::move(files), {}, std::move(reply)};
-  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, folder_done_cb, nullptr);
-  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<FolderJob*>(data); });
   ++writes_in_flight;
-  g_task_run_in_thread(task, folder_thread_cb);
+  run_in_background<FolderWritten>(
+      [folder = std::move(folder), name = std::move(name), files = std::move(files)] {
+        return write_folder_atomically(folder, name, files);
+      },
+      [reply = std::move(reply)](FolderWritten written) {
+        --writes_in_flight;
+        if (written.error)
+          reply->fail(*written.error);
+        else
+          reply->answer_text(written.path);
+      });
 }
 
 std::optional<std::vector<FolderFile>> folder_files_of(JSCValue* message) {

@@ -1,5 +1,7 @@
 #include "bridge/script_dialogs.h"
 
+#include "config.h"
+
 namespace velune::bridge {
 
 namespace {
@@ -8,7 +10,7 @@ GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType
                           const char* text) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              type, buttons, "%s", text);
-  gtk_window_set_title(GTK_WINDOW(dialog), "Velune");
+  gtk_window_set_title(GTK_WINDOW(dialog), config::kProductName);
   return dialog;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/page_channel.h"
+#include "bridge/page_reply.h"
 #include "shell/navigation_policy.h"
 #include "store/json_text.h"
 #include "store/store_request.h"
@@ -340,6 +341,7 @@ constexpr const char* kPageScript = R"JS((function () {
 })();)JS";
 
 unsigned part_delay_ms = 0;
+std::chrono::milliseconds idle_before_snapshot = StoreWorker::kIdleBeforeSnapshot;
 
 std::unique_ptr<StoreWorker>& worker() {
   static std::unique_ptr<StoreWorker> instance;
@@ -374,49 +376,6 @@ bool take_token(JSCValue* message) {
   return jsc_value_object_delete_property(message, "token");
 }
 
-struct ReplyUnref {
-  void operator()(WebKitScriptMessageReply* reply) const {
-    webkit_script_message_reply_unref(reply);
-  }
-};
-
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-// Holds a page request's reply until it is answered, and answers it exactly
-// once. If it is dropped unanswered the page gets an error rather than the
-// silent `undefined` WebKit would send.
-class PendingReply {
- public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
-  ~PendingReply() {
-    if (reply_) fail("El diario se cerró antes de responder");
-  }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-
-  JSCContext* context() const { return context_.get(); }
-
-  void answer(JSCValue* value) {
-    if (!reply_) return;
-    webkit_script_message_reply_return_value(reply_.get(), value);
-    reply_.reset();
-  }
-
-  void fail(const std::string& message) {
-    if (!reply_) return;
-    webkit_script_message_reply_return_error_message(reply_.get(), message.c_str());
-    reply_.reset();
-  }
-
- private:
-  std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply_;
-  std::unique_ptr<JSCContext, ObjectUnref> context_;
-};
-
 JSCValue* new_string_value(JSCContext* context, std::string text) {
   // The reply takes the text without another copy of a possibly large value.
   auto* owned = new std::string(std::move(text));
@@ -428,29 +387,27 @@ JSCValue* new_string_value(JSCContext* context, std::string text) {
 
 gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer) {
-  // WebKitScriptMessageReply has no context of its own; the message's
-  // context is the one its reply value must be built in.
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  auto pending = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
 
   // The request comes from the untrusted web process: first where from.
   if (!take_token(message)) {
-    pending->fail(std::string(kRefusedText) + "solo la página de Velune puede usar el diario");
+    pending->fail({ErrorCode::NotAllowed,
+                   std::string(kRefusedText) + "solo la página de Velune puede usar el diario"});
     return TRUE;
   }
-  std::string error;
-  std::optional<StoreRequest> request = parse_store_request(message, error);
-  if (!request) {
-    g_warning("%s: %s", kChannel, error.c_str());
-    pending->fail(error);
+  Result<StoreRequest> request = parse_store_request(message);
+  if (!request.ok()) {
+    g_warning("%s: %s", kChannel, request.error().text.c_str());
+    pending->fail(request.error());
     return TRUE;
   }
   StoreWorker* store = worker().get();
   if (!store) {
-    pending->fail(kJournalClosedText);
+    pending->fail({ErrorCode::Closed, kJournalClosedText});
     return TRUE;
   }
 
-  const StoreAnswer answer = request->operation->answer;
+  const StoreAnswer answer = request.value().operation->answer;
   auto done = [pending, answer](StoreResult result) {
     if (!result.ok()) {
       pending->fail(result.error());
@@ -489,7 +446,7 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
     if (size > kLargeReply) malloc_trim(0);
   };
   if (answer == StoreAnswer::Part && part_delay_ms) {
-    store->run(std::move(*request), [deliver = std::move(done)](StoreResult result) {
+    store->run(std::move(request.value()), [deliver = std::move(done)](StoreResult result) {
       using Held = std::pair<StoreWorker::Callback, StoreResult>;
       g_timeout_add_full(
           G_PRIORITY_DEFAULT, part_delay_ms,
@@ -502,14 +459,15 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
     });
     return TRUE;
   }
-  store->run(std::move(*request), std::move(done));
+  store->run(std::move(request.value()), std::move(done));
   return TRUE;
 }
 
 }  // namespace
 
 void storage_bridge_install(WebKitUserContentManager* manager, std::string database_path) {
-  if (!worker()) worker() = std::make_unique<StoreWorker>(std::move(database_path));
+  if (!worker())
+    worker() = std::make_unique<StoreWorker>(std::move(database_path), idle_before_snapshot);
   if (gate().token.empty()) {
     g_autofree gchar* token = g_uuid_string_random();
     gate().token = token;
@@ -538,6 +496,10 @@ void storage_bridge_attach(WebKitWebView* view) {
 }
 
 void storage_bridge_delay_parts_for_testing(unsigned milliseconds) { part_delay_ms = milliseconds; }
+
+void storage_bridge_idle_before_snapshot_for_testing(unsigned milliseconds) {
+  idle_before_snapshot = std::chrono::milliseconds(milliseconds);
+}
 
 void storage_bridge_shutdown() {
   if (std::unique_ptr<StoreWorker> store = std::move(worker())) store->shutdown();

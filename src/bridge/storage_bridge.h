@@ -30,4 +30,8 @@ void storage_bridge_shutdown();
 // journal is still being read.
 void storage_bridge_delay_parts_for_testing(unsigned milliseconds);
 
+// Test seam of the automation build: how long the store waits idle before
+// the day's snapshot. Call before storage_bridge_install.
+void storage_bridge_idle_before_snapshot_for_testing(unsigned milliseconds);
+
 }  // namespace velune::bridge

@@ -83,7 +83,8 @@ bool has_file_suffix(std::string_view path) {
   return dot != std::string_view::npos && dot + 1 < last.size();
 }
 
-AssetResponse answer_asset_request(const AssetTable& table, std::string_view uri) {
+Result<AssetResponse> answer_asset_request(const AssetTable& table, std::string_view uri) {
+  using R = Result<AssetResponse>;
   const std::string path = asset_path_of(uri);
   const std::string candidate = path.empty() ? "index.html" : path.substr(path[0] == '/' ? 1 : 0);
   const AssetEntry* entry = nullptr;
@@ -91,19 +92,20 @@ AssetResponse answer_asset_request(const AssetTable& table, std::string_view uri
     // A request for a file gets that file or nothing: answering a missing
     // script or document with the entry page would hide the fault.
     entry = table.find("/" + candidate);
-    if (!entry) return {404, "text/plain", "not found: " + std::string(uri), ""};
+    if (!entry) return R::failure({ErrorCode::NotFound, "not found: " + std::string(uri)});
   }
   for (const std::string& key : {"/" + candidate, "/" + candidate + ".html",
                                  "/" + candidate + "/index.html", std::string("/index.html")}) {
     if (entry || (entry = table.find(key))) break;
   }
-  if (!entry) return {500, "text/plain", "no document answers " + std::string(uri), ""};
+  if (!entry) return R::failure({ErrorCode::Failed, "no document answers " + std::string(uri)});
 
-  AssetResponse response{200, "", "", std::string(entry->key)};
+  AssetResponse response{"", "", std::string(entry->key)};
   std::string error;
-  if (!decompress_asset(*entry, response.body, error)) return {500, "text/plain", error, ""};
+  if (!decompress_asset(*entry, response.body, error))
+    return R::failure({ErrorCode::Damaged, error});
   response.media_type = media_type_for(entry->key, response.body);
-  return response;
+  return R::success(std::move(response));
 }
 
 }  // namespace velune

@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "error.h"
 #include "shell/asset_table.h"
 
 namespace velune {
 
 struct AssetResponse {
-  int status;
   std::string media_type;
   std::string body;
-  std::string key;  // the key that was served, empty on failure
+  std::string key;  // the key that was served
 };
 
 // The path of an address with the scheme and host removed, cut at the first
@@ -30,8 +30,10 @@ std::string media_type_for(std::string_view key, std::string_view body);
 // True when the last segment of the path has a file suffix ("app.js").
 bool has_file_suffix(std::string_view path);
 
-// An address with a file suffix answers that file or 404; any other address
-// answers the document it names or, failing that, the entry document.
-AssetResponse answer_asset_request(const AssetTable& table, std::string_view uri);
+// An address with a file suffix answers that file or fails with NotFound;
+// any other address answers the document it names or, failing that, the
+// entry document. A table that has no entry document or cannot give an
+// asset's bytes fails with Failed or Damaged.
+Result<AssetResponse> answer_asset_request(const AssetTable& table, std::string_view uri);
 
 }  // namespace velune

@@ -306,35 +306,6 @@ bool is_set_aside_name(const std::string& journal_path, std::string_view name) {
   return name.substr(0, prefix.size()) == prefix;
 }
 
-bool write_new_file_synced(const std::string& path, std::string_view data, std::string& error) {
-  const int fd = g_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = g_strerror(errno);
-    return false;
-  }
-  size_t written = 0;
-  bool ok = true;
-  while (ok && written < data.size()) {
-    const ssize_t n = write(fd, data.data() + written, data.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else written += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (!ok) error = g_strerror(errno ? errno : EIO);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = g_strerror(errno);
-  }
-  if (!ok) {
-    g_unlink(path.c_str());
-    return false;
-  }
-  g_autofree gchar* folder = g_path_get_dirname(path.c_str());
-  sync_folder(folder);
-  return true;
-}
-
 bool remove_tree(const std::string& path, std::string& error) {
   static thread_local int failure;
   failure = 0;

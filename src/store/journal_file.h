@@ -61,10 +61,6 @@ std::optional<std::string> set_aside_path(const std::string& path, GDateTime* wh
 // True for a name made by set_aside_path for the journal at `journal_path`.
 bool is_set_aside_name(const std::string& journal_path, std::string_view name);
 
-// Writes `data` to a new file `path` (never replacing one), syncs it and its
-// folder. False with `error` set on failure, leaving no partial file.
-bool write_new_file_synced(const std::string& path, std::string_view data, std::string& error);
-
 // Removes a folder and everything in it, without following links.
 bool remove_tree(const std::string& path, std::string& error);
 

@@ -15,6 +15,7 @@
 #include "store/journal_file.h"
 #include "store/json_text.h"
 #include "store/snapshot_policy.h"
+#include "store/transaction.h"
 
 namespace velune {
 
@@ -257,48 +258,48 @@ void JournalKeeping::take_daily_snapshot() {
     if (s.reason == kDailyReason && s.date.compare(0, 10, today) == 0) return;
   }
   StoreResult made = make_snapshot(kDailyReason);
-  if (!made.ok()) g_warning("No se pudo hacer la copia diaria del diario: %s", made.error().c_str());
+  if (!made.ok()) g_warning("No se pudo hacer la copia diaria del diario: %s", made.error().text.c_str());
 }
 
 StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
   const std::string action = "No se pudo hacer la copia automática del diario: ";
-  if (!db_) return StoreResult::failed(open_error_);
-  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
+  if (!db_) return StoreResult::failed(unusable());
+  if (state_ == State::ReadOnly) return StoreResult::failed({ErrorCode::ReadOnly, action + read_only_reason()});
   if (g_mkdir_with_parents(snapshots_dir_.c_str(), 0700) != 0)
-    return StoreResult::failed(action + g_strerror(errno));
+    return StoreResult::failed({ErrorCode::WriteFailed, action + g_strerror(errno)});
 
   DateTime when(now());
   const std::string stamp = file_stamp(when.get());
-  // Everything below reads one state of the journal: the count in the name
-  // and the pages copied.
-  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return StoreResult::failed(action + sqlite3_errmsg(db_));
-  const long long dreams = std::max(0LL, count_dreams(db_));
-  std::string name, path;
-  // Several snapshots within one second are told apart (and ordered) by a
-  // serial shared by every reason, so the newest is always listed first.
-  int first_serial = 1;
-  const std::string date = parse_snapshot_name(snapshot_name(stamp, 1, reason, 0))->date;
-  for (const SnapshotInfo& s : read_snapshots(snapshots_dir_))
-    if (s.date == date) first_serial = std::max(first_serial, s.serial + 1);
-  for (int serial = first_serial; serial < 1000; ++serial) {
-    name = snapshot_name(stamp, serial, reason, dreams);
-    g_autofree gchar* candidate = g_build_filename(snapshots_dir_.c_str(), name.c_str(), nullptr);
-    if (!g_file_test(candidate, G_FILE_TEST_EXISTS) &&
-        !g_file_test((std::string(candidate).append(kPartialSuffix)).c_str(), G_FILE_TEST_EXISTS)) {
-      path = candidate;
-      break;
-    }
-  }
-  if (path.empty()) {
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    return StoreResult::failed(action + "no queda ningún nombre libre");
-  }
-  // Written under another name and renamed once verified, so a copy cut
-  // short by a crash is never listed.
-  const std::string partial = std::string(path).append(kPartialSuffix);
-  std::string error;
+  std::string name, path, partial, error;
+  long long dreams = 0;
   {
+    // Everything in this block reads one state of the journal: the count in
+    // the name and the pages copied.
+    Transaction reading(db_, Transaction::Kind::Read);
+    if (reading.begun() != SQLITE_OK)
+      return StoreResult::failed(describe_store_failure(
+          "No se pudo hacer la copia automática del diario", reading.begun(), sqlite3_errmsg(db_)));
+    dreams = std::max(0LL, count_dreams(db_));
+    // Several snapshots within one second are told apart (and ordered) by a
+    // serial shared by every reason, so the newest is always listed first.
+    int first_serial = 1;
+    const std::string date = parse_snapshot_name(snapshot_name(stamp, 1, reason, 0))->date;
+    for (const SnapshotInfo& s : read_snapshots(snapshots_dir_))
+      if (s.date == date) first_serial = std::max(first_serial, s.serial + 1);
+    for (int serial = first_serial; serial < 1000; ++serial) {
+      name = snapshot_name(stamp, serial, reason, dreams);
+      g_autofree gchar* candidate = g_build_filename(snapshots_dir_.c_str(), name.c_str(), nullptr);
+      if (!g_file_test(candidate, G_FILE_TEST_EXISTS) &&
+          !g_file_test((std::string(candidate).append(kPartialSuffix)).c_str(), G_FILE_TEST_EXISTS)) {
+        path = candidate;
+        break;
+      }
+    }
+    if (path.empty())
+      return StoreResult::failed({ErrorCode::WriteFailed, action + "no queda ningún nombre libre"});
+    // Written under another name and renamed once verified, so a copy cut
+    // short by a crash is never listed.
+    partial = std::string(path).append(kPartialSuffix);
     Connection copy;
     int rc = sqlite3_open_v2(partial.c_str(), &copy.db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -316,15 +317,15 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
     if (rc == SQLITE_OK)
       rc = sqlite3_exec(copy.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-      error = describe_store_failure("al copiar", rc, copy.db ? sqlite3_errmsg(copy.db) : "");
+      error = describe_store_failure("al copiar", rc, copy.db ? sqlite3_errmsg(copy.db) : "").text;
+    reading.commit();
   }
-  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   if (error.empty()) sync_file(partial, error);
   if (error.empty()) snapshot_is_sound(partial, dreams, error);
   if (error.empty() && g_rename(partial.c_str(), path.c_str()) != 0) error = g_strerror(errno);
   if (!error.empty()) {
     remove_snapshot_file(partial);
-    return StoreResult::failed(action + error);
+    return StoreResult::failed({ErrorCode::WriteFailed, action + error});
   }
   sync_folder(snapshots_dir_);
 
@@ -368,9 +369,9 @@ StoreResult JournalKeeping::status() const {
 
 StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view value) {
   const std::string action = "No se pudo apartar una copia de lo guardado: ";
-  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
+  if (state_ == State::ReadOnly) return StoreResult::failed({ErrorCode::ReadOnly, action + read_only_reason()});
   if (g_mkdir_with_parents(aside_dir_.c_str(), 0700) != 0)
-    return StoreResult::failed(action + g_strerror(errno));
+    return StoreResult::failed({ErrorCode::WriteFailed, action + g_strerror(errno)});
   // The key names the file, reduced to letters, digits, "-" and "_" so a
   // profile's name cannot point it anywhere else.
   std::string safe;
@@ -386,7 +387,16 @@ StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view v
         stamp + (serial > 1 ? "-" + std::to_string(serial) : "") + "_" + safe + ".json";
     g_autofree gchar* path = g_build_filename(aside_dir_.c_str(), name.c_str(), nullptr);
     if (g_file_test(path, G_FILE_TEST_EXISTS)) continue;
-    if (!write_new_file_synced(path, value, error)) break;
+    // Written whole under a temporary name, synced and renamed: a crash
+    // leaves the file complete or absent.
+    g_autoptr(GError) failure = nullptr;
+    if (!g_file_set_contents_full(path, value.data(), gssize(value.size()),
+                                  static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                                     G_FILE_SET_CONTENTS_DURABLE),
+                                  0600, &failure)) {
+      error = failure->message;
+      break;
+    }
     g_autofree gchar* shown = g_filename_display_name(path);
     g_autoptr(JsonBuilder) json = json_builder_new();
     json_builder_begin_object(json);
@@ -394,12 +404,13 @@ StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view v
     json_builder_end_object(json);
     return StoreResult::found(json_text(json));
   }
-  return StoreResult::failed(action + error);
+  return StoreResult::failed({ErrorCode::WriteFailed, action + error});
 }
 
 StoreResult JournalKeeping::snapshot(std::string_view reason) {
   if (reason != kImportReason && reason != kProfileReason)
-    return StoreResult::failed("No se pudo hacer la copia automática del diario: motivo desconocido");
+    return StoreResult::failed(
+        {ErrorCode::BadRequest, "No se pudo hacer la copia automática del diario: motivo desconocido"});
   return make_snapshot(reason);
 }
 
@@ -413,20 +424,21 @@ StoreResult JournalKeeping::list_snapshots() const {
 
 StoreResult JournalKeeping::restore(std::string_view name) {
   const std::string action = "No se pudo restaurar la copia: ";
-  if (!db_) return StoreResult::failed(open_error_);
-  if (state_ == State::ReadOnly) return StoreResult::failed(action + read_only_reason());
+  if (!db_) return StoreResult::failed(unusable());
+  if (state_ == State::ReadOnly) return StoreResult::failed({ErrorCode::ReadOnly, action + read_only_reason()});
   // Only a snapshot the list shows: a name is never a path.
   std::optional<SnapshotInfo> chosen;
   for (SnapshotInfo& s : read_snapshots(snapshots_dir_))
     if (s.name == name) chosen = std::move(s);
-  if (!chosen) return StoreResult::failed(action + "ya no existe");
+  if (!chosen) return StoreResult::failed({ErrorCode::NotFound, action + "ya no existe"});
   g_autofree gchar* path = g_build_filename(snapshots_dir_.c_str(), chosen->name.c_str(), nullptr);
   std::string error;
-  if (!snapshot_is_sound(path, chosen->dreams, error)) return StoreResult::failed(action + error);
+  if (!snapshot_is_sound(path, chosen->dreams, error))
+    return StoreResult::failed({ErrorCode::Damaged, action + error});
 
   // The journal as it is now becomes a snapshot of its own: the way back.
   StoreResult undo = make_snapshot(kRestoreReason);
-  if (!undo.ok()) return StoreResult::failed(action + undo.error());
+  if (!undo.ok()) return StoreResult::failed(undo.error().within(action));
   Connection source;
   int rc = sqlite3_open_v2(path, &source.db, SQLITE_OPEN_READONLY, nullptr);
   if (rc == SQLITE_OK) {

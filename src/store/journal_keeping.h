@@ -55,6 +55,8 @@ class JournalKeeping {
   State state() const noexcept { return state_; }
   // Empty while the journal is usable.
   const std::string& open_error() const noexcept { return open_error_; }
+  // The answer to every operation while the journal cannot be used.
+  Error unusable() const { return {ErrorCode::Unusable, open_error_}; }
 
   // {state: "ok" | "setAside" | "readOnly" | "unusable", journal, aside,
   // reason}.

@@ -20,9 +20,11 @@ constexpr std::string_view kReadAction = "No se pudo leer del diario";
 constexpr std::string_view kSaveAction = "No se pudo guardar";
 constexpr std::string_view kRemoveAction = "No se pudo borrar";
 constexpr std::string_view kClearAction = "No se pudo vaciar el diario";
-constexpr const char* kStaleList =
-    "No se pudo guardar: la lista guardada no coincide con la del diario; "
-    "hay que guardarla entera";
+StoreResult stale_list() {
+  return StoreResult::failed({ErrorCode::StaleList,
+                              "No se pudo guardar: la lista guardada no coincide con la del "
+                              "diario; hay que guardarla entera"});
+}
 // Where the editor keeps the dream being written.
 constexpr std::string_view kDraftKey = "dj_draft";
 
@@ -30,32 +32,34 @@ constexpr std::string_view kDraftKey = "dj_draft";
 // little is better than failing the user's save.
 constexpr int kBusyTimeoutMs = 5000;
 
-std::string_view reason_for(int code) {
+// The code and the plain Spanish reason for a SQLite result code.
+std::pair<ErrorCode, std::string_view> reason_for(int code) {
   switch (code & 0xff) {
     case SQLITE_FULL:
-      return "el disco está lleno";
+      return {ErrorCode::DiskFull, "el disco está lleno"};
     case SQLITE_READONLY:
-      return "el archivo del diario es de solo lectura";
+      return {ErrorCode::ReadOnly, "el archivo del diario es de solo lectura"};
     case SQLITE_CANTOPEN:
-      return "no se puede crear ni abrir el archivo; comprueba que la carpeta "
-             "exista y que se pueda escribir en ella";
+      return {ErrorCode::NotAllowed,
+              "no se puede crear ni abrir el archivo; comprueba que la carpeta "
+              "exista y que se pueda escribir en ella"};
     case SQLITE_PERM:
     case SQLITE_AUTH:
-      return "no hay permiso para usar el archivo del diario";
+      return {ErrorCode::NotAllowed, "no hay permiso para usar el archivo del diario"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return "otra ventana de Velune está usando el diario; inténtalo de nuevo";
+      return {ErrorCode::Busy, "otra ventana de Velune está usando el diario; inténtalo de nuevo"};
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-      return "el archivo del diario está dañado o no es un diario de Velune";
+      return {ErrorCode::Damaged, "el archivo del diario está dañado o no es un diario de Velune"};
     case SQLITE_IOERR:
-      return "falló la lectura o la escritura en el disco";
+      return {ErrorCode::WriteFailed, "falló la lectura o la escritura en el disco"};
     case SQLITE_TOOBIG:
-      return "el texto es demasiado grande para guardarlo";
+      return {ErrorCode::TooBig, "el texto es demasiado grande para guardarlo"};
     case SQLITE_NOMEM:
-      return "no queda memoria libre";
+      return {ErrorCode::NoMemory, "no queda memoria libre"};
     default:
-      return "error inesperado de la base de datos";
+      return {ErrorCode::Failed, "error inesperado de la base de datos"};
   }
 }
 
@@ -81,7 +85,7 @@ int bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
 
 }  // namespace
 
-StoreResult::StoreResult(bool ok, std::string error, std::optional<std::string> value)
+StoreResult::StoreResult(bool ok, Error error, std::optional<std::string> value)
     : ok_(ok), error_(std::move(error)), value_(std::move(value)) {}
 
 StoreResult StoreResult::done() { return StoreResult(true, {}, std::nullopt); }
@@ -92,8 +96,8 @@ StoreResult StoreResult::found(std::string value) {
 
 StoreResult StoreResult::absent() { return StoreResult(true, {}, std::nullopt); }
 
-StoreResult StoreResult::failed(std::string message) {
-  return StoreResult(false, std::move(message), std::nullopt);
+StoreResult StoreResult::failed(Error error) {
+  return StoreResult(false, std::move(error), std::nullopt);
 }
 
 StoreResult StoreResult::found_list(std::string value, std::string rows) {
@@ -110,12 +114,13 @@ bool is_valid_row_id(std::string_view id) {
   return true;
 }
 
-std::string describe_store_failure(std::string_view action, int sqlite_code,
-                                   std::string_view sqlite_message) {
+Error describe_store_failure(std::string_view action, int sqlite_code,
+                             std::string_view sqlite_message) {
+  const auto [code, reason] = reason_for(sqlite_code);
   std::string text;
-  text.append(action).append(": ").append(reason_for(sqlite_code));
+  text.append(action).append(": ").append(reason);
   if (!sqlite_message.empty()) text.append(" (").append(sqlite_message).append(")");
-  return text;
+  return {code, std::move(text)};
 }
 
 JournalStore::JournalStore(std::string path) : path_(path), keeping_(std::move(path)) { open(); }
@@ -138,7 +143,7 @@ int JournalStore::open_connection(std::string& error) {
   if (rc != SQLITE_OK) {
     // sqlite3_open_v2 hands back a handle even on failure; it carries the
     // message and must still be closed.
-    error = describe_store_failure(action, rc, db_ ? sqlite3_errmsg(db_) : "");
+    error = describe_store_failure(action, rc, db_ ? sqlite3_errmsg(db_) : "").text;
     close();
     return rc;
   }
@@ -169,13 +174,13 @@ int JournalStore::open_connection(std::string& error) {
   for (const char* sql : kSetup) {
     rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-      error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+      error = describe_store_failure(action, rc, sqlite3_errmsg(db_)).text;
       close();
       return rc;
     }
   }
   if ((rc = upgrade_lists()) != SQLITE_OK) {
-    error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+    error = describe_store_failure(action, rc, sqlite3_errmsg(db_)).text;
     close();
     return rc;
   }
@@ -191,7 +196,7 @@ int JournalStore::open_connection(std::string& error) {
     marked = sqlite3_column_int(probe, 0) == kJournalApplicationId;
   sqlite3_finalize(probe);
   if (!marked && (rc = sqlite3_exec(db_, mark.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
-    error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+    error = describe_store_failure(action, rc, sqlite3_errmsg(db_)).text;
     close();
     return rc;
   }
@@ -222,7 +227,7 @@ int JournalStore::open_connection(std::string& error) {
   for (const auto& [stmt, sql] : statements) {
     rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     if (rc != SQLITE_OK) {
-      error = describe_store_failure(action, rc, sqlite3_errmsg(db_));
+      error = describe_store_failure(action, rc, sqlite3_errmsg(db_)).text;
       close();
       return rc;
     }
@@ -418,7 +423,7 @@ bool parse_list_part(std::string_view text, ListPart& part) {
 }
 
 StoreResult JournalStore::read(std::string_view key, bool with_rows, const ListPart* part) {
-  if (!db_) return StoreResult::failed(keeping_.open_error());
+  if (!db_) return StoreResult::failed(keeping_.unusable());
   {
     StatementUse use(get_stmt_);
     int rc = bind_text(get_stmt_, 1, key);
@@ -495,7 +500,7 @@ int JournalStore::drop_list(std::string_view key) {
 }
 
 StoreResult JournalStore::set(std::string_view key, std::string_view value) {
-  if (!db_) return StoreResult::failed(keeping_.open_error());
+  if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();
   if (rc == SQLITE_OK) rc = drop_list(key);
@@ -511,9 +516,9 @@ StoreResult JournalStore::set(std::string_view key, std::string_view value) {
 }
 
 StoreResult JournalStore::set_list(std::string_view key, const ListPatch& patch) {
-  if (!db_) return StoreResult::failed(keeping_.open_error());
+  if (!db_) return StoreResult::failed(keeping_.unusable());
   for (const auto& [id, value] : patch.put) {
-    if (!is_valid_row_id(id)) return StoreResult::failed(kStaleList);
+    if (!is_valid_row_id(id)) return stale_list();
   }
   Transaction writing(db_, Transaction::Kind::Write);
   if (writing.begun() != SQLITE_OK) return failure(kSaveAction, writing.begun());
@@ -534,7 +539,7 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
       rc = bind_text(list_exists_stmt_, 1, key);
       if (rc != SQLITE_OK) return failure(kSaveAction, rc);
       rc = sqlite3_step(list_exists_stmt_);
-      if (rc == SQLITE_DONE) return StoreResult::failed(kStaleList);
+      if (rc == SQLITE_DONE) return stale_list();
       if (rc != SQLITE_ROW) return failure(kSaveAction, rc);
     }
     for (const auto& [id, value] : patch.put) {
@@ -544,7 +549,7 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
       if (rc == SQLITE_OK) rc = bind_text(list_update_stmt_, 3, value);
       if (rc == SQLITE_OK) rc = step_done(list_update_stmt_);
       if (rc != SQLITE_OK) return failure(kSaveAction, rc);
-      if (sqlite3_changes(db_) != 1) return StoreResult::failed(kStaleList);
+      if (sqlite3_changes(db_) != 1) return stale_list();
     }
     return StoreResult::done();
   }
@@ -553,11 +558,11 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
   std::unordered_set<std::string_view> wanted;
   wanted.reserve(order.size());
   for (const std::string& id : order) {
-    if (!is_valid_row_id(id) || !wanted.insert(id).second) return StoreResult::failed(kStaleList);
+    if (!is_valid_row_id(id) || !wanted.insert(id).second) return stale_list();
   }
   std::unordered_map<std::string_view, std::string_view> put_values;
   for (const auto& [id, value] : patch.put) {
-    if (!wanted.count(id)) return StoreResult::failed(kStaleList);
+    if (!wanted.count(id)) return stale_list();
     put_values[id] = value;
   }
 
@@ -585,7 +590,7 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
     it = stored.erase(it);
   }
   for (const std::string& id : order) {
-    if (!stored.count(id) && !put_values.count(id)) return StoreResult::failed(kStaleList);
+    if (!stored.count(id) && !put_values.count(id)) return stale_list();
   }
 
   // Each record keeps its place where the order allows, so appending or
@@ -637,7 +642,8 @@ int JournalStore::upgrade_lists() {
     rc = SQLITE_OK;
   }
   sqlite3_finalize(probe);
-  if (rc != SQLITE_OK || current) return rc;
+  if (rc != SQLITE_OK) return rc;
+  if (current) return index_rows();
 
   Transaction writing(db_, Transaction::Kind::Write);
   rc = writing.begun();
@@ -682,12 +688,23 @@ int JournalStore::upgrade_lists() {
     rc = exec(version.c_str());
   }
   if (rc == SQLITE_OK) rc = writing.commit();
+  if (rc == SQLITE_OK) rc = index_rows();
   return rc;
+}
+
+int JournalStore::index_rows() {
+  // A part of a long list is read in order of place from some offset on;
+  // without this index every such read sorts the whole list first. Holding
+  // the row's id too, it answers alone a save's question of where each row
+  // lies, which otherwise reads every record's text. It changes nothing an
+  // earlier version reads or writes, so a journal that has it still opens
+  // there, and the layout's version stays as it is.
+  return exec("CREATE INDEX IF NOT EXISTS list_rows_by_place ON list_rows (key, position, row)");
 }
 
 StoreResult JournalStore::set_many(
     const std::vector<std::pair<std::string, std::string>>& entries) {
-  if (!db_) return StoreResult::failed(keeping_.open_error());
+  if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();
   for (size_t i = 0; rc == SQLITE_OK && i < entries.size(); ++i) {
@@ -706,7 +723,7 @@ StoreResult JournalStore::set_many(
 }
 
 StoreResult JournalStore::remove(std::string_view key) {
-  if (!db_) return StoreResult::failed(keeping_.open_error());
+  if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();
   if (rc == SQLITE_OK) rc = drop_list(key);
@@ -721,7 +738,7 @@ StoreResult JournalStore::remove(std::string_view key) {
 }
 
 StoreResult JournalStore::clear() {
-  if (!db_) return StoreResult::failed(keeping_.open_error());
+  if (!db_) return StoreResult::failed(keeping_.unusable());
   {
     Transaction writing(db_, Transaction::Kind::Write);
     int rc = writing.begun();
@@ -735,8 +752,10 @@ StoreResult JournalStore::clear() {
   exec("PRAGMA wal_checkpoint(TRUNCATE)");
   std::string error;
   if (!keeping_.remove_kept_copies(error))
-    return StoreResult::failed(std::string(kClearAction) +
-                               ": quedaron copias automáticas o apartadas sin borrar (" + error + ")");
+    return StoreResult::failed({ErrorCode::WriteFailed,
+                                std::string(kClearAction) +
+                                    ": quedaron copias automáticas o apartadas sin borrar (" +
+                                    error + ")"});
   return StoreResult::done();
 }
 
@@ -747,7 +766,8 @@ StoreResult JournalStore::set_aside(std::string_view key) {
   if (!stored.ok()) return stored;
   if (!stored.value())
     return StoreResult::failed(
-        "No se pudo apartar una copia de lo guardado: no hay nada guardado con ese nombre");
+        {ErrorCode::NotFound,
+         "No se pudo apartar una copia de lo guardado: no hay nada guardado con ese nombre"});
   return keeping_.write_aside(key, *stored.value());
 }
 
@@ -760,11 +780,11 @@ void JournalStore::take_daily_snapshot() {
 }
 
 StoreResult JournalStore::restore_snapshot(std::string_view name) {
-  if (!db_) return StoreResult::failed(keeping_.open_error());
+  if (!db_) return StoreResult::failed(keeping_.unusable());
   // The dream being written is not part of the journal's past: it stays as
   // it is now rather than come back as it was then.
   StoreResult draft = get(kDraftKey);
-  if (!draft.ok()) return StoreResult::failed("No se pudo restaurar la copia: " + draft.error());
+  if (!draft.ok()) return StoreResult::failed(draft.error().within("No se pudo restaurar la copia: "));
   StoreResult restored = keeping_.restore(name);
   if (!restored.ok()) return restored;
   // A snapshot made by an earlier version has that version's layout.
@@ -772,7 +792,7 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
     return failure("No se pudo restaurar la copia", rc);
   const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
   if (!kept.ok())
-    g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().c_str());
+    g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().text.c_str());
   return restored;
 }
 

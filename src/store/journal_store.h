@@ -105,6 +105,8 @@ class JournalStore {
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
   // Brings a journal of an earlier layout to the present one.
   int upgrade_lists();
+  // Makes the index that reads a list in order, where it is missing.
+  int index_rows();
 
   std::string path_;
   // While the journal can only be read: the private folder holding the copy

@@ -20,7 +20,8 @@ const std::array<StoreOperation, 13> kOperations{{
      [](JournalStore& s, R r) {
        ListPart part;
        if (!parse_list_part(r.value, part))
-         return StoreResult::failed(std::string(kRefusedText) + "«part» debe ser «FIN,CUÁNTOS»");
+         return StoreResult::failed(
+             {ErrorCode::BadRequest, std::string(kRefusedText) + "«part» debe ser «FIN,CUÁNTOS»"});
        return s.get_list_part(r.key, part);
      }},
     {"set", "key", "value", false, false, StoreAnswer::Done,

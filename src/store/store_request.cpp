@@ -23,7 +23,9 @@ size_t utf16_units(std::string_view utf8) {
 
 enum class TextError { None, NotText, TooBig, LoneSurrogate };
 
-TextError read_text(JSCValue* value, std::string& out) {
+// Reads a text field into the engine's own UTF-8 copy, without another.
+TextError read_bytes(JSCValue* value, GBytes*& out) {
+  out = nullptr;
   if (!value || !jsc_value_is_string(value)) return TextError::NotText;
   g_autoptr(JSCValue) length = jsc_value_object_get_property(value, "length");
   const double units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
@@ -35,9 +37,23 @@ TextError read_text(JSCValue* value, std::string& out) {
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   if (size > kMaxStoreText) return TextError::TooBig;
-  out.assign(data ? data : "", size);
-  if (utf16_units(out) != static_cast<size_t>(units)) return TextError::LoneSurrogate;
+  if (utf16_units(std::string_view(data ? data : "", size)) != static_cast<size_t>(units))
+    return TextError::LoneSurrogate;
+  out = static_cast<GBytes*>(g_steal_pointer(&bytes));
   return TextError::None;
+}
+
+std::string_view view_of(GBytes* bytes) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  return {data ? data : "", size};
+}
+
+TextError read_text(JSCValue* value, std::string& out) {
+  g_autoptr(GBytes) bytes = nullptr;
+  const TextError problem = read_bytes(value, bytes);
+  if (problem == TextError::None) out.assign(view_of(bytes));
+  return problem;
 }
 
 // Says, after kRefusedText, what is wrong with the text field `label`.
@@ -55,11 +71,17 @@ std::string text_error(TextError problem, const std::string& label) {
   return {};
 }
 
-bool text_field(JSCValue* object, const char* name, std::string& out, std::string& error) {
+// The refusal of the text field `label`: too big, or not a text.
+Error text_failure(TextError problem, const std::string& label) {
+  return {problem == TextError::TooBig ? ErrorCode::TooBig : ErrorCode::BadRequest,
+          std::string(kRefusedText) + text_error(problem, label)};
+}
+
+bool text_field(JSCValue* object, const char* name, std::string& out, Error& error) {
   g_autoptr(JSCValue) property = jsc_value_object_get_property(object, name);
   const TextError problem = read_text(property, out);
   if (problem == TextError::None) return true;
-  error = std::string(kRefusedText) + text_error(problem, std::string("«") + name + "»");
+  error = text_failure(problem, std::string("«") + name + "»");
   return false;
 }
 
@@ -80,42 +102,50 @@ bool split_rows(const std::string& text, std::vector<std::string>& ids) {
 // The records arrive as two texts, their row ids joined by "," and their
 // JSON texts joined by a line feed, which JSON text never holds unescaped:
 // two conversions per message instead of several per record.
-bool parse_put(JSCValue* message, ListPatch& patch, std::string& error) {
-  std::string ids_text, texts;
-  if (!text_field(message, "put", ids_text, error) || !text_field(message, "texts", texts, error))
+bool parse_put(JSCValue* message, ListPatch& patch, Error& error) {
+  std::string ids_text;
+  if (!text_field(message, "put", ids_text, error)) return false;
+  // The records' texts are cut straight from the engine's copy: a whole
+  // journal is copied once here, not twice.
+  g_autoptr(JSCValue) texts_value = jsc_value_object_get_property(message, "texts");
+  g_autoptr(GBytes) texts_bytes = nullptr;
+  if (const TextError problem = read_bytes(texts_value, texts_bytes); problem != TextError::None) {
+    error = text_failure(problem, "«texts»");
     return false;
+  }
+  const std::string_view texts = view_of(texts_bytes);
   std::vector<std::string> ids;
   if (!split_rows(ids_text, ids)) {
-    error = std::string(kRefusedText) + "«put» contiene una fila no válida";
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«put» contiene una fila no válida"};
     return false;
   }
   patch.put.reserve(ids.size());
   size_t start = 0;
   for (size_t i = 0; i < ids.size(); ++i) {
     const size_t end = i + 1 == ids.size() ? texts.size() : texts.find('\n', start);
-    if (end == std::string::npos) break;
-    patch.put.emplace_back(std::move(ids[i]), texts.substr(start, end - start));
+    if (end == std::string_view::npos) break;
+    patch.put.emplace_back(std::move(ids[i]), std::string(texts.substr(start, end - start)));
     start = end + 1;
   }
   if (patch.put.size() != ids.size() || (ids.empty() && !texts.empty()) ||
       (!ids.empty() && start != texts.size() + 1)) {
-    error = std::string(kRefusedText) + "«texts» debe tener un texto por cada fila de «put»";
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«texts» debe tener un texto por cada fila de «put»"};
     return false;
   }
   return true;
 }
 
-bool parse_order(JSCValue* message, ListPatch& patch, std::string& error) {
+bool parse_order(JSCValue* message, ListPatch& patch, Error& error) {
   g_autoptr(JSCValue) order = jsc_value_object_get_property(message, "order");
   if (!order || jsc_value_is_undefined(order) || jsc_value_is_null(order)) return true;
   std::string text;
   std::vector<std::string> ids;
   if (read_text(order, text) != TextError::None) {
-    error = std::string(kRefusedText) + "«order» debe ser un texto de filas separadas por comas";
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«order» debe ser un texto de filas separadas por comas"};
     return false;
   }
   if (!split_rows(text, ids)) {
-    error = std::string(kRefusedText) + "«order» contiene una fila no válida";
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«order» contiene una fila no válida"};
     return false;
   }
   patch.order = std::move(ids);
@@ -128,10 +158,12 @@ std::string too_big_text() {
   return " es demasiado grande (más de " + std::to_string(kMaxStoreText / (1024 * 1024)) + " MB)";
 }
 
-std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& error) {
+namespace {
+
+std::optional<StoreRequest> parse(JSCValue* message, Error& error) {
   if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message) ||
       jsc_value_is_function(message)) {
-    error = std::string(kRefusedText) + "se esperaba un objeto";
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + "se esperaba un objeto"};
     return std::nullopt;
   }
   std::string op;
@@ -139,7 +171,7 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
   const StoreOperation* shape =
       read_text(op_value, op) == TextError::None ? find_store_operation(op) : nullptr;
   if (!shape) {
-    error = std::string(kRefusedText) + "«op» debe ser " + store_operation_names();
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«op» debe ser " + store_operation_names()};
     return std::nullopt;
   }
 
@@ -152,8 +184,8 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
         ((field == "put" || field == "texts" || field == "order") && shape->list_fields) ||
         (field == "entries" && shape->entries_field);
     if (!allowed) {
-      error = std::string(kRefusedText) + "campo inesperado «" + std::string(field) + "» para " +
-              std::string(shape->name);
+      error = {ErrorCode::BadRequest, std::string(kRefusedText) + "campo inesperado «" + std::string(field) + "» para " +
+              std::string(shape->name)};
       return std::nullopt;
     }
   }
@@ -167,7 +199,8 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     return std::nullopt;
   if (shape->entries_field) {
     g_autoptr(JSCValue) list = jsc_value_object_get_property(message, "entries");
-    const std::string bad = std::string(kRefusedText) + "«entries» debe ser una lista de pares de textos";
+    const Error bad{ErrorCode::BadRequest,
+                    std::string(kRefusedText) + "«entries» debe ser una lista de pares de textos"};
     if (!list || !jsc_value_is_array(list)) {
       error = bad;
       return std::nullopt;
@@ -185,9 +218,8 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
         g_autoptr(JSCValue) field = jsc_value_object_get_property_at_index(pair, part);
         const TextError problem = read_text(field, texts[part]);
         if (problem != TextError::None) {
-          error = std::string(kRefusedText) +
-                  text_error(problem, "«entries[" + std::to_string(i) + "][" +
-                                          std::to_string(part) + "]»");
+          error = text_failure(problem, "«entries[" + std::to_string(i) + "][" +
+                                            std::to_string(part) + "]»");
           return std::nullopt;
         }
       }
@@ -199,6 +231,15 @@ std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& 
     if (!parse_order(message, request.patch, error)) return std::nullopt;
   }
   return request;
+}
+
+}  // namespace
+
+Result<StoreRequest> parse_store_request(JSCValue* message) {
+  Error error;
+  std::optional<StoreRequest> request = parse(message, error);
+  if (!request) return Result<StoreRequest>::failure(std::move(error));
+  return Result<StoreRequest>::success(std::move(*request));
 }
 
 }  // namespace velune

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "error.h"
 #include "store/store_operations.h"
 
 namespace velune {
@@ -32,8 +33,10 @@ std::string too_big_text();
 // Accepts exactly the shapes the table of operations declares, with texts
 // for keys and values; a list's changes arrive as put: "row,row,...",
 // texts: "text\ntext..." and order?: "row,row,..." | null, and setMany's
-// entries as [[key, value], ...]. Anything else is refused and `error` says, in Spanish, what was wrong. The
-// message comes from the untrusted web process: nothing in it is assumed.
-std::optional<StoreRequest> parse_store_request(JSCValue* message, std::string& error);
+// entries as [[key, value], ...]. Anything else is refused (BadRequest, or
+// TooBig for a text over the limit) with a Spanish text saying what was
+// wrong. The message comes from the untrusted web process: nothing in it is
+// assumed.
+Result<StoreRequest> parse_store_request(JSCValue* message);
 
 }  // namespace velune

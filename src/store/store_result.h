@@ -8,23 +8,25 @@
 #include <string_view>
 #include <utility>
 
+#include "error.h"
+
 namespace velune {
 
-// Outcome of one store operation. A failed result carries a Spanish text that
-// can be shown to the user as is; a successful get carries the value, or
-// nothing when the key is absent.
+// Outcome of one store operation. A failed result carries an Error, whose
+// Spanish text can be shown to the user as is; a successful get carries the
+// value, or nothing when the key is absent.
 class StoreResult {
  public:
   static StoreResult done();
   static StoreResult found(std::string value);
   static StoreResult absent();
-  static StoreResult failed(std::string message);
+  static StoreResult failed(Error error);
   // A list kept as rows: the whole list as one text, and its row ids in
   // order, separated by commas.
   static StoreResult found_list(std::string value, std::string rows);
 
   bool ok() const noexcept { return ok_; }
-  const std::string& error() const noexcept { return error_; }
+  const Error& error() const noexcept { return error_; }
   const std::optional<std::string>& value() const noexcept { return value_; }
   std::optional<std::string> take_value() { return std::move(value_); }
   // Set only by get_list on a list kept as rows.
@@ -37,20 +39,20 @@ class StoreResult {
   size_t part_total() const noexcept { return part_total_; }
 
  private:
-  StoreResult(bool ok, std::string error, std::optional<std::string> value);
+  StoreResult(bool ok, Error error, std::optional<std::string> value);
 
   bool ok_;
-  std::string error_;
+  Error error_;
   std::optional<std::string> value_;
   std::optional<std::string> rows_;
   size_t part_start_ = 0;
   size_t part_total_ = 0;
 };
 
-// Builds the user-facing text for a failed SQLite call: the action, a plain
-// Spanish reason chosen from the result code, and SQLite's own message.
-std::string describe_store_failure(std::string_view action, int sqlite_code,
-                                   std::string_view sqlite_message);
+// The failure of a SQLite call: a code chosen from SQLite's result code, and
+// a text of the action, a plain Spanish reason and SQLite's own message.
+Error describe_store_failure(std::string_view action, int sqlite_code,
+                             std::string_view sqlite_message);
 
 
 }  // namespace velune

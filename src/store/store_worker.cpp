@@ -87,7 +87,7 @@ void StoreWorker::Shared::run_thread() {
       if (!store) store = std::make_unique<JournalStore>(path);
       result.emplace(op->operation->run(*store, *op));
     } catch (const std::bad_alloc&) {
-      result.emplace(StoreResult::failed(kNoMemoryMessage));
+      result.emplace(StoreResult::failed({ErrorCode::NoMemory, kNoMemoryMessage}));
     }
     const bool large = op->value.size() + op->patch.put.size() * 2048 > kLargeOperation;
     op.reset();
@@ -163,7 +163,7 @@ StoreWorker::~StoreWorker() { shutdown(); }
 void StoreWorker::run(StoreRequest request, Callback done) {
   shared_->waiting.push_back(std::move(done));
   if (shared_->closed) {
-    shared_->post(StoreResult::failed(kJournalClosedText));
+    shared_->post(StoreResult::failed({ErrorCode::Closed, kJournalClosedText}));
     return;
   }
   {

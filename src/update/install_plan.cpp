@@ -40,11 +40,11 @@ Result<std::vector<std::string>> deb_install_command(std::string_view package_pa
                                                      bool allow_downgrade) {
   using R = Result<std::vector<std::string>>;
   if (package_path.empty() || package_path.front() != '/')
-    return R::failure("la ruta del paquete no es absoluta");
+    return R::failure(Error{ErrorCode::BadRequest, "la ruta del paquete no es absoluta"});
   if (package_path.size() < 5 || package_path.substr(package_path.size() - 4) != ".deb")
-    return R::failure("la ruta del paquete no termina en .deb");
+    return R::failure(Error{ErrorCode::BadRequest, "la ruta del paquete no termina en .deb"});
   if (package_path.find('\n') != std::string_view::npos)
-    return R::failure("la ruta del paquete contiene un salto de línea");
+    return R::failure(Error{ErrorCode::BadRequest, "la ruta del paquete contiene un salto de línea"});
   // The installer may not remove any other package to make room for this one.
   std::vector<std::string> command = {"pkexec", "/usr/bin/apt-get", "install", "--yes",
                                       "--no-remove"};
@@ -69,23 +69,23 @@ Result<Done> check_package_version(std::string_view package_version,
                                    std::string_view offered_version,
                                    std::string_view current_version, bool allow_older) {
   using R = Result<Done>;
-  if (package_version.empty()) return R::failure("el paquete no dice su versión");
+  if (package_version.empty()) return R::failure(Error{ErrorCode::BadRequest, "el paquete no dice su versión"});
   if (package_version != offered_version)
-    return R::failure("el paquete es de la versión " + std::string(package_version) +
-                      ", no de la " + std::string(offered_version) + " que ofrece el manifiesto");
+    return R::failure(Error{ErrorCode::BadRequest, "el paquete es de la versión " + std::string(package_version) +
+                      ", no de la " + std::string(offered_version) + " que ofrece el manifiesto"});
   const auto offered = parse_version(package_version);
   if (!offered)
-    return R::failure("la versión del paquete no es válida: " + std::string(package_version));
+    return R::failure(Error{ErrorCode::BadRequest, "la versión del paquete no es válida: " + std::string(package_version)});
   const auto current = parse_version(current_version);
   if (!current)
-    return R::failure("la versión instalada no es válida: " + std::string(current_version));
+    return R::failure(Error{ErrorCode::BadRequest, "la versión instalada no es válida: " + std::string(current_version)});
   const int order = compare_versions(*offered, *current);
   if (order == 0)
-    return R::failure("el paquete es de la versión instalada, " + std::string(current_version));
+    return R::failure(Error{ErrorCode::BadRequest, "el paquete es de la versión instalada, " + std::string(current_version)});
   if (order < 0 && !allow_older)
-    return R::failure("el paquete (" + std::string(package_version) +
+    return R::failure(Error{ErrorCode::BadRequest, "el paquete (" + std::string(package_version) +
                       ") es más antiguo que la versión instalada, " +
-                      std::string(current_version));
+                      std::string(current_version)});
   return R::success({});
 }
 

@@ -71,11 +71,11 @@ std::optional<std::string> decoded_file(std::string_view text) {
 
 Result<PublicKey> parse_key_line(std::string_view line) {
   const auto bytes = decode_base64(trim(line));
-  if (!bytes) return Result<PublicKey>::failure("la clave pública no está en Base64 válido");
+  if (!bytes) return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública no está en Base64 válido"});
   if (bytes->size() != 2 + 8 + 32)
-    return Result<PublicKey>::failure("la clave pública está incompleta o tiene otro tamaño");
+    return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública está incompleta o tiene otro tamaño"});
   if (std::memcmp(bytes->data(), "Ed", 2) != 0)
-    return Result<PublicKey>::failure("la clave pública es de un algoritmo desconocido");
+    return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública es de un algoritmo desconocido"});
   PublicKey key;
   std::memcpy(key.key_id.data(), bytes->data() + 2, 8);
   std::memcpy(key.key.data(), bytes->data() + 10, 32);
@@ -85,20 +85,20 @@ Result<PublicKey> parse_key_line(std::string_view line) {
 Result<Signature> parse_signature_file(std::string_view text) {
   const auto lines = lines_of(trim(text));
   if (lines.empty() || lines[0].substr(0, kUntrusted.size()) != kUntrusted)
-    return Result<Signature>::failure("la firma no empieza por su comentario");
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma no empieza por su comentario"});
   if (lines.size() < 4 || lines[2].substr(0, kTrusted.size()) != kTrusted)
-    return Result<Signature>::failure("la firma está incompleta");
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma está incompleta"});
 
   const auto main = decode_base64(trim(lines[1]));
-  if (!main) return Result<Signature>::failure("la línea de la firma no está en Base64 válido");
-  if (main->size() < 2 + 8 + 64) return Result<Signature>::failure("la firma está incompleta");
+  if (!main) return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la línea de la firma no está en Base64 válido"});
+  if (main->size() < 2 + 8 + 64) return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma está incompleta"});
   if (main->size() > 2 + 8 + 64)
-    return Result<Signature>::failure("la firma es más larga de lo que debe ser");
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma es más larga de lo que debe ser"});
   Signature signature;
   if (std::memcmp(main->data(), "ED", 2) == 0) {
     signature.prehashed = true;
   } else if (std::memcmp(main->data(), "Ed", 2) != 0) {
-    return Result<Signature>::failure("la firma usa un algoritmo desconocido");
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma usa un algoritmo desconocido"});
   }
   std::memcpy(signature.key_id.data(), main->data() + 2, 8);
   std::memcpy(signature.signature.data(), main->data() + 10, 64);
@@ -106,10 +106,10 @@ Result<Signature> parse_signature_file(std::string_view text) {
   signature.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
   const auto global = decode_base64(trim(lines[3]));
   if (!global)
-    return Result<Signature>::failure(
-        "la firma del comentario de confianza no está en Base64 válido");
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, 
+        "la firma del comentario de confianza no está en Base64 válido"});
   if (global->size() != 64)
-    return Result<Signature>::failure("la firma del comentario de confianza está incompleta");
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma del comentario de confianza está incompleta"});
   std::memcpy(signature.global_signature.data(), global->data(), 64);
   return Result<Signature>::success(std::move(signature));
 }
@@ -124,23 +124,23 @@ Result<PublicKey> parse_public_key(std::string_view text) {
     return parse_key_line(text);
   } else {
     auto decoded = decoded_file(text);
-    if (!decoded) return Result<PublicKey>::failure("la clave pública no está en Base64 válido");
+    if (!decoded) return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública no está en Base64 válido"});
     file = std::move(*decoded);
     if (!looks_like_file(file))
-      return Result<PublicKey>::failure("la clave pública no tiene la forma de un archivo de clave");
+      return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública no tiene la forma de un archivo de clave"});
   }
   const auto lines = lines_of(trim(file));
-  if (lines.size() < 2) return Result<PublicKey>::failure("la clave pública está incompleta");
+  if (lines.size() < 2) return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública está incompleta"});
   return parse_key_line(lines[1]);
 }
 
 Result<Signature> parse_signature(std::string_view text) {
-  if (trim(text).empty()) return Result<Signature>::failure("la firma está vacía");
+  if (trim(text).empty()) return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma está vacía"});
   if (looks_like_file(text)) return parse_signature_file(text);
   const auto decoded = decoded_file(text);
-  if (!decoded) return Result<Signature>::failure("la firma no está en Base64 válido");
+  if (!decoded) return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma no está en Base64 válido"});
   if (!looks_like_file(*decoded))
-    return Result<Signature>::failure("la firma no empieza por su comentario");
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma no empieza por su comentario"});
   return parse_signature_file(*decoded);
 }
 
@@ -165,18 +165,18 @@ namespace {
 Result<Done> verify_message(const PublicKey& key, const Signature& signature,
                             const uint8_t* message, size_t size) {
   if (signature.key_id != key.key_id)
-    return Result<Done>::failure("la firma se hizo con otra clave (" +
+    return Result<Done>::failure(Error{ErrorCode::BadSignature, "la firma se hizo con otra clave (" +
                                  key_id_text(signature.key_id) + "; se esperaba " +
-                                 key_id_text(key.key_id) + ")");
-  if (!sodium_ready()) return Result<Done>::failure("no se pudo iniciar libsodium");
+                                 key_id_text(key.key_id) + ")"});
+  if (!sodium_ready()) return Result<Done>::failure(Error{ErrorCode::BadSignature, "no se pudo iniciar libsodium"});
   if (crypto_sign_verify_detached(signature.signature.data(), message, size, key.key.data()) != 0)
-    return Result<Done>::failure("la firma no corresponde al paquete");
+    return Result<Done>::failure(Error{ErrorCode::BadSignature, "la firma no corresponde al paquete"});
 
   std::vector<uint8_t> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
   if (crypto_sign_verify_detached(signature.global_signature.data(), global.data(),
                                   global.size(), key.key.data()) != 0)
-    return Result<Done>::failure("el comentario de confianza de la firma fue alterado");
+    return Result<Done>::failure(Error{ErrorCode::BadSignature, "el comentario de confianza de la firma fue alterado"});
   return Result<Done>::success({});
 }
 
@@ -185,7 +185,7 @@ Result<Done> verify_message(const PublicKey& key, const Signature& signature,
 Result<Done> verify_signature(const PublicKey& key, const Signature& signature,
                               const uint8_t* data, size_t size) {
   if (!signature.prehashed) return verify_message(key, signature, data, size);
-  if (!sodium_ready()) return Result<Done>::failure("no se pudo iniciar libsodium");
+  if (!sodium_ready()) return Result<Done>::failure(Error{ErrorCode::BadSignature, "no se pudo iniciar libsodium"});
   std::array<uint8_t, crypto_generichash_BYTES_MAX> digest{};
   crypto_generichash(digest.data(), digest.size(), data, size, nullptr, 0);
   return verify_message(key, signature, digest.data(), digest.size());
@@ -211,14 +211,14 @@ Result<Done> verify_file_signature(std::string_view public_key, std::string_view
     // An old-style signature covers the whole file at once: it is mapped,
     // never copied into memory.
     g_autoptr(GMappedFile) mapped = g_mapped_file_new(path.c_str(), FALSE, &error);
-    if (!mapped) return Result<Done>::failure(std::string("no se pudo leer el paquete: ") + error->message);
+    if (!mapped) return Result<Done>::failure(Error{ErrorCode::BadSignature, std::string("no se pudo leer el paquete: ") + error->message});
     return verify_signature(key.value(), parsed.value(),
                             reinterpret_cast<const uint8_t*>(g_mapped_file_get_contents(mapped)),
                             g_mapped_file_get_length(mapped));
   }
-  if (!sodium_ready()) return Result<Done>::failure("no se pudo iniciar libsodium");
+  if (!sodium_ready()) return Result<Done>::failure(Error{ErrorCode::BadSignature, "no se pudo iniciar libsodium"});
   const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return Result<Done>::failure(std::string("no se pudo leer el paquete: ") + g_strerror(errno));
+  if (fd < 0) return Result<Done>::failure(Error{ErrorCode::BadSignature, std::string("no se pudo leer el paquete: ") + g_strerror(errno)});
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
   std::vector<uint8_t> chunk(64 * 1024);
@@ -228,7 +228,7 @@ Result<Done> verify_file_signature(std::string_view public_key, std::string_view
     if (got < 0) {
       const std::string failed = g_strerror(errno);
       close(fd);
-      return Result<Done>::failure("no se pudo leer el paquete: " + failed);
+      return Result<Done>::failure(Error{ErrorCode::BadSignature, "no se pudo leer el paquete: " + failed});
     }
     crypto_generichash_update(&state, chunk.data(), static_cast<unsigned long long>(got));
   }

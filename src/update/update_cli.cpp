@@ -25,7 +25,7 @@ int print_update_check(UpdateSettings settings, bool allow_older) {
   service.check(options, [&](Result<std::optional<UpdateDescriptor>> result) {
     if (!result.ok()) {
       std::fprintf(stderr, "velune: no se pudo buscar una versión nueva: %s\n",
-                   result.error().c_str());
+                   result.error().text.c_str());
     } else if (!result.value()) {
       std::printf("No hay una versión más nueva que la %s.\n", current.c_str());
       status = 0;

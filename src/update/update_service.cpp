@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 
+#include "background.h"
 #include "update/build_settings.h"
 #include "update/install_plan.h"
 #include "update/minisign.h"
@@ -23,32 +24,6 @@ namespace {
 constexpr size_t kChunkBytes = 64 * 1024;
 
 std::string user_agent(const std::string& version) { return "Velune-Updater/" + version; }
-
-// Runs `work` on a worker thread and hands its result to `done` on the
-// calling thread's default main context.
-template <typename R>
-void run_in_thread(std::function<R()> work, std::function<void(R)> done) {
-  struct Job {
-    std::function<R()> work;
-    std::function<void(R)> done;
-    std::optional<R> result;
-  };
-  auto* job = new Job{std::move(work), std::move(done), std::nullopt};
-  GTask* task = g_task_new(
-      nullptr, nullptr,
-      [](GObject*, GAsyncResult*, gpointer data) {
-        std::unique_ptr<Job> job(static_cast<Job*>(data));
-        job->done(std::move(*job->result));
-      },
-      job);
-  g_task_set_task_data(task, job, nullptr);
-  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
-    auto* job = static_cast<Job*>(data);
-    job->result.emplace(job->work());
-    g_task_return_boolean(task, TRUE);
-  });
-  g_object_unref(task);
-}
 
 // Carries download events from the worker to the caller's context in the
 // order they happened; the result's callback drains it first, so no event
@@ -115,8 +90,8 @@ Result<std::string> fetch(const UpdateSettings& settings, const RequestOptions& 
                           const BodySink& sink = {}) {
   using R = Result<std::string>;
   g_autoptr(GUri) uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return R::failure("la dirección no es válida: " + address);
-  if (!is_https(address)) return R::failure("se rechaza una dirección sin TLS: " + address);
+  if (!uri) return R::failure(Error{ErrorCode::BadRequest, "la dirección no es válida: " + address});
+  if (!is_https(address)) return R::failure(Error{ErrorCode::NotAllowed, "se rechaza una dirección sin TLS: " + address});
 
   g_autoptr(SoupSession) session = soup_session_new_with_options(
       "user-agent", user_agent(settings.current_version).c_str(), "timeout",
@@ -148,14 +123,14 @@ Result<std::string> fetch(const UpdateSettings& settings, const RequestOptions& 
 
   g_autoptr(GError) error = nullptr;
   g_autoptr(GInputStream) body = soup_session_send(session, message, cancellable, &error);
-  if (guard.refused) return R::failure("se rechaza una redirección sin TLS desde " + address);
-  if (!body) return R::failure("no se pudo obtener " + address + ": " + error->message);
+  if (guard.refused) return R::failure(Error{ErrorCode::NotAllowed, "se rechaza una redirección sin TLS desde " + address});
+  if (!body) return R::failure(Error{ErrorCode::Network, "no se pudo obtener " + address + ": " + error->message});
 
   const guint status = soup_message_get_status(message);
   if (!SOUP_STATUS_IS_SUCCESSFUL(status)) {
     const char* reason = soup_message_get_reason_phrase(message);
-    return R::failure(address + " respondió con el estado " + std::to_string(status) +
-                      (reason && *reason ? std::string(" (") + reason + ")" : std::string()));
+    return R::failure(Error{ErrorCode::Network, address + " respondió con el estado " + std::to_string(status) +
+                      (reason && *reason ? std::string(" (") + reason + ")" : std::string())});
   }
 
   SoupMessageHeaders* response_headers = soup_message_get_response_headers(message);
@@ -164,7 +139,7 @@ Result<std::string> fetch(const UpdateSettings& settings, const RequestOptions& 
     total = static_cast<uint64_t>(soup_message_headers_get_content_length(response_headers));
   const std::string too_large =
       address + " envía más de " + std::to_string(limit) + " bytes; se abandona la descarga";
-  if (total && *total > limit) return R::failure(too_large);
+  if (total && *total > limit) return R::failure(Error{ErrorCode::TooBig, too_large});
   if (on_event) on_event(DownloadEvent{DownloadEvent::Kind::started, total, 0});
 
   std::string bytes;
@@ -174,15 +149,15 @@ Result<std::string> fetch(const UpdateSettings& settings, const RequestOptions& 
     const gssize read =
         g_input_stream_read(body, chunk.data(), chunk.size(), cancellable, &error);
     if (read < 0)
-      return R::failure("se cortó la descarga de " + address + ": " + error->message);
+      return R::failure(Error{ErrorCode::Network, "se cortó la descarga de " + address + ": " + error->message});
     if (read == 0) break;
-    if (received + static_cast<uint64_t>(read) > limit) return R::failure(too_large);
+    if (received + static_cast<uint64_t>(read) > limit) return R::failure(Error{ErrorCode::TooBig, too_large});
     received += static_cast<uint64_t>(read);
     if (!sink) {
       bytes.append(chunk.data(), static_cast<size_t>(read));
     } else if (std::string failed = sink(chunk.data(), static_cast<size_t>(read));
                !failed.empty()) {
-      return R::failure("no se pudo guardar la descarga de " + address + ": " + failed);
+      return R::failure(Error{ErrorCode::WriteFailed, "no se pudo guardar la descarga de " + address + ": " + failed});
     }
     if (on_event)
       on_event(DownloadEvent{DownloadEvent::Kind::progress, std::nullopt,
@@ -197,7 +172,7 @@ Result<std::optional<UpdateDescriptor>> run_check(const UpdateSettings& settings
                                                   const RequestOptions& options) {
   using R = Result<std::optional<UpdateDescriptor>>;
   const auto current = parse_version(settings.current_version);
-  if (!current) return R::failure("la versión instalada no es válida: " + settings.current_version);
+  if (!current) return R::failure(Error{ErrorCode::Failed, "la versión instalada no es válida: " + settings.current_version});
   const auto keys = platform_keys(running_os(), running_arch(), settings.package_kind);
 
   std::string reasons;
@@ -207,15 +182,15 @@ Result<std::optional<UpdateDescriptor>> run_check(const UpdateSettings& settings
     if (body.ok()) reading = read_manifest(body.value(), keys);
     if (!body.ok() || reading.status == ManifestReading::Status::unreadable) {
       reasons += (reasons.empty() ? "" : "; ") +
-                 (body.ok() ? endpoint + ": " + reading.error : body.error());
+                 (body.ok() ? endpoint + ": " + reading.error : body.error().text);
       continue;
     }
-    if (reading.status == ManifestReading::Status::invalid) return R::failure(reading.error);
+    if (reading.status == ManifestReading::Status::invalid) return R::failure(Error{ErrorCode::BadRequest, reading.error});
 
     const Manifest& manifest = reading.manifest;
     const auto offered = parse_version(manifest.version);
-    if (!offered) return R::failure("la versión que ofrece el manifiesto no es válida: " +
-                                    manifest.version);
+    if (!offered) return R::failure(Error{ErrorCode::BadRequest, "la versión que ofrece el manifiesto no es válida: " +
+                                    manifest.version});
     const int order = compare_versions(*offered, *current);
     if (order == 0 || (order < 0 && !options.allow_older))
       return R::success(std::optional<UpdateDescriptor>());
@@ -231,7 +206,7 @@ Result<std::optional<UpdateDescriptor>> run_check(const UpdateSettings& settings
     descriptor.allow_older = options.allow_older;
     return R::success(std::optional<UpdateDescriptor>(std::move(descriptor)));
   }
-  return R::failure("ninguna dirección de actualización respondió: " + reasons);
+  return R::failure(Error{ErrorCode::Network, "ninguna dirección de actualización respondió: " + reasons});
 }
 
 struct CommandOutput {
@@ -248,12 +223,12 @@ Result<CommandOutput> run_command(const std::vector<std::string>& argv) {
       args.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE),
       &error);
   if (!process)
-    return Result<CommandOutput>::failure("no se pudo ejecutar " + argv[0] + ": " +
-                                          error->message);
+    return Result<CommandOutput>::failure(Error{ErrorCode::Failed, "no se pudo ejecutar " + argv[0] + ": " +
+                                          error->message});
   g_autofree char* output = nullptr;
   if (!g_subprocess_communicate_utf8(process, nullptr, nullptr, &output, nullptr, &error))
-    return Result<CommandOutput>::failure("no se pudo leer la salida de " + argv[0] + ": " +
-                                          error->message);
+    return Result<CommandOutput>::failure(Error{ErrorCode::Failed, "no se pudo leer la salida de " + argv[0] + ": " +
+                                          error->message});
   CommandOutput result;
   result.status = g_subprocess_get_if_exited(process) ? g_subprocess_get_exit_status(process) : -1;
   result.output = output ? output : "";
@@ -303,22 +278,22 @@ Result<Done> install_deb(const UpdateSettings& settings, const DownloadedPackage
   using R = Result<Done>;
   g_autoptr(GError) error = nullptr;
   g_autofree char* dir = g_dir_make_tmp("velune-update-XXXXXX", &error);
-  if (!dir) return R::failure(std::string("no se pudo crear la carpeta del paquete: ") +
-                              error->message);
+  if (!dir) return R::failure(Error{ErrorCode::WriteFailed, std::string("no se pudo crear la carpeta del paquete: ") +
+                              error->message});
   g_autofree char* path = g_build_filename(dir, "velune.deb", nullptr);
   auto result = [&]() -> R {
     if (const std::string failed = copy_file_synced(package.path(), path, 0644); !failed.empty())
-      return R::failure("no se pudo guardar el paquete: " + failed);
+      return R::failure(Error{ErrorCode::WriteFailed, "no se pudo guardar el paquete: " + failed});
 
     const auto fields = run_command({"dpkg-deb", "--field", path, "Package", "Version"});
     if (!fields.ok()) return R::failure(fields.error());
     if (fields.value().status != 0)
-      return R::failure("el paquete descargado no es un paquete Debian legible: " +
-                        last_line(fields.value().output));
+      return R::failure(Error{ErrorCode::BadRequest, "el paquete descargado no es un paquete Debian legible: " +
+                        last_line(fields.value().output)});
     const DebFields control = parse_deb_fields(fields.value().output);
     if (control.package != kDebPackageName)
-      return R::failure("el paquete descargado es «" + control.package + "», no «" +
-                        kDebPackageName + "»");
+      return R::failure(Error{ErrorCode::BadRequest, "el paquete descargado es «" + control.package + "», no «" +
+                        kDebPackageName + "»"});
     const auto& descriptor = package.descriptor();
     if (auto allowed = check_package_version(control.version, descriptor.version,
                                              settings.current_version, descriptor.allow_older);
@@ -333,13 +308,13 @@ Result<Done> install_deb(const UpdateSettings& settings, const DownloadedPackage
       case 0:
         return R::success({});
       case 126:
-        return R::failure("no se autorizó la instalación: se cerró la petición de contraseña");
+        return R::failure(Error{ErrorCode::NotAllowed, "no se autorizó la instalación: se cerró la petición de contraseña"});
       case 127:
-        return R::failure("no se obtuvo autorización para instalar el paquete");
+        return R::failure(Error{ErrorCode::NotAllowed, "no se obtuvo autorización para instalar el paquete"});
       default:
-        return R::failure("el instalador terminó con el estado " +
+        return R::failure(Error{ErrorCode::Failed, "el instalador terminó con el estado " +
                           std::to_string(installer.value().status) + ": " +
-                          last_line(installer.value().output));
+                          last_line(installer.value().output)});
     }
   }();
   g_unlink(path);
@@ -351,18 +326,18 @@ Result<Done> install_image(const UpdateSettings& settings, const DownloadedPacka
   using R = Result<Done>;
   const std::string& image = settings.running_image;
   if (image.empty() || image.front() != '/')
-    return R::failure("no se sabe qué imagen se está ejecutando");
+    return R::failure(Error{ErrorCode::Failed, "no se sabe qué imagen se está ejecutando"});
   // The new image is written beside the old one so that the final rename
   // replaces it in one step on the same file system.
   g_autofree char* dir = g_path_get_dirname(image.c_str());
   g_autofree char* path = g_build_filename(dir, ".velune-update-XXXXXX", nullptr);
   const int fd = g_mkstemp_full(path, O_WRONLY, 0700);
   if (fd < 0)
-    return R::failure("no se puede escribir junto a " + image + ": " + g_strerror(errno));
+    return R::failure(Error{ErrorCode::WriteFailed, "no se puede escribir junto a " + image + ": " + g_strerror(errno)});
   close(fd);
   auto result = [&]() -> R {
     if (const std::string failed = copy_file_synced(package.path(), path, 0755); !failed.empty())
-      return R::failure("no se pudo guardar la imagen nueva: " + failed);
+      return R::failure(Error{ErrorCode::WriteFailed, "no se pudo guardar la imagen nueva: " + failed});
     // The image has passed the signature check; asking it its version is
     // the only way to read the version out of a compressed image.
     const auto answer = run_command({path, "--version"});
@@ -377,7 +352,7 @@ Result<Done> install_image(const UpdateSettings& settings, const DownloadedPacka
         !allowed.ok())
       return allowed;
     if (g_rename(path, image.c_str()) != 0)
-      return R::failure("no se pudo reemplazar " + image + ": " + g_strerror(errno));
+      return R::failure(Error{ErrorCode::WriteFailed, "no se pudo reemplazar " + image + ": " + g_strerror(errno)});
     return R::success({});
   }();
   if (!result.ok()) g_unlink(path);
@@ -393,9 +368,9 @@ Result<Done> run_install(const UpdateSettings& settings, const DownloadedPackage
     case PackageKind::unknown:
       break;
   }
-  return Result<Done>::failure(
+  return Result<Done>::failure(Error{ErrorCode::Failed, 
       "este programa no se instaló desde el paquete Debian ni desde una imagen autónoma; "
-      "no se puede reemplazar");
+      "no se puede reemplazar"});
 }
 
 std::string read_file_or_empty(const char* path, bool* found) {
@@ -408,11 +383,11 @@ void start_install(std::shared_ptr<const UpdateSettings> settings, std::string p
                    std::shared_ptr<const DownloadedPackage> package,
                    UpdateService::InstallDone done) {
   using R = Result<Done>;
-  run_in_thread<R>(
+  run_in_background<R>(
       [settings = std::move(settings), package = std::move(package),
        problem = std::move(problem)] {
-        if (!problem.empty()) return R::failure(problem);
-        if (!package) return R::failure("no hay paquete que instalar");
+        if (!problem.empty()) return R::failure(Error{ErrorCode::Failed, problem});
+        if (!package) return R::failure(Error{ErrorCode::Failed, "no hay paquete que instalar"});
         return run_install(*settings, *package);
       },
       std::move(done));
@@ -474,9 +449,9 @@ std::string UpdateService::configuration_problem() const {
 
 void UpdateService::check(RequestOptions options, CheckDone done) {
   using R = Result<std::optional<UpdateDescriptor>>;
-  run_in_thread<R>(
+  run_in_background<R>(
       [settings = settings_, options = std::move(options), problem = configuration_problem()] {
-        if (!problem.empty()) return R::failure(problem);
+        if (!problem.empty()) return R::failure(Error{ErrorCode::Failed, problem});
         return run_check(*settings, options);
       },
       std::move(done));
@@ -486,17 +461,17 @@ void UpdateService::download(UpdateDescriptor descriptor, RequestOptions options
                              Progress progress, DownloadDone done) {
   using R = Result<std::shared_ptr<const DownloadedPackage>>;
   auto events = std::make_shared<EventQueue>(std::move(progress));
-  run_in_thread<R>(
+  run_in_background<R>(
       [settings = settings_, options = std::move(options), descriptor = std::move(descriptor),
        problem = configuration_problem(), events]() mutable {
-        if (!problem.empty()) return R::failure(problem);
+        if (!problem.empty()) return R::failure(Error{ErrorCode::Failed, problem});
         // The package goes to a file as it arrives, so a large or endless
         // answer never sits in memory; the folder is this user's alone.
         g_autoptr(GError) error = nullptr;
         g_autofree char* folder = g_dir_make_tmp("velune-descarga-XXXXXX", &error);
         if (!folder)
-          return R::failure(std::string("no se pudo crear la carpeta de la descarga: ") +
-                            error->message);
+          return R::failure(Error{ErrorCode::WriteFailed, std::string("no se pudo crear la carpeta de la descarga: ") +
+                            error->message});
         g_autofree char* path = g_build_filename(folder, "paquete", nullptr);
         const auto discard = [&] {
           g_unlink(path);
@@ -506,7 +481,7 @@ void UpdateService::download(UpdateDescriptor descriptor, RequestOptions options
         if (fd < 0) {
           const std::string failed = g_strerror(errno);
           discard();
-          return R::failure("no se pudo guardar la descarga: " + failed);
+          return R::failure(Error{ErrorCode::WriteFailed, "no se pudo guardar la descarga: " + failed});
         }
         auto fetched = fetch(
             *settings, options, descriptor.url, kMaxPackageBytes,
@@ -521,8 +496,8 @@ void UpdateService::download(UpdateDescriptor descriptor, RequestOptions options
               return {};
             });
         if (close(fd) != 0 && fetched.ok())
-          fetched = Result<std::string>::failure(std::string("no se pudo guardar la descarga: ") +
-                                                 g_strerror(errno));
+          fetched = Result<std::string>::failure(Error{ErrorCode::WriteFailed, std::string("no se pudo guardar la descarga: ") +
+                                                 g_strerror(errno)});
         if (!fetched.ok()) {
           discard();
           return R::failure(fetched.error());
@@ -532,8 +507,8 @@ void UpdateService::download(UpdateDescriptor descriptor, RequestOptions options
         // On a mismatch the file is dropped here, before anyone else sees it.
         if (!verified.ok()) {
           discard();
-          return R::failure("el paquete descargado no pasó la comprobación de firma: " +
-                            verified.error());
+          return R::failure(Error{ErrorCode::BadSignature, "el paquete descargado no pasó la comprobación de firma: " +
+                            verified.error().text});
         }
         return R::success(std::shared_ptr<const DownloadedPackage>(
             new DownloadedPackage(std::move(descriptor), folder, path)));

@@ -59,7 +59,7 @@ const banner = (app) =>
     const q = (s) => slot && slot.querySelector(s) ? slot.querySelector(s).textContent.trim() : null;
     return { head: q('.int-head'), texto: q('.int-texto'), state: q('.int-state'),
       names: slot ? [...slot.querySelectorAll('.int-btn')].map((b) => b.getAttribute('aria-label')) : [],
-      offer: q('[data-action="elegir-intencion"]') };`);
+      offer: q('[data-action="open-intention-picker"]') };`);
 
 test('the book by levels, the picker, and the intention the next morning', async () => {
   let app = await launchApp();
@@ -153,7 +153,7 @@ test('the book by levels, the picker, and the intention the next morning', async
 
     // From the banner straight to the picker, and tonight's choice replaces
     // last night's in the banner.
-    await click(app, '#intencion-banner-slot [data-action="elegir-intencion"]');
+    await click(app, '#intencion-banner-slot [data-action="open-intention-picker"]');
     await waitFor(() => app.page('return document.activeElement && document.activeElement.id === "ens-picker-h";'),
       { what: 'the picker, with the keyboard on its heading' });
     assert.deepEqual(await app.page(`return [document.querySelector('.screen.active').id, document.querySelectorAll('.ens-ex-btn').length,

@@ -308,7 +308,9 @@ test('the first start of each day takes one snapshot, listed with its dreams', a
     await app.closeWindow();
     assert.equal(snapshots().length, 1, 'one a day');
 
-    app = await launchOn('2026-12-15T06:30:00');
+    // The journal already holds both dreams, so a short wait for an idle
+    // store cannot change what the snapshot holds.
+    app = await launchApp({ dirs, env: { VELUNE_TEST_NOW: '2026-12-15T06:30:00', VELUNE_TEST_IDLE_MS: '50' } });
     await loaded(app);
     await snapshotTaken(2);
     const listed = await app.page('return await storage.listSnapshots();');

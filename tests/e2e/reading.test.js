@@ -74,11 +74,11 @@ test('reading the journal through the interface', async (t) => {
       assert.deepEqual(counters, ['3', '3', '0', '0']);
     });
 
-    await t.test('typing in the search finds dreams by their visible text, without accents', async () => {
+    await t.test('typing in the search finds dreams by their visible text, without accents, the ñ kept a letter of its own', async () => {
       await click('nav [data-screen="diario"]');
       await waitTitles('diario-list', DREAMS.map((d) => d.title).reverse());
-      const cases = [['rio', ['El río de cristal']], ['HABITACION', ['La casa de la abuela']], ['sueno', ['Sueño del tren']],
-        ['camino', ['Sueño del tren']], ['zzz', []]];
+      const cases = [['rio', ['El río de cristal']], ['HABITACION', ['La casa de la abuela']], ['sueño', ['Sueño del tren']],
+        ['sueno', []], ['camino', ['Sueño del tren']], ['zzz', []]];
       for (const [q, titles] of cases) {
         await typeSearch(q);
         await waitTitles('diario-list', titles, `search "${q}"`);

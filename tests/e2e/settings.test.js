@@ -11,12 +11,10 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { By, Key, until } = require('selenium-webdriver');
-const { ROOT, freshDirs, launchApp, waitFor } = require('./harness');
+const { ROOT, freshDirs, launchApp, waitFor, injectionCorpus } = require('./harness');
 
-const CORPUS = path.join(ROOT, '..', 'shared', 'fixtures', 'xss', 'dompurify-payloads.json');
-const payloads = fs.existsSync(CORPUS)
-  ? JSON.parse(fs.readFileSync(CORPUS, 'utf8')).map((c) => c.payload).filter((s) => typeof s === 'string')
-  : ['<img src=x onerror=alert(1)>', '"><svg onload=alert(1)>', "');alert(1);//"];
+// The shared corpus, or a failure naming where it was looked for.
+const payloads = injectionCorpus();
 
 const loaded = (app) =>
   waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {

@@ -80,17 +80,17 @@ TEST(AnswerAssetRequest, ResolvesAddressesToDocuments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    const AssetResponse response = answer_asset_request(table, c.address);
-    EXPECT_EQ(response.status, 200);
-    EXPECT_EQ(response.key, c.served_key);
-    EXPECT_EQ(response.media_type, c.media_type);
+    const Result<AssetResponse> response = answer_asset_request(table, c.address);
+    ASSERT_TRUE(response.ok()) << response.error().text;
+    EXPECT_EQ(response.value().key, c.served_key);
+    EXPECT_EQ(response.value().media_type, c.media_type);
   }
 }
 
 // A missing script, style sheet, image or document is missing: answering it
 // with the entry page would hide the fault (a legal document that fails to
 // load must say so).
-TEST(AnswerAssetRequest, AMissingFileAnswers404) {
+TEST(AnswerAssetRequest, AMissingFileIsNotFound) {
   const FakeTable table;
   for (const char* address : {
            "velune://localhost/nada.json",
@@ -104,17 +104,16 @@ TEST(AnswerAssetRequest, AMissingFileAnswers404) {
            "velune://localhost/sw.js",
        }) {
     SCOPED_TRACE(address);
-    const AssetResponse response = answer_asset_request(table, address);
-    EXPECT_EQ(response.status, 404);
-    EXPECT_EQ(response.key, "");
-    EXPECT_EQ(response.media_type, "text/plain");
+    const Result<AssetResponse> response = answer_asset_request(table, address);
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().code, ErrorCode::NotFound);
   }
 }
 
 TEST(AnswerAssetRequest, ServesTheDecompressedBytes) {
   const FakeTable table;
-  EXPECT_EQ(answer_asset_request(table, "velune://localhost/js/app.js").body, "go('hoy');");
-  EXPECT_EQ(answer_asset_request(table, "velune://localhost/icon-512.png").body, kPng);
+  EXPECT_EQ(answer_asset_request(table, "velune://localhost/js/app.js").value().body, "go('hoy');");
+  EXPECT_EQ(answer_asset_request(table, "velune://localhost/icon-512.png").value().body, kPng);
 }
 
 class BrokenTable final : public AssetTable {
@@ -131,20 +130,21 @@ class BrokenTable final : public AssetTable {
   AssetEntry entry_{"/index.html", kGarbage, sizeof kGarbage, 100};
 };
 
-TEST(AnswerAssetRequest, FailuresAnswer500WithTheErrorAsPlainText) {
+// A table without the entry document, or with bytes that do not
+// decompress, fails with a typed error the scheme handler hands to WebKit.
+TEST(AnswerAssetRequest, ABrokenTableFailsWithATypedError) {
   const struct {
     bool has_entry;
-    const char* error_fragment;
+    ErrorCode code;
   } cases[] = {
-      {false, "no document answers"},
-      {true, "cannot decompress /index.html"},
+      {false, ErrorCode::Failed},
+      {true, ErrorCode::Damaged},
   };
   for (const auto& c : cases) {
     const BrokenTable table(c.has_entry);
-    const AssetResponse response = answer_asset_request(table, "velune://localhost/x");
-    EXPECT_EQ(response.status, 500);
-    EXPECT_EQ(response.media_type, "text/plain");
-    EXPECT_NE(response.body.find(c.error_fragment), std::string::npos) << response.body;
+    const Result<AssetResponse> response = answer_asset_request(table, "velune://localhost/x");
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error().code, c.code);
   }
 }
 

@@ -287,7 +287,7 @@ TEST_F(JournalKeepingTest, AValueIsCopiedAsideExactlyAsStored) {
            {"dj_default_symbols", "[{\"name\":\"agua\"},7]"}}) {
     SCOPED_TRACE(key);
     StoreResult copied = store.set_aside(key);
-    ASSERT_TRUE(copied.ok()) << copied.error();
+    ASSERT_TRUE(copied.ok()) << copied.error().text;
     const std::string& json = *copied.value();
     const std::string path = json.substr(9, json.size() - 11);  // {"path":"…"}
     EXPECT_EQ(fs::path(path).parent_path(), dir_ / "apartados") << "a key is never a path";
@@ -295,7 +295,7 @@ TEST_F(JournalKeepingTest, AValueIsCopiedAsideExactlyAsStored) {
   }
   StoreResult absent = store.set_aside("dj_nada");
   EXPECT_FALSE(absent.ok());
-  EXPECT_NE(absent.error().find("no hay nada guardado"), std::string::npos);
+  EXPECT_EQ(absent.error().code, ErrorCode::NotFound);
 }
 
 TEST_F(JournalKeepingTest, TheFirstStartOfADayTakesOneVerifiedSnapshot) {
@@ -338,7 +338,7 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
   ASSERT_TRUE(store.set("dj_default_dreams", dreams_json(2)).ok());
   ASSERT_TRUE(store.set("dj_draft", "{\"title\":\"entonces\"}").ok());
   StoreResult before_import = store.snapshot("importacion");
-  ASSERT_TRUE(before_import.ok()) << before_import.error();
+  ASSERT_TRUE(before_import.ok()) << before_import.error().text;
   EXPECT_NE(before_import.value()->find("\"reason\":\"importacion\",\"dreams\":2"), std::string::npos);
   ASSERT_TRUE(store.set("dj_draft", "{\"title\":\"ahora\"}").ok());
   // An import replaces the journal.
@@ -348,7 +348,7 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
 
   const std::string name = before_import.value()->substr(9, before_import.value()->find('"', 9) - 9);
   StoreResult restored = store.restore_snapshot(name);
-  ASSERT_TRUE(restored.ok()) << restored.error();
+  ASSERT_TRUE(restored.ok()) << restored.error().text;
   EXPECT_EQ(restored.value()->rfind("{\"undo\":{\"name\":", 0), 0u) << *restored.value();
   EXPECT_NE(restored.value()->find("\"reason\":\"restauracion\",\"dreams\":1"), std::string::npos);
   EXPECT_EQ(store.get("dj_default_dreams").value(), dreams_json(2));
@@ -359,7 +359,7 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
   const std::string& undo_json = *restored.value();
   const size_t at = undo_json.find("\"name\":\"") + 8;
   StoreResult undone = store.restore_snapshot(undo_json.substr(at, undo_json.find('"', at) - at));
-  ASSERT_TRUE(undone.ok()) << undone.error();
+  ASSERT_TRUE(undone.ok()) << undone.error().text;
   EXPECT_EQ(store.get("dj_default_dreams").value(), "[{\"id\":\"nuevo\"}]");
 
   // Made within one second, the snapshots still list newest first.
@@ -372,7 +372,7 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
   for (const char* bad : {"../journal.sqlite3", "no-existe.sqlite3", ""}) {
     StoreResult refused = store.restore_snapshot(bad);
     EXPECT_FALSE(refused.ok()) << bad;
-    EXPECT_NE(refused.error().find("ya no existe"), std::string::npos);
+    EXPECT_EQ(refused.error().code, ErrorCode::NotFound);
   }
   EXPECT_FALSE(store.snapshot("cualquiera").ok());
 }
@@ -431,7 +431,7 @@ TEST_F(JournalKeepingTest, ADamagedSnapshotIsNeverRestored) {
 
   StoreResult refused = store.restore_snapshot(copy.filename().string());
   ASSERT_FALSE(refused.ok());
-  EXPECT_NE(refused.error().find("dañada"), std::string::npos) << refused.error();
+  EXPECT_EQ(refused.error().code, ErrorCode::Damaged) << refused.error().text;
   EXPECT_EQ(store.get("dj_default_dreams").value(), dreams_json(40));
   EXPECT_EQ(snapshot_names().size(), 1u) << "no undo snapshot for a restore that did not happen";
 }

@@ -125,7 +125,7 @@ TEST_F(JournalStoreTest, ThirtyMegabyteValueRoundTripsAcrossReopen) {
   }
   JournalStore reopened(db_path());
   StoreResult result = reopened.get("dj_default_dreams");
-  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.ok()) << result.error().text;
   ASSERT_TRUE(result.value().has_value());
   EXPECT_TRUE(*result.value() == big) << "size " << result.value()->size();
 }
@@ -149,7 +149,8 @@ TEST_F(JournalStoreTest, OpenFailureIsReportedByEveryOperation) {
        {store.get("k"), store.set("k", "v"), store.remove("k"), store.clear(),
         store.snapshot("importacion"), store.restore_snapshot("x")}) {
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), error);
+    EXPECT_EQ(result.error().code, ErrorCode::Unusable);
+    EXPECT_EQ(result.error().text, error);
   }
 }
 
@@ -161,8 +162,7 @@ TEST_F(JournalStoreTest, FullDiskFailsTheWriteAndKeepsEarlierData) {
 
   StoreResult result = store.set("dj_default_dreams", std::string(256 * 1024, 'z'));
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().rfind("No se pudo guardar: el disco está lleno (", 0), 0u)
-      << result.error();
+  EXPECT_EQ(result.error().code, ErrorCode::DiskFull) << result.error().text;
 
   // The failed write left nothing half-done, and the store still works.
   EXPECT_FALSE(store.get("dj_default_dreams").value().has_value());
@@ -201,7 +201,7 @@ TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     StoreResult written = store.set_list("dj_default_dreams", step.patch);
-    ASSERT_TRUE(written.ok()) << written.error();
+    ASSERT_TRUE(written.ok()) << written.error().text;
     EXPECT_EQ(store.get("dj_default_dreams").value(), step.whole);
     StoreResult listed = store.get_list("dj_default_dreams");
     EXPECT_EQ(listed.value(), step.whole);
@@ -259,6 +259,76 @@ TEST_F(JournalStoreTest, AJournalOfTheFirstLayoutKeepsEveryList) {
   EXPECT_EQ(reopened.get("dj_default_dreams").value(), "[\"C\",\"A\",\"B\",\"D\"]");
 }
 
+// How SQLite would run `query`: the plan's lines joined.
+std::string query_plan(const std::string& path, const char* query) {
+  sqlite3* db = nullptr;
+  std::string plan;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + query).c_str(), -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+      plan.append(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))).append("; ");
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return plan;
+}
+
+// A part of a list, read in order from an offset.
+constexpr const char* kPartRead =
+    "SELECT row, value FROM list_rows WHERE key = 'k' ORDER BY position LIMIT 10 OFFSET 5";
+// Where each row of a list lies, asked by every save that changes the order.
+constexpr const char* kPlaces = "SELECT row, position FROM list_rows WHERE key = 'k'";
+
+// Journals of every earlier layout gain the index that reads a list in
+// order without sorting it and tells where each row lies without reading
+// the records, keep their rows, and keep the layout's version.
+TEST_F(JournalStoreTest, EveryLayoutReadsAListInOrderThroughItsIndex) {
+  const struct {
+    const char* layout;
+    const char* sql;
+  } cases[] = {
+      {"first, the order as one text",
+       "PRAGMA application_id = 1447382101; PRAGMA user_version = 1;"
+       "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+       "CREATE TABLE lists (key TEXT PRIMARY KEY NOT NULL, rows TEXT NOT NULL);"
+       "CREATE TABLE list_rows (key TEXT NOT NULL, row TEXT NOT NULL, value TEXT NOT NULL,"
+       " PRIMARY KEY (key, row));"
+       "INSERT INTO lists VALUES ('k', 'b,a');"
+       "INSERT INTO list_rows VALUES ('k', 'a', '1'), ('k', 'b', '2');"},
+      {"second, places without an index",
+       "PRAGMA application_id = 1447382101; PRAGMA user_version = 2;"
+       "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+       "CREATE TABLE lists (key TEXT PRIMARY KEY NOT NULL);"
+       "CREATE TABLE list_rows (key TEXT NOT NULL, row TEXT NOT NULL, value TEXT NOT NULL,"
+       " position INTEGER NOT NULL, PRIMARY KEY (key, row));"
+       "INSERT INTO lists VALUES ('k');"
+       "INSERT INTO list_rows VALUES ('k', 'a', '1', 2048), ('k', 'b', '2', 1024);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    std::filesystem::remove(db_path());
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(db_path().c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      sqlite3_close(db);
+    }
+    ASSERT_EQ(query_plan(db_path(), kPartRead).find("list_rows_by_place"), std::string::npos);
+    {
+      JournalStore store(db_path());
+      ASSERT_TRUE(store.is_open()) << store.open_error();
+      EXPECT_EQ(store.pragma_for_testing("user_version"), std::to_string(kJournalSchemaVersion));
+      EXPECT_EQ(store.get_list("k").value(), "[2,1]");
+    }
+    const std::string plan = query_plan(db_path(), kPartRead);
+    EXPECT_NE(plan.find("list_rows_by_place"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    const std::string places = query_plan(db_path(), kPlaces);
+    EXPECT_NE(places.find("COVERING INDEX list_rows_by_place"), std::string::npos) << places;
+  }
+}
+
 TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
   JournalStore store(db_path());
   ASSERT_TRUE(store.set("dj_default_symbols", "[\"plano\"]").ok());
@@ -280,7 +350,7 @@ TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
     SCOPED_TRACE(c.what);
     StoreResult result = store.set_list(c.key, c.patch);
     EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error().find("hay que guardarla entera"), std::string::npos) << result.error();
+    EXPECT_EQ(result.error().code, ErrorCode::StaleList) << result.error().text;
   }
   EXPECT_EQ(store.get("dj_default_dreams").value(), "[1,2]");
   EXPECT_EQ(store.get_list("dj_default_dreams").rows(), "a,b");
@@ -315,7 +385,7 @@ TEST_F(JournalStoreTest, AListIsReadInPartsFromItsEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StoreResult part = store.get_list_part(c.key, c.part);
-    ASSERT_TRUE(part.ok()) << part.error();
+    ASSERT_TRUE(part.ok()) << part.error().text;
     EXPECT_EQ(part.value(), c.value);
     EXPECT_EQ(part.rows(), c.rows);
     EXPECT_EQ(part.part_start(), c.start);
@@ -376,18 +446,26 @@ TEST_F(JournalStoreTest, PlainTextAndRowsReplaceEachOther) {
 TEST(DescribeStoreFailure, NamesActionReasonAndSqliteMessage) {
   const struct {
     int code;
+    ErrorCode kind;
     const char* expected;
   } cases[] = {
-      {SQLITE_FULL, "No se pudo guardar: el disco está lleno (m)"},
-      {SQLITE_IOERR_FSYNC, "No se pudo guardar: falló la lectura o la escritura en el disco (m)"},
-      {SQLITE_READONLY_DBMOVED, "No se pudo guardar: el archivo del diario es de solo lectura (m)"},
-      {SQLITE_BUSY,
+      {SQLITE_FULL, ErrorCode::DiskFull, "No se pudo guardar: el disco está lleno (m)"},
+      {SQLITE_IOERR_FSYNC, ErrorCode::WriteFailed,
+       "No se pudo guardar: falló la lectura o la escritura en el disco (m)"},
+      {SQLITE_READONLY_DBMOVED, ErrorCode::ReadOnly,
+       "No se pudo guardar: el archivo del diario es de solo lectura (m)"},
+      {SQLITE_BUSY, ErrorCode::Busy,
        "No se pudo guardar: otra ventana de Velune está usando el diario; "
        "inténtalo de nuevo (m)"},
+      {SQLITE_CORRUPT, ErrorCode::Damaged,
+       "No se pudo guardar: el archivo del diario está dañado o no es un diario de Velune (m)"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(describe_store_failure("No se pudo guardar", c.code, "m"), c.expected);
-  EXPECT_EQ(describe_store_failure("No se pudo leer", SQLITE_NOMEM, ""),
+  for (const auto& c : cases) {
+    const Error error = describe_store_failure("No se pudo guardar", c.code, "m");
+    EXPECT_EQ(error.code, c.kind) << c.expected;
+    EXPECT_EQ(error.text, c.expected);
+  }
+  EXPECT_EQ(describe_store_failure("No se pudo leer", SQLITE_NOMEM, "").text,
             "No se pudo leer: no queda memoria libre");
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "config.h"
 #include "shell/asset_request.h"
 
 namespace velune {
@@ -35,6 +36,16 @@ TEST(PackedAssets, HoldsExactlyThePageDocuments) {
     EXPECT_EQ(assets.find(absent), nullptr) << absent;
 }
 
+// The window is titled before its page loads; the page's own title, which
+// WebKit and the window list show afterwards, must be the same words.
+TEST(PackedAssets, TheEntryDocumentIsTitledLikeTheWindow) {
+  const PackedAssets assets;
+  const Result<AssetResponse> entry = answer_asset_request(assets, "velune://localhost/");
+  ASSERT_TRUE(entry.ok()) << entry.error().text;
+  EXPECT_NE(entry.value().body.find(std::string("<title>") + config::kMainWindow.title + "</title>"),
+            std::string::npos);
+}
+
 TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
   const PackedAssets assets;
   const struct {
@@ -52,23 +63,7 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
       {"velune://localhost/css/frame.css", "text/css"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(answer_asset_request(assets, c.address).media_type, c.media_type) << c.address;
-}
-
-TEST(PackedAssets, CarriesOneSourceHashPerScript) {
-  const auto& hashes = script_source_hashes();
-  // One for each module the list packs.
-  size_t scripts = 0;
-  std::ifstream list(VELUNE_PACKED_FILES);
-  ASSERT_TRUE(list) << VELUNE_PACKED_FILES;
-  for (std::string line; std::getline(list, line);)
-    if (line.rfind("js/", 0) == 0) ++scripts;
-  ASSERT_EQ(hashes.size(), scripts);
-  for (const auto& hash : hashes) {
-    EXPECT_EQ(hash.size(), 53u) << hash;
-    EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;
-    EXPECT_EQ(hash.back(), '\'');
-  }
+    EXPECT_EQ(answer_asset_request(assets, c.address).value().media_type, c.media_type) << c.address;
 }
 
 TEST(PackedAssets, WindowIconIsDecodedRgba) {

@@ -13,10 +13,17 @@ class StoreRequestTest : public ::testing::Test {
   void TearDown() override { g_object_unref(context_); }
 
   // Evaluates `source` as the message a page would post.
+  // A refusal's text is kept in `error`, its code in `code_`.
   std::optional<StoreRequest> parse(const std::string& source, std::string& error) {
     g_autoptr(JSCValue) message = jsc_context_evaluate(context_, source.c_str(), -1);
-    return parse_store_request(message, error);
+    Result<StoreRequest> request = parse_store_request(message);
+    if (request.ok()) return std::move(request.value());
+    error = request.error().text;
+    code_ = request.error().code;
+    return std::nullopt;
   }
+
+  ErrorCode code_ = ErrorCode::Failed;
 
   JSCContext* context_ = nullptr;
 };
@@ -109,6 +116,8 @@ TEST_F(StoreRequestTest, MalformedMessagesAreRefusedWithAReason) {
     SCOPED_TRACE(c.what);
     std::string error;
     EXPECT_FALSE(parse(c.source, error).has_value());
+    const bool too_big = std::string_view(c.reason).find("demasiado grande") != std::string_view::npos;
+    EXPECT_EQ(code_, too_big ? ErrorCode::TooBig : ErrorCode::BadRequest) << error;
     EXPECT_EQ(error.rfind("Petición al diario rechazada: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }

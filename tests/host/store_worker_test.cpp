@@ -24,7 +24,7 @@ struct Delivery {
   int index;
   std::thread::id thread;
   bool ok;
-  std::string error;
+  Error error;
   std::optional<std::string> value;
 };
 
@@ -94,7 +94,7 @@ TEST_F(StoreWorkerTest, ResultsArriveOnTheMainContextInCallOrder) {
   expect_in_call_order();
   for (const Delivery& d : deliveries_) {
     EXPECT_EQ(d.thread, std::this_thread::get_id());
-    EXPECT_TRUE(d.ok) << d.error;
+    EXPECT_TRUE(d.ok) << d.error.text;
   }
   EXPECT_EQ(deliveries_[2].value, "Viajes");
   EXPECT_FALSE(deliveries_[4].value.has_value());
@@ -138,7 +138,7 @@ TEST_F(StoreWorkerTest, ShutdownRunsQueuedWritesAndTheirCallbacks) {
   EXPECT_EQ(deliveries_.size(), 200u);
   wait_for(201);
   EXPECT_FALSE(deliveries_.back().ok);
-  EXPECT_NE(deliveries_.back().error.find("cerrado"), std::string::npos);
+  EXPECT_EQ(deliveries_.back().error.code, ErrorCode::Closed);
   EXPECT_FALSE(reopened.get("tarde").value().has_value());
 }
 
@@ -170,7 +170,7 @@ TEST_F(StoreWorkerTest, OpensLazilyAndReportsOpenFailureForEachCall) {
   expect_in_call_order();
   for (const Delivery& d : deliveries_) {
     EXPECT_FALSE(d.ok);
-    EXPECT_EQ(d.error.rfind("No se pudo abrir el diario", 0), 0u) << d.error;
+    EXPECT_EQ(d.error.code, ErrorCode::Unusable) << d.error.text;
   }
 }
 

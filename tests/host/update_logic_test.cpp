@@ -185,7 +185,7 @@ TEST(UpdateInstallPlan, KnowsHowTheProgramWasInstalled) {
 
 TEST(UpdateInstallPlan, InstallerCommandIsFixedButForThePackagePath) {
   const auto plain = deb_install_command("/tmp/velune-update-ab12/velune.deb", false);
-  ASSERT_TRUE(plain.ok()) << plain.error();
+  ASSERT_TRUE(plain.ok()) << plain.error().text;
   EXPECT_EQ(plain.value(),
             (std::vector<std::string>{"pkexec", "/usr/bin/apt-get", "install", "--yes",
                                       "--no-remove", "/tmp/velune-update-ab12/velune.deb"}));
@@ -229,7 +229,7 @@ TEST(UpdateInstallPlan, PackageVersionMustBeTheOfferedOneAndNewer) {
   };
   for (const Case& c : cases) {
     const auto result = check_package_version(c.package, c.offered, c.current, c.allow_older);
-    EXPECT_EQ(result.ok() ? std::string() : result.error(), c.error)
+    EXPECT_EQ(result.ok() ? std::string() : result.error().text, c.error)
         << c.package << " offered " << c.offered << " over " << c.current;
   }
 }

@@ -81,11 +81,11 @@ TEST_F(UpdateMinisignTest, BothFormsAreAcceptedInEveryEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto parsed = parse_signature(c.signature);
-    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    ASSERT_TRUE(parsed.ok()) << parsed.error().text;
     EXPECT_EQ(parsed.value().prehashed, c.prehashed);
     EXPECT_EQ(parsed.value().trusted_comment, "velune prueba");
     const auto result = verify(c.signature, *package_);
-    EXPECT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(result.ok()) << result.error().text;
   }
   // The key is also taken as its file or its key line alone.
   const std::string key_file = read_file(ours_->public_file);
@@ -93,14 +93,14 @@ TEST_F(UpdateMinisignTest, BothFormsAreAcceptedInEveryEncoding) {
     const auto result = verify_signature(key, *prehashed_,
                                          reinterpret_cast<const uint8_t*>(package_->data()),
                                          package_->size());
-    EXPECT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(result.ok()) << result.error().text;
   }
 }
 
 TEST_F(UpdateMinisignTest, KeyIdReadsAsMinisignPrintsIt) {
   const std::string key_file = read_file(ours_->public_file);
   const auto key = parse_public_key(ours_->public_key_base64());
-  ASSERT_TRUE(key.ok()) << key.error();
+  ASSERT_TRUE(key.ok()) << key.error().text;
   const std::string comment = line(key_file, 0);
   EXPECT_EQ(comment.substr(comment.rfind(' ') + 1), key_id_text(key.value().key_id));
   // The id is printed as a number: no leading zeros (one key in sixteen has
@@ -161,7 +161,7 @@ TEST_F(UpdateMinisignTest, EachFaultIsRejectedWithItsOwnText) {
     SCOPED_TRACE(c.name);
     const auto result = verify(c.signature, c.data);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().substr(0, c.error.size()), c.error) << result.error();
+    EXPECT_EQ(result.error().text.substr(0, c.error.size()), c.error) << result.error().text;
   }
 }
 
@@ -173,12 +173,12 @@ TEST_F(UpdateMinisignTest, KeyIdIsComparedBeforeAnyCryptography) {
   ASSERT_TRUE(ours.ok() && forged.ok());
   forged.value().key_id = ours.value().key_id;
   const auto* data = reinterpret_cast<const uint8_t*>(package_->data());
-  EXPECT_EQ(verify_signature(ours.value(), forged.value(), data, package_->size()).error(),
+  EXPECT_EQ(verify_signature(ours.value(), forged.value(), data, package_->size()).error().text,
             "la firma no corresponde al paquete");
   // Another key's id fails with the ids named, whatever the bytes.
   const auto theirs = parse_signature(*other_key_);
   const std::string error =
-      verify_signature(ours.value(), theirs.value(), nullptr, 0).error();
+      verify_signature(ours.value(), theirs.value(), nullptr, 0).error().text;
   EXPECT_NE(error.find(key_id_text(theirs.value().key_id)), std::string::npos) << error;
   EXPECT_NE(error.find(key_id_text(ours.value().key_id)), std::string::npos) << error;
 }

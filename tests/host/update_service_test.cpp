@@ -229,7 +229,7 @@ class UpdateServiceTest : public ::testing::Test {
 
   struct Downloaded {
     Result<std::shared_ptr<const DownloadedPackage>> result =
-        Result<std::shared_ptr<const DownloadedPackage>>::failure("");
+        Result<std::shared_ptr<const DownloadedPackage>>::failure({});
     std::vector<DownloadEvent> events;
   };
 
@@ -281,7 +281,7 @@ TEST_F(UpdateServiceTest, CheckFindsTheNewerRelease) {
   RequestOptions options;
   options.headers = {{"X-Velune-Prueba", "si"}};
   const auto result = check(service, options);
-  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.ok()) << result.error().text;
   ASSERT_TRUE(result.value());
   const UpdateDescriptor& update = *result.value();
   EXPECT_EQ(update.current_version, "1.0.3");
@@ -316,7 +316,7 @@ TEST_F(UpdateServiceTest, CheckOffersOnlyNewerUnlessOlderAreAllowed) {
     RequestOptions options;
     options.allow_older = c.allow_older;
     const auto result = check(service, options);
-    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_TRUE(result.ok()) << result.error().text;
     EXPECT_EQ(result.value().has_value(), c.expect_update);
     if (result.value()) {
       EXPECT_EQ(result.value()->allow_older, c.allow_older);
@@ -331,7 +331,7 @@ TEST_F(UpdateServiceTest, CheckMovesOnToTheNextEndpoint) {
   UpdateService service(settings({url("/uno/velune/latest.json"), url("/dos/velune/latest.json"),
                                   url("/tres/velune/latest.json")}));
   const auto result = check(service);
-  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.ok()) << result.error().text;
   ASSERT_TRUE(result.value());
   EXPECT_EQ(result.value()->version, "1.0.4");
   ASSERT_EQ(requests_->size(), 3u);
@@ -374,7 +374,7 @@ TEST_F(UpdateServiceTest, CheckFailuresNameTheirCause) {
     UpdateService service(settings(c.endpoints));
     const auto result = check(service);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(result.error().text, c.error);
   }
   for (const auto& request : *requests_)
     EXPECT_NE(request.at("path").rfind("plain:", 0), 0u) << "sent over plain HTTP";
@@ -425,12 +425,13 @@ TEST_F(UpdateServiceTest, CertificatesAreVerified) {
   UpdateService service(untrusting);
   const auto result = check(service);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().rfind("ninguna dirección de actualización respondió: no se pudo "
+  EXPECT_EQ(result.error().code, ErrorCode::Network);
+  EXPECT_EQ(result.error().text.rfind("ninguna dirección de actualización respondió: no se pudo "
                                  "obtener " +
                                      url("/velune/latest.json") + ": ",
                                  0),
             0u)
-      << result.error();
+      << result.error().text;
   EXPECT_TRUE(requests_->empty());
 }
 
@@ -441,9 +442,9 @@ TEST_F(UpdateServiceTest, NothingWorksWithoutSettings) {
   EXPECT_EQ(service.configuration_problem(),
             "el servicio de actualización no está configurado en esta compilación: falta la "
             "dirección del manifiesto y la clave pública");
-  EXPECT_EQ(check(service).error(), service.configuration_problem());
+  EXPECT_EQ(check(service).error().text, service.configuration_problem());
   const auto got = download(service, descriptor_for("1.0.4", "/p.deb", "firma"));
-  EXPECT_EQ(got.result.error(), service.configuration_problem());
+  EXPECT_EQ(got.result.error().text, service.configuration_problem());
   EXPECT_TRUE(got.events.empty());
   EXPECT_TRUE(requests_->empty());
 
@@ -460,7 +461,7 @@ TEST_F(UpdateServiceTest, DownloadReportsProgressInOrderAndVerifies) {
   const std::string signature = publish("/velune_1.0.4.deb", bytes, *keys_);
   UpdateService service(settings({url("/velune/latest.json")}));
   const auto got = download(service, descriptor_for("1.0.4", "/velune_1.0.4.deb", signature));
-  ASSERT_TRUE(got.result.ok()) << got.result.error();
+  ASSERT_TRUE(got.result.ok()) << got.result.error().text;
   EXPECT_EQ(read_file(got.result.value()->path()), bytes);
 
   ASSERT_GE(got.events.size(), 4u);  // started, at least two chunks, finished
@@ -477,11 +478,11 @@ TEST_F(UpdateServiceTest, DownloadReportsProgressInOrderAndVerifies) {
   // Without a length the total is unknown, and the bytes are the same.
   (*routes_)["/velune_1.0.4.deb"].chunked = true;
   auto chunked = download(service, descriptor_for("1.0.4", "/velune_1.0.4.deb", signature));
-  ASSERT_TRUE(chunked.result.ok()) << chunked.result.error();
+  ASSERT_TRUE(chunked.result.ok()) << chunked.result.error().text;
   EXPECT_EQ(read_file(chunked.result.value()->path()), bytes);
   // The package's file goes with the package.
   const std::string kept = chunked.result.value()->path();
-  chunked.result = Result<std::shared_ptr<const DownloadedPackage>>::failure("");
+  chunked.result = Result<std::shared_ptr<const DownloadedPackage>>::failure({});
   EXPECT_FALSE(fs::exists(fs::path(kept).parent_path()));
   EXPECT_FALSE(chunked.events.front().total.has_value());
 }
@@ -507,8 +508,9 @@ TEST_F(UpdateServiceTest, ADownloadNeverHoldsThePackageInMemory) {
   const auto got = download(service, descriptor_for("1.0.4", "/enorme.deb", "firma"));
   const long peak = peak_memory_kib(false);
   ASSERT_FALSE(got.result.ok());
-  EXPECT_NE(got.result.error().find("envía más de 536870912 bytes"), std::string::npos)
-      << got.result.error();
+  EXPECT_EQ(got.result.error().code, ErrorCode::TooBig);
+  EXPECT_NE(got.result.error().text.find("envía más de 536870912 bytes"), std::string::npos)
+      << got.result.error().text;
   EXPECT_LT(peak - before, 64 * 1024) << "the peak grew by " << (peak - before) / 1024 << " MiB";
 }
 
@@ -546,7 +548,7 @@ TEST_F(UpdateServiceTest, DownloadRefusals) {
     SCOPED_TRACE(c.name);
     const auto got = download(service, c.descriptor);
     ASSERT_FALSE(got.result.ok());
-    EXPECT_EQ(got.result.error().substr(0, c.error.size()), c.error) << got.result.error();
+    EXPECT_EQ(got.result.error().text.substr(0, c.error.size()), c.error) << got.result.error().text;
   }
   for (const auto& request : *requests_)
     EXPECT_NE(request.at("path").rfind("plain:", 0), 0u) << "sent over plain HTTP";
@@ -599,7 +601,7 @@ class UpdateInstallTest : public UpdateServiceTest {
     const std::string path = "/p" + std::to_string(published_) + ".deb";
     const std::string signature = publish(path, bytes, *keys_);
     auto got = download(service, descriptor_for(offered, path, signature, allow_older));
-    EXPECT_TRUE(got.result.ok()) << got.result.error();
+    EXPECT_TRUE(got.result.ok()) << got.result.error().text;
     return got.result.ok() ? got.result.value() : nullptr;
   }
 
@@ -618,7 +620,7 @@ TEST_F(UpdateInstallTest, DebianPackageGoesToThePrivilegedInstaller) {
   UpdateService service(settings({url("/velune/latest.json")}));
   const std::string bytes = deb("velune", "1.0.4");
   const auto result = install(service, fetch_package(service, bytes, "1.0.4"));
-  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.ok()) << result.error().text;
   const auto args = installer_arguments();
   ASSERT_EQ(args.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 4),
@@ -630,7 +632,7 @@ TEST_F(UpdateInstallTest, DebianPackageGoesToThePrivilegedInstaller) {
   // An older release, when the caller allowed it, may replace the program.
   const auto older = install(service, fetch_package(service, deb("velune", "1.0.2"), "1.0.2",
                                                     /*allow_older=*/true));
-  ASSERT_TRUE(older.ok()) << older.error();
+  ASSERT_TRUE(older.ok()) << older.error().text;
   EXPECT_EQ(installer_arguments().at(4), "--allow-downgrades");
 }
 
@@ -665,7 +667,7 @@ TEST_F(UpdateInstallTest, PackagesThatMayNotReplaceTheProgramAreRefused) {
     write_file(stand_in_ / "status", c.installer_status);
     const auto result = install(service, fetch_package(service, c.bytes, c.offered));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().substr(0, c.error.size()), c.error) << result.error();
+    EXPECT_EQ(result.error().text.substr(0, c.error.size()), c.error) << result.error().text;
     // The refusals come before the installer; its own failures after it ran.
     EXPECT_EQ(fs::exists(stand_in_ / "args"), c.installer_status != "0");
   }
@@ -694,7 +696,7 @@ TEST_F(UpdateInstallTest, ImageIsReplacedInOneStep) {
     write_file(running, "imagen antigua");
     const std::string image = "#!/bin/sh\necho velune " + c.printed_version + "\n";
     const auto result = install(service, fetch_package(service, image, "1.0.4"));
-    EXPECT_EQ(result.ok() ? std::string() : result.error(), c.error);
+    EXPECT_EQ(result.ok() ? std::string() : result.error().text, c.error);
     EXPECT_EQ(read_file(running), c.error.empty() ? image : "imagen antigua");
     // Nothing is left beside the image, whatever the outcome.
     EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 1);
@@ -703,7 +705,7 @@ TEST_F(UpdateInstallTest, ImageIsReplacedInOneStep) {
 
   UpdateService unknown(settings({url("/velune/latest.json")}, PackageKind::unknown));
   const auto refused = install(unknown, fetch_package(unknown, "x", "1.0.4"));
-  EXPECT_EQ(refused.error().rfind("este programa no se instaló desde el paquete Debian", 0), 0u);
+  EXPECT_EQ(refused.error().text.rfind("este programa no se instaló desde el paquete Debian", 0), 0u);
 }
 
 TEST_F(UpdateInstallTest, DownloadAndInstallChainsBothSteps) {
@@ -717,7 +719,7 @@ TEST_F(UpdateInstallTest, DownloadAndInstallChainsBothSteps) {
       [&](const DownloadEvent& event) { events.push_back(event); },
       [&](Result<Done> r) { result.emplace(std::move(r)); });
   wait_until([&] { return result.has_value(); });
-  ASSERT_TRUE(result->ok()) << result->error();
+  ASSERT_TRUE(result->ok()) << result->error().text;
   EXPECT_EQ(read_file(stand_in_ / "installed.deb"), bytes);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().kind, DownloadEvent::Kind::finished);

@@ -298,7 +298,7 @@ describe('which intention the banner shows', () => {
       try {
         const slot = page.doc.getElementById('intencion-banner-slot');
         assert.ok(slot, 'the editor carries the banner slot');
-        const offer = slot.querySelector('[data-action="elegir-intencion"]');
+        const offer = slot.querySelector('[data-action="open-intention-picker"]');
         if (!c.shows) {
           assert.equal(slot.querySelector('.int-texto'), null);
           assert.equal(text(offer), 'Elegir la intención de esta noche');

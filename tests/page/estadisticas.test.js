@@ -302,6 +302,7 @@ describe('counting is kept until the journal changes', () => {
     const list = win.JSON.parse(JSON.stringify(run('2025-12-01', '2025-12-31')));
     const { proxy, reads } = watched(list);
     const today = win.todayISO;
+    const renderSidebar = win.renderSidebar;
     win.todayISO = () => TODAY;
     try {
       win.dreams = proxy;
@@ -309,9 +310,12 @@ describe('counting is kept until the journal changes', () => {
       assert.equal(reads.n, list.length, 'one pass on entering');
       for (const b of doc.querySelectorAll('#st-periods button')) b.click();
       assert.equal(reads.n, list.length, 'no pass for a period');
-      doc.dispatchEvent(new win.CustomEvent('journal-changed', { detail: { why: 'save' } }));
+      // The sidebar, always in view, counts the journal again on its own.
+      win.renderSidebar = () => {};
+      doc.dispatchEvent(new win.CustomEvent('journal-changed', { detail: { reason: 'sync' } }));
       assert.equal(reads.n, 2 * list.length, 'one pass after the change');
     } finally {
+      win.renderSidebar = renderSidebar;
       win.todayISO = today;
       win.dreams = [];
     }

@@ -9,7 +9,10 @@ const path = require('node:path');
 const { openPage, fakeHostStorage, settle, notFound, WEB } = require('./helpers');
 
 const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionario'];
-const MODULES = ['data', 'storage', 'teclado', 'editor', 'ajustes', 'markdown', 'importar', 'diario', 'sidebar', 'estadisticas',
+// The modules in load order: the helpers and the settings (whose appearance
+// applies before the first paint) in the head, the rest after the markup.
+const HEAD_MODULES = ['helpers', 'ajustes'];
+const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'teclado', 'editor', 'markdown', 'importar', 'diario', 'sidebar', 'estadisticas',
   'diccionario', 'audios', 'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
 // The libraries packed as they come, loaded just before the module that uses them.
 const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
@@ -134,28 +137,20 @@ describe('frame in use', () => {
       }
     });
 
-    test('the teachings screen is drawn again 80 ms after entering it', () => {
+    test('entering the teachings draws its tabs, its body and its quick reference at once, and nothing later', () => {
       const timers = [];
       const realSetTimeout = win.setTimeout;
-      const calls = [];
-      const realSide = win.renderEnsenanzasSidebar;
-      const realEns = win.renderEnsenanzas;
-      win.setTimeout = (fn, ms) => { timers.push({ fn, ms }); return 0; };
-      win.renderEnsenanzasSidebar = () => calls.push('sidebar');
-      win.renderEnsenanzas = () => calls.push('ensenanzas');
+      win.setTimeout = (fn, ms) => { timers.push(ms); return 0; };
       try {
+        doc.getElementById('ens-quickref').innerHTML = '';
+        doc.getElementById('ensenanzas-body').innerHTML = '';
         win.go('ensenanzas');
-        assert.deepEqual(calls, ['ensenanzas']);
-        assert.deepEqual(timers.map((t) => t.ms), [80]);
-        timers[0].fn();
-        assert.deepEqual(calls, ['ensenanzas', 'sidebar', 'ensenanzas']);
-        win.go('diario');
-        // The diary schedules its beacons panel with zero delay; only the teachings screen waits.
-        assert.deepEqual(timers.filter((t) => t.ms > 0).map((t) => t.ms), [80], 'only the teachings screen waits');
+        assert.ok(doc.querySelector('#ens-tabs .ens-tab[aria-pressed="true"]'));
+        assert.ok(doc.querySelector('#ensenanzas-body .ens-h'));
+        assert.ok(doc.querySelector('#ens-quickref .ens-qcard'));
+        assert.deepEqual(timers.filter((ms) => ms > 0), [], 'no redraw waits for a timer');
       } finally {
         win.setTimeout = realSetTimeout;
-        win.renderEnsenanzasSidebar = realSide;
-        win.renderEnsenanzas = realEns;
       }
     });
   });
@@ -350,10 +345,43 @@ describe('packed files', () => {
     for (const f of allowed) if (!/\.(png|woff2)$/.test(f)) assert.ok(found.includes(f), f);
   });
 
-  test('the modules load as plain scripts, in order, after the markup', () => {
-    const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]).filter((a) => /\bsrc=/.test(a));
+  test('the modules load as plain scripts, in order, the first ones in the head and the rest after the markup', () => {
+    const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]);
+    for (const a of srcs) assert.match(a, /\bsrc=/, 'no script of the document\'s own');
     assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), SCRIPTS.map((m) => `js/${m}.js`));
     for (const a of srcs) assert.doesNotMatch(a, /\b(async|defer|type=)/);
+    const head = html.slice(0, html.indexOf('</head>'));
+    const inHead = Array.from(head.matchAll(/<script src="js\/([\w-]+)\.js">/g), (m) => m[1]);
+    assert.deepEqual(inHead, HEAD_MODULES);
+    assert.ok(html.indexOf(`<script src="js/${MODULES[HEAD_MODULES.length]}.js">`) > html.indexOf('</main>'));
+  });
+
+  test('the journal store draws nothing: it uses only the helpers and the vocabulary loaded before it', () => {
+    const store = MODULES.indexOf('storage');
+    const later = new Map();
+    for (const m of MODULES.slice(store + 1).concat(HEAD_MODULES.filter((h) => h !== 'helpers'))) {
+      for (const d of moduleSource(m).matchAll(/^(?:(?:async\s+)?function\s+|var\s+)([\w$]+)/gm)) later.set(d[1], m);
+    }
+    const code = moduleSource('storage').replace(/\/\/.*$/gm, '').replace(/'(?:[^'\\]|\\.)*'/g, "''");
+    const used = [...later].filter(([name]) => new RegExp(`(^|[^\\w$.])${name.replace(/\$/g, '\\$')}\\b`).test(code))
+      .map(([name, m]) => `${name} (${m})`);
+    assert.deepEqual(used, []);
+  });
+
+  test('no module reads a private name (a leading underscore) of another', () => {
+    const owner = new Map();
+    const sources = MODULES.map((m) => [m, moduleSource(m)]);
+    for (const [m, src] of sources) {
+      for (const d of src.matchAll(/^(?:(?:async\s+)?function\s+|var\s+|let\s+|const\s+)(_[\w$]+)/gm)) owner.set(d[1], m);
+    }
+    const reads = [];
+    for (const [m, src] of sources) {
+      const code = src.replace(/\/\/.*$/gm, '');
+      for (const [name, where] of owner) {
+        if (where !== m && new RegExp(`(^|[^\\w$.])${name.replace(/\$/g, '\\$')}\\b`).test(code)) reads.push(`${m} reads ${where}'s ${name}`);
+      }
+    }
+    assert.deepEqual(reads, []);
   });
 
   test('the style sheets are linked in the head, in cascade order, and the document holds no styles of its own', () => {

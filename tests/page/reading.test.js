@@ -43,7 +43,7 @@ function useJournal(list) {
   win.dreams = JSON.parse(JSON.stringify(list));
 }
 const shownIds = (listId) =>
-  [...doc.querySelectorAll(`#${listId} .card.entry .e-open`)].map((b) => /openEditor\('([^']*)'\)/.exec(b.getAttribute('onclick'))[1]);
+  [...doc.querySelectorAll(`#${listId} .card.entry .e-open`)].map((b) => b.dataset.arg);
 const clickText = (root, text) => {
   const b = [...root.querySelectorAll('button')].find((x) => x.textContent.trim() === text);
   assert.ok(b, `a button reading ${text}`);
@@ -132,14 +132,15 @@ describe('the diary', () => {
   const type = (q) => {
     const input = doc.getElementById('search');
     input.value = q;
-    input.dispatchEvent(new win.Event('input'));
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
   };
 
   test('search matches the visible text, title, symbols and people, ignoring case and accents', () => {
     win.go('diario');
     const cases = [
       ['rio', ['bosque']], ['RÍO', ['bosque']], ['arboles', ['bosque']], ['ardía', ['fuego']],
-      ['sueno', ['sueno']], ['entre árboles', ['bosque']], ['strong', ['sueno']], ['div', ['sueno']],
+      // The ñ is a letter of its own, as in the dictionary's search: "sueno" is not "sueño".
+      ['sueño', ['sueno']], ['SUEÑO', ['sueno']], ['sueno', []], ['entre árboles', ['bosque']], ['strong', ['sueno']], ['div', ['sueno']],
       ['madre', ['bosque', 'luz']], ['agua', ['bosque', 'viejo']], ['amp', []], ['  LUZ  ', ['luz']]
     ];
     for (const [q, ids] of cases) {
@@ -309,7 +310,7 @@ describe('records from anywhere', () => {
     resetFilter();
     const input = doc.getElementById('search');
     input.value = 'cuerpo';
-    input.dispatchEvent(new win.Event('input'));
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
     assert.deepEqual(shownIds('diario-list'), ['cuerpo-objeto']);
     win.sbYear = 2025; win.sbMonth = 2;
     win.renderSidebarCal();
@@ -381,7 +382,7 @@ describe('the sidebar calendar', () => {
     assert.equal(doc.getElementById('diario').classList.contains('active'), true);
     assert.deepEqual(shownIds('diario-list'), ['bosque']);
     const plain = [...doc.querySelectorAll('#sidebar-cal .sbc-day')].find((b) => b.textContent === '11');
-    assert.equal(plain.getAttribute('onclick'), null);
+    assert.equal(plain.hasAttribute('data-action'), false);
     assert.equal(plain.getAttribute('tabindex'), '-1');
   });
 });
@@ -454,7 +455,7 @@ describe('the sidebar summary', () => {
     win.filterBySym('agua');
     doc.getElementById('search').value = 'x';
     clickText(doc.getElementById('sb-tipos'), 'Kármico2');
-    assert.equal(win.filter.sym, false);
+    assert.equal(doc.querySelector('#filters .fchip.act.s'), null, 'the symbol filter is gone');
     assert.equal(doc.getElementById('search').value, '');
     assert.deepEqual(shownIds('diario-list'), ['bosque', 'luz']);
     clickText(doc.getElementById('sb-elementos'), 'Paz · Agua2');

@@ -1,15 +1,66 @@
 // Settings screen
 //
-// Libraries, the symbol-notes import, the statistics line and the maker's
-// links. The profile block is drawn by the sidebar module, the backups by the
-// journal store.
+// Appearance (theme and interface size), the libraries, the symbol-notes
+// import, the statistics line, the maker's links and the automatic copies.
+// The profile block is drawn by perfiles.js, the backups by backup.js.
+//
+// This module loads in the document's head, right after the helpers, so the
+// stored appearance applies before the first paint; everything else in it
+// runs after start.
+
+// ---- Appearance ---------------------------------------------------------------
+
+var UI_SCALES = { sm: 0.9, md: 1, lg: 1.12 };
+
+function setAppScale(size, persist) {
+  if (!Object.prototype.hasOwnProperty.call(UI_SCALES, size)) size = 'md';
+  // The layout grid reads this factor for both its size and its transform.
+  document.documentElement.style.setProperty('--ui-scale', String(UI_SCALES[size]));
+  document.querySelectorAll('.design-size-btn').forEach(function (b) {
+    var on = b.getAttribute('data-size') === size;
+    b.classList.toggle('active', on);
+    b.setAttribute('aria-pressed', on ? 'true' : 'false');
+  });
+  if (persist !== false) {
+    try { localStorage.setItem('appUiScale', size); } catch (e) { /* applies for this run only */ }
+  }
+}
+
+function setAppTheme(theme, persist) {
+  if (theme !== 'light' && theme !== 'dark') theme = 'dark';
+  document.documentElement.setAttribute('data-theme', theme);
+  document.querySelectorAll('.design-theme-btn').forEach(function (b) {
+    var on = b.getAttribute('data-theme') === theme;
+    b.classList.toggle('active', on);
+    b.setAttribute('aria-pressed', on ? 'true' : 'false');
+  });
+  if (persist !== false) {
+    try { localStorage.setItem('appTheme', theme); } catch (e) { /* applies for this run only */ }
+  }
+}
+
+// Applies the stored theme and size and marks their buttons. Run once as
+// this module loads in the document's head, before the first paint, so the
+// page never flashes in the wrong palette or size, and again at start, when
+// the buttons exist. Nothing is written back.
+function applyStoredAppearance() {
+  var theme = null, size = null;
+  try {
+    theme = localStorage.getItem('appTheme');
+    size = localStorage.getItem('appUiScale');
+  } catch (e) { /* defaults below */ }
+  setAppTheme(theme, false);
+  setAppScale(size, false);
+}
+
+applyStoredAppearance();
 
 function renderStats() {
   var el = document.getElementById('data-stat');
   if (!el) return;
-  el.textContent = _countWord(journalLoading ? journalLoading.total : dreams.length, 'sueño', 'sueños') + ' · ' +
-    _countWord(symbols.length, 'símbolo', 'símbolos') + ' · ' +
-    _countWord(people.length, 'personaje', 'personajes');
+  el.textContent = countWord(journalLoading ? journalLoading.total : dreams.length, 'sueño', 'sueños') + ' · ' +
+    countWord(symbols.length, 'símbolo', 'símbolos') + ' · ' +
+    countWord(people.length, 'personaje', 'personajes');
 }
 
 async function renderAjustes() {
@@ -31,7 +82,7 @@ function _libRows(list, tagOf, remover) {
   return rows.map(function (entry) {
     var name = _libName(entry);
     return '<div class="libitem"><span><span class="n">' + esc(name) + '</span><span class="src">' + tagOf(entry) + '</span></span>' +
-      '<button type="button" class="rm" aria-label="' + esc('Borrar ' + name) + '" title="Borrar" onclick="' + remover + '(\'' + js(name) + '\')">✕</button></div>';
+      '<button type="button" class="rm" aria-label="' + esc('Borrar ' + name) + '" title="Borrar"' + actionAttrs(remover, name) + '>✕</button></div>';
   }).join('');
 }
 
@@ -40,13 +91,13 @@ function renderLib() {
   if (!box) return;
   box.innerHTML = _libRows(symbols, function (s) {
     return s.source === 'default' ? 'base' : s.source === 'dict' ? 'nota' : 'tuyo';
-  }, 'removeLib');
+  }, 'remove-symbol');
 }
 
 function renderPeopleLib() {
   var box = document.getElementById('people-list');
   if (!box) return;
-  box.innerHTML = _libRows(people, function (p) { return p.source === 'default' ? 'base' : 'tuyo'; }, 'removePeopleLib');
+  box.innerHTML = _libRows(people, function (p) { return p.source === 'default' ? 'base' : 'tuyo'; }, 'remove-person');
 }
 
 function _sameLower(a, b) {
@@ -139,12 +190,12 @@ function _notePairs(text, fileName) {
     return text.split(/\r?\n/).map(parseCSVline);
   }
   if (Array.isArray(parsed)) {
-    return parsed.filter(_isRecord).map(function (r) {
+    return parsed.filter(isRecord).map(function (r) {
       return [_firstText(r, ['simbolo', 'name', 'symbol']), _firstText(r, ['evocacion', 'evoc', 'nota', 'significado'])];
     });
   }
-  if (_isRecord(parsed)) {
-    return Object.keys(parsed).filter(function (k) { return !_isUnsafeMember(k); })
+  if (isRecord(parsed)) {
+    return Object.keys(parsed).filter(function (k) { return !isUnsafeMember(k); })
       .map(function (k) { return [k, parsed[k]]; });
   }
   return [];
@@ -164,7 +215,7 @@ async function _applyNotes(pairs) {
     _dictStatus('No se pudieron guardar las notas: siguen solo en esta sesión. Inténtalo de nuevo.');
     return false;
   }
-  _dictStatus(_countWord(n, 'nota añadida.', 'notas añadidas.'));
+  _dictStatus(countWord(n, 'nota añadida.', 'notas añadidas.'));
   return true;
 }
 
@@ -265,7 +316,7 @@ function _snapshotReason(reason) {
 
 function _snapshotDreams(snap) {
   var n = Number(snap && snap.dreams);
-  return _countWord(isFinite(n) && n >= 0 ? n : 0, 'sueño', 'sueños');
+  return countWord(isFinite(n) && n >= 0 ? n : 0, 'sueño', 'sueños');
 }
 
 function _snapshotStatus(text) {
@@ -276,7 +327,7 @@ function _snapshotStatus(text) {
 // The sentence told after a restore, kept for the reload that follows it.
 function _restoredText(note) {
   var undo = note.undo ? ' del ' + snapshotDate(note.undo) : ' más reciente';
-  var profile = _isRecord(note.profile) && typeof note.profile.was === 'string' && typeof note.profile.now === 'string'
+  var profile = isRecord(note.profile) && typeof note.profile.was === 'string' && typeof note.profile.now === 'string'
     ? ' El perfil «' + note.profile.was + '» no existía en esa copia: ahora usas «' + note.profile.now + '».' : '';
   return 'Se restauró la copia del ' + snapshotDate(note.date) + '.' + profile + ' Si no era lo que buscabas, restaura la copia «' +
     _SNAPSHOT_REASONS.restauracion + '»' + undo + ' para deshacer el cambio.';
@@ -301,7 +352,7 @@ function _snapshotRow(snap) {
     '<span class="snap-meta">' + esc(what) + '</span></div>' +
     '<button type="button" class="snap-restore" aria-label="' +
     esc('Restaurar la copia del ' + when + ' (' + _snapshotReason(snap.reason) + ', ' + _snapshotDreams(snap) + ')') +
-    '" onclick="restoreSnapshotFromList(\'' + js(snap.name) + '\')"' + (_snapshotBusy ? ' disabled' : '') + '>Restaurar</button></div>';
+    '"' + actionAttrs('restore-snapshot', snap.name) + (_snapshotBusy ? ' disabled' : '') + '>Restaurar</button></div>';
 }
 
 async function renderSnapshots() {
@@ -323,13 +374,13 @@ async function renderSnapshots() {
     if (gen !== _snapshotGen) return;
     box.removeAttribute('aria-busy');
     _snapshots = [];
-    box.innerHTML = '<p class="snap-empty snap-error">No se pudo leer la lista de copias: ' + esc(_errorText(e)) + '</p>';
+    box.innerHTML = '<p class="snap-empty snap-error">No se pudo leer la lista de copias: ' + esc(errorText(e)) + '</p>';
     return;
   }
   // A later drawing has already asked again; its answer is the one to show.
   if (gen !== _snapshotGen) return;
   box.removeAttribute('aria-busy');
-  _snapshots = (Array.isArray(list) ? list : []).filter(function (s) { return _isRecord(s) && typeof s.name === 'string'; });
+  _snapshots = (Array.isArray(list) ? list : []).filter(function (s) { return isRecord(s) && typeof s.name === 'string'; });
   box.innerHTML = _snapshots.length
     ? _snapshots.map(_snapshotRow).join('')
     : '<p class="snap-empty">Aún no hay ninguna copia automática guardada en este equipo.</p>';
@@ -349,7 +400,7 @@ async function _profileAfterRestore() {
   var stored;
   try { stored = await storage.get('dj_active_profile'); } catch (e) { stored = null; }
   var now = stored && typeof stored.value === 'string' && list.indexOf(stored.value) !== -1 ? stored.value : 'default';
-  return { was: _profileDisplayName(activeProfile), now: _profileDisplayName(now) };
+  return { was: profileDisplayName(activeProfile), now: profileDisplayName(now) };
 }
 
 async function restoreSnapshotFromList(name) {
@@ -363,10 +414,10 @@ async function restoreSnapshotFromList(name) {
   _snapshotStatus('Restaurando la copia…');
   document.querySelectorAll('#snapshots-list .snap-restore').forEach(function (b) { b.disabled = true; });
   try {
-    await _oneProfileOpAtATime(async function () {
+    await oneProfileOpAtATime(async function () {
       // Saves already asked for land before the copy is put back.
       var done = await storage.restoreSnapshot(name);
-      var undo = done && _isRecord(done.undo) && typeof done.undo.date === 'string' ? done.undo.date : '';
+      var undo = done && isRecord(done.undo) && typeof done.undo.date === 'string' ? done.undo.date : '';
       var profile = await _profileAfterRestore();
       try {
         sessionStorage.setItem(_SNAPSHOT_NOTE_KEY, JSON.stringify({ date: snap.date, undo: undo, profile: profile }));
@@ -378,7 +429,7 @@ async function restoreSnapshotFromList(name) {
     });
   } catch (e) {
     _snapshotBusy = false;
-    _snapshotStatus(_errorText(e));
+    _snapshotStatus(errorText(e));
     renderSnapshots();
   }
 }
@@ -389,4 +440,25 @@ document.addEventListener('DOMContentLoaded', function () {
   if (_restoredNote && typeof showNotice === 'function') {
     showNotice({ tone: 'warn', title: 'Copia restaurada', html: esc(_restoredNote), settings: true });
   }
+});
+
+// The journal changed underneath (a profile switch, a restored backup): the
+// counts are drawn again, and the whole screen when it is shown.
+document.addEventListener('journal-changed', function () {
+  renderStats();
+  if (screenShown('ajustes')) renderAjustes();
+});
+
+onActions('ajustes', {
+  theme: function (el) { setAppTheme(el.dataset.arg); },
+  size: function (el) { setAppScale(el.dataset.arg); },
+  'add-symbol': function () { addLibFromInput(); },
+  'remove-symbol': function (el) { removeLib(el.dataset.arg); },
+  'add-person': function () { addPeopleLib(); },
+  'remove-person': function (el) { removePeopleLib(el.dataset.arg); },
+  'import-notes': function (el, ev) { importDict(ev); },
+  'paste-notes': function () { importDictPaste(); },
+  'restore-snapshot': function (el) { restoreSnapshotFromList(el.dataset.arg); },
+  wipe: function () { wipeData(); },
+  legal: function (el) { mostrarLegal(el.dataset.arg); }
 });

@@ -66,7 +66,7 @@ function trackHTML(t) {
   var button = link
     ? '<button type="button" class="track-play" aria-label="' + (playing ? 'Pausar' : 'Reproducir') + '"' +
       ' aria-pressed="' + (playing ? 'true' : 'false') + '" aria-describedby="' + nameId + '"' +
-      ' onclick="toggleTrack(\'' + js(t.id) + '\')">' + (playing ? _ICON_PAUSE : _ICON_PLAY) + '</button>'
+      actionAttrs('track', t.id) + '>' + (playing ? _ICON_PAUSE : _ICON_PLAY) + '</button>'
     : '<button type="button" class="track-play off" aria-label="Reproducir" aria-pressed="false"' +
       ' aria-describedby="' + nameId + '" disabled>' + _ICON_PLAY + '</button>';
   return '<div class="track-card' + (playing ? ' playing' : '') + '" data-track="' + esc(t.id) + '" style="--track: var(' + t.cvar + ')">' +
@@ -84,7 +84,7 @@ function trackHTML(t) {
           '<input type="text" id="url-' + esc(t.id) + '" inputmode="url" spellcheck="false" autocomplete="off"' +
           ' aria-label="Enlace del mp3 de ' + esc(t.name) + '"' +
           ' placeholder="' + esc(_TRACK_PLACEHOLDER + t.id + '.mp3') + '" value="' + esc(own) + '">' +
-          '<button type="button" class="btn ghost" onclick="setTrackUrl(\'' + js(t.id) + '\')">Guardar</button>' +
+          '<button type="button" class="btn ghost"' + actionAttrs('track-url', t.id) + '>Guardar</button>' +
         '</div>' +
         (own && _own(DEFAULT_TRACKS, t.id) ? '<p class="track-hint">Deja el campo vacío y pulsa Guardar para volver al sonido incluido.</p>' : '') +
         (failed ? '<p class="track-status" role="alert">No se pudo guardar el enlace: solo se usará hasta que cierres Velune.</p>' : '') +
@@ -270,3 +270,15 @@ function setTrackUrl(id) {
       renderAudios();
     });
 }
+
+// Another profile's lists: nothing of the one left keeps playing, and its
+// links are drawn when the screen is shown.
+document.addEventListener('journal-changed', function (ev) {
+  if (ev.detail && ev.detail.profileChanged) stopTrack();
+  if (screenShown('audios')) renderAudios();
+});
+
+onActions('audios', {
+  track: function (el) { toggleTrack(el.dataset.arg); },
+  'track-url': function (el) { setTrackUrl(el.dataset.arg); }
+});

@@ -105,3 +105,7 @@ const DEFAULT_SYMS = [
 const DEFAULT_PEOPLE = [
   'madre', 'padre', 'pareja', 'amigo', 'desconocido', 'difunto', 'maestro', 'niño/a'
 ];
+
+function t5(k) {
+  return TIPOS5.find(function (t) { return t.key === k; });
+}

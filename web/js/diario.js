@@ -1,38 +1,11 @@
-// Today screen, the dream card, and the diary list with its search and filters.
+// Today screen, the dream card, the diary list with its search and filters,
+// and the diary's beacons panel.
 //
 // Records may come from backups made elsewhere, so every field is read
-// through the small readers below: a wrong-typed field is drawn as if absent
-// and never breaks a list.
+// through the record readers (see helpers.js): a wrong-typed field is drawn
+// as if absent and never breaks a list.
 
 function _recText(v) { return typeof v === 'string' ? v : ''; }
-function _numOf(v) { return typeof v === 'number' && isFinite(v) ? v : 0; }
-function _namesOf(v) {
-  return Array.isArray(v) ? v.filter(function (n) { return typeof n === 'string' && n.trim() !== ''; }) : [];
-}
-function _isoOf(v) { return typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v) ? v : ''; }
-
-function _daysInMonth(y, m) {
-  return m === 2 ? (y % 4 === 0 && (y % 100 !== 0 || y % 400 === 0) ? 29 : 28) : [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
-}
-
-// The date of a record when it names a real calendar day ("2025-02-30" does
-// not), otherwise ''. Counting by month and filtering by month both read
-// dates through here, so they always agree on which dreams belong where.
-function _calendarISO(v) {
-  if (!_isoOf(v)) return '';
-  var m = Number(v.slice(5, 7));
-  var d = Number(v.slice(8, 10));
-  return m >= 1 && m <= 12 && d >= 1 && d <= _daysInMonth(Number(v.slice(0, 4)), m) ? v : '';
-}
-
-var MESES = ['enero', 'febrero', 'marzo', 'abril', 'mayo', 'junio', 'julio', 'agosto',
-  'septiembre', 'octubre', 'noviembre', 'diciembre'];
-
-// A month "YYYY-MM" in words: "marzo de 2025".
-function monthLabel(ym) {
-  return MESES[Number(ym.slice(5, 7)) - 1] + ' de ' + Number(ym.slice(0, 4));
-}
-
 // The diary's time filter `period` holds one month "YYYY-MM" or a run of
 // months "YYYY-MM/YYYY-MM", both ends included.
 function _periodBounds(p) {
@@ -51,10 +24,13 @@ function periodLabel(p) {
   return 'de ' + monthLabel(b.from) + ' a ' + monthLabel(b.to);
 }
 
-// Lower case without accents, so "rio" finds "río" and "sueno" finds "sueño".
-function _searchFold(s) {
-  return String(s).toLowerCase().normalize('NFD').replace(/[\u0300-\u036f]/g, '');
-}
+// The diary's view mode and its filter record; only this module writes them.
+var diaryMode = 'list';
+var filter = {
+  sym: null, person: null, tipo5: null, day: null, period: null,
+  bloqueados: false, intensos: false, astral: false,
+  recurrentes: false, karmicos: false, luminosos: false
+};
 
 // ---- Caches -------------------------------------------------------------------
 //
@@ -95,8 +71,8 @@ function _searchEntry(d) {
   var e = _cached(_searchCache, _SEARCH_FIELDS, d);
   if (e.text === undefined) {
     e.bodyText = htmlToText(_recText(d.body));
-    e.text = _searchFold(_recText(d.title) + ' ' + e.bodyText + ' ' +
-      _namesOf(d.syms).join(' ') + ' ' + _namesOf(d.personajes).join(' '));
+    e.text = fold(_recText(d.title) + ' ' + e.bodyText + ' ' +
+      namesOf(d.syms).join(' ') + ' ' + namesOf(d.personajes).join(' '));
   }
   return e;
 }
@@ -118,7 +94,7 @@ function _sortedJournal() {
   if (!same) {
     var keys = [];
     dreams.forEach(function (d) { keys.push(d, d && d.date, d && d.created); });
-    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(_isRecord) };
+    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(isRecord) };
   }
   return o.sorted;
 }
@@ -134,7 +110,7 @@ function _warmSearch() {
   (function slice() {
     if (run !== _warmRun || list !== dreams) return;
     var end = Math.min(list.length, i + 300);
-    for (; i < end; i++) if (_isRecord(list[i])) _searchEntry(list[i]);
+    for (; i < end; i++) if (isRecord(list[i])) _searchEntry(list[i]);
     if (i < list.length) setTimeout(slice, 0);
   })();
 }
@@ -194,21 +170,21 @@ function _chipsHTML(d) {
   if (d.karmico === true) chips.push('<span class="chip karmic">kármico</span>');
   if (d.luminoso === true) chips.push('<span class="chip lumin">luminoso</span>');
   if (d.recurrente === true) chips.push('<span class="chip tag">recurrente</span>');
-  var luc = _numOf(d.lucidez);
+  var luc = numOf(d.lucidez);
   if (luc >= 1 && LUC[luc]) chips.push('<span class="chip lucid">lucidez ' + esc(LUC[luc].toLowerCase()) + '</span>');
-  if (_numOf(d.claridad) >= 3) chips.push('<span class="chip clar">claridad nítida</span>');
-  var imp = _numOf(d.impacto);
+  if (numOf(d.claridad) >= 3) chips.push('<span class="chip clar">claridad nítida</span>');
+  var imp = numOf(d.impacto);
   if (imp >= 2 && IMP[imp]) chips.push('<span class="chip impact">' + esc(IMP[imp].toLowerCase()) + '</span>');
-  _namesOf(d.personajes).slice(0, 2).forEach(function (p) {
+  namesOf(d.personajes).slice(0, 2).forEach(function (p) {
     chips.push('<span class="chip person">' + esc(p) + '</span>');
   });
   // The card's own button covers the card; symbol chips sit above it and
   // open the symbol's dictionary entry instead.
   var dict = typeof openDictEntry === 'function';
-  _namesOf(d.syms).slice(0, 3).forEach(function (s) {
+  namesOf(d.syms).slice(0, 3).forEach(function (s) {
     chips.push(dict
       ? '<button type="button" class="chip sym" aria-label="' + esc(s + ': ver en el diccionario') +
-        '" onclick="openDictEntry(\'' + js(s) + '\')">' + esc(s) + '</button>'
+        '"' + actionAttrs('dict-entry', s) + '>' + esc(s) + '</button>'
       : '<span class="chip sym">' + esc(s) + '</span>');
   });
   return chips.length ? '<div class="e-meta">' + chips.join('') + '</div>' : '';
@@ -220,7 +196,7 @@ function _markMatches(text, q) {
   var folded = '';
   var from = [];
   for (var i = 0; i < text.length; i++) {
-    var f = _searchFold(text[i]);
+    var f = fold(text[i]);
     for (var k = 0; k < f.length; k++) from.push(i);
     folded += f;
   }
@@ -241,7 +217,7 @@ function _markMatches(text, q) {
 // Where a search found the body deep inside, the excerpt starts a little
 // before the first match so the mark can be seen.
 function _excerptAround(text, q) {
-  var hit = _searchFold(text).indexOf(q);
+  var hit = fold(text).indexOf(q);
   if (hit < 120) return text;
   var start = text.lastIndexOf(' ', hit - 40);
   return '…' + text.slice(start > 0 ? start + 1 : hit - 40);
@@ -250,17 +226,17 @@ function _excerptAround(text, q) {
 // The card of a dream. With a search query, the title and excerpt show
 // where it matched; such cards are not cached.
 function entryHTML(d, q) {
-  if (!_isRecord(d)) return '';
+  if (!isRecord(d)) return '';
   q = typeof q === 'string' ? q : '';
   var e = q ? {} : _cached(_cardCache, _CARD_FIELDS, d);
   if (e.html !== undefined) return e.html;
-  var iso = _isoOf(d.date);
+  var iso = isoOf(d.date);
   var title = _recText(d.title).trim();
   var excerpt = _searchEntry(d).bodyText;
   if (q && excerpt) excerpt = _excerptAround(excerpt, q);
   var id = typeof d.id === 'string' ? d.id : '';
   e.html = '<div class="card entry">' +
-    '<button type="button" class="e-open"' + (id ? ' onclick="openEditor(\'' + js(id) + '\')"' : ' disabled') + '>' +
+    '<button type="button" class="e-open"' + (id ? actionAttrs('open-dream', id) : ' disabled') + '>' +
     '<span class="e-date"><span class="e-day">' + (iso ? esc(_dateLabel(iso)) : '') + '</span>' +
     oniricoBadgesHTML(d) + '</span>' +
     '<span class="e-title">' + (title ? _markMatches(title, q) : 'Sin título') + '</span>' +
@@ -277,8 +253,9 @@ function emptyHTML(msg) {
 
 // ---- The diary list -----------------------------------------------------------
 
+// Shows the diary in `mode`, or in the mode it was left in.
 function setDiaryMode(mode) {
-  diaryMode = mode;
+  if (mode) diaryMode = mode;
   var view = document.getElementById('diary-list-view');
   if (view) view.hidden = false;
   renderDiarioScreen();
@@ -294,16 +271,16 @@ function _nameEq(a, b) { return a.toLowerCase() === b.toLowerCase(); }
 // The test order follows the filter record's fields.
 function _passesFilter(d) {
   var f = filter;
-  if (f.sym && !_namesOf(d.syms).some(function (s) { return _nameEq(s, String(f.sym)); })) return false;
-  if (f.person && !_namesOf(d.personajes).some(function (p) { return _nameEq(p, String(f.person)); })) return false;
+  if (f.sym && !namesOf(d.syms).some(function (s) { return _nameEq(s, String(f.sym)); })) return false;
+  if (f.person && !namesOf(d.personajes).some(function (p) { return _nameEq(p, String(f.person)); })) return false;
   if (f.tipo5 && d.tipo5 !== f.tipo5) return false;
   if (f.day && d.date !== f.day) return false;
   if (f.period && !_inPeriod(d.date, f.period)) return false;
   if (f.bloqueados && d.polo !== 'bloqueo') return false;
-  if (f.lucidos && !(_numOf(d.lucidez) >= 2)) return false;
+  if (f.lucidos && !(numOf(d.lucidez) >= 2)) return false;
   if (f.karmicos && d.karmico !== true) return false;
   if (f.luminosos && d.luminoso !== true) return false;
-  if (f.intensos && !(_numOf(d.impacto) >= 2)) return false;
+  if (f.intensos && !(numOf(d.impacto) >= 2)) return false;
   if (f.astral && d.astral !== true) return false;
   if (f.recurrentes && d.recurrente !== true) return false;
   if (f.pesadillas && d.pesadilla !== true) return false;
@@ -312,13 +289,13 @@ function _passesFilter(d) {
 
 function _inPeriod(date, p) {
   var b = _periodBounds(p);
-  var ym = _calendarISO(date).slice(0, 7);
+  var ym = calendarISO(date).slice(0, 7);
   return !!b && ym !== '' && ym >= b.from && ym <= b.to;
 }
 
 function _searchQuery() {
   var input = document.getElementById('search');
-  return input ? _searchFold(input.value.trim()) : '';
+  return input ? fold(input.value.trim()) : '';
 }
 
 // The dreams the diary shows for the current search and filter record.
@@ -395,15 +372,18 @@ function clearAllFilters() {
   if (input) input.focus();
 }
 
-document.addEventListener('click', function (ev) {
-  if (ev.target.closest && ev.target.closest('#diary-found-clear')) clearAllFilters();
-});
 
 // The diary, its search and its beacons need every dream: while the older
 // ones are still being read they say how far the reading is instead.
 function _loadingHTML() {
   return '<div class="empty journal-loading" role="status"><p>' + esc(journalLoadingText()) + '</p></div>';
 }
+
+// The journal changed underneath: the screen shown draws itself again.
+document.addEventListener('journal-changed', function () {
+  if (screenShown('hoy')) renderHoy();
+  if (screenShown('diario')) renderDiarioScreen();
+});
 
 document.addEventListener('journal-loading', function () {
   var diary = document.getElementById('diario');
@@ -469,39 +449,32 @@ var _FLAG_CHIPS = [
 
 function _activeChip(cls, style, label, clear) {
   return '<span class="fchip act' + cls + '"' + style + '>' + esc(label) +
-    '<button type="button" aria-label="' + esc('Quitar ' + label) + '" title="Quitar" onclick="' + clear + '">✕</button></span>';
+    '<button type="button" aria-label="' + esc('Quitar ' + label) + '" title="Quitar"' + actionAttrs('clear-filter', clear) + '>✕</button></span>';
 }
 
 function renderFilters() {
   var row = document.getElementById('filters');
   if (row) {
     var html = '';
-    if (filter.sym) html += _activeChip(' s', '', 'faro: ' + filter.sym, "clearFilter('sym')");
-    if (filter.person) html += _activeChip(' p', '', String(filter.person), "clearFilter('person')");
+    if (filter.sym) html += _activeChip(' s', '', 'faro: ' + filter.sym, 'sym');
+    if (filter.person) html += _activeChip(' p', '', String(filter.person), 'person');
     var t = filter.tipo5 ? t5(filter.tipo5) : null;
     if (t) {
       html += _activeChip(' e', ' style="background:var(' + t.cvar + '-bg);border-color:var(' + t.cvar +
-        '-bd);color:var(' + t.cvar + ')"', t.name, "clearFilter('tipo5')");
+        '-bd);color:var(' + t.cvar + ')"', t.name, 'tipo5');
     } else if (filter.tipo5) {
-      html += _activeChip('', '', String(filter.tipo5), "clearFilter('tipo5')");
+      html += _activeChip('', '', String(filter.tipo5), 'tipo5');
     }
-    if (filter.day) html += _activeChip(' d', '', String(fmtDate(String(filter.day))), "clearFilter('day')");
-    if (filter.period) html += _activeChip(' d m', '', periodLabel(filter.period), "clearFilter('period')");
+    if (filter.day) html += _activeChip(' d', '', String(fmtDate(String(filter.day))), 'day');
+    if (filter.period) html += _activeChip(' d m', '', periodLabel(filter.period), 'period');
     // The nightmare flag has no toggle of its own; a chip shows why the list
     // is narrowed and lets the user undo it.
-    if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', "clearFilter('pesadillas')");
+    if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', 'pesadillas');
     html += _FLAG_CHIPS.map(function (c) {
-      return '<button type="button" class="fchip" data-flag="' + c[1] + '" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') + '"' +
-        (c[2] ? ' title="' + c[2] + '"' : '') + '>' + c[0] + '</button>';
+      return '<button type="button" class="fchip" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') + '"' +
+        (c[2] ? ' title="' + c[2] + '"' : '') + actionAttrs('toggle-filter', c[1]) + '>' + c[0] + '</button>';
     }).join('');
     row.innerHTML = html;
-    if (!row.dataset.flagsReady) {
-      row.dataset.flagsReady = '1';
-      row.addEventListener('click', function (ev) {
-        var b = ev.target.closest('button[data-flag]');
-        if (b && row.contains(b)) toggleFilter(b.getAttribute('data-flag'));
-      });
-    }
   }
   var banner = document.getElementById('evoc-banner');
   if (banner) banner.innerHTML = filter.sym ? _evocBannerHTML(String(filter.sym)) : '';
@@ -514,12 +487,10 @@ function _evocBannerHTML(sym) {
     (note
       ? '<span class="evoc-label">' + esc(sym) + ' · una dirección</span><p class="evoc-note">' + esc(note) + '</p>'
       : '<span class="evoc-label">' + esc(sym) + '</span><p class="evoc-none">Sin nota. Quizá este faro aún no necesita palabras.</p>');
-  var want = sym.toLowerCase();
-  var ref = (Array.isArray(reference) ? reference : []).find(function (r) {
-    return _isRecord(r) && typeof r.termino === 'string' && r.termino.toLowerCase() === want;
-  });
-  if (ref && typeof openDictEntry === 'function') {
-    html += '<button type="button" class="evoc-dict" onclick="openDictEntry(\'' + js(ref.termino) + '\')">Ver en el diccionario completo →</button>';
+  // The user's own entry for the symbol, as the dictionary shows it.
+  var ref = findRef(sym);
+  if (ref) {
+    html += '<button type="button" class="evoc-dict"' + actionAttrs('dict-entry', ref.termino) + '>Ver en el diccionario completo →</button>';
   }
   return html + '</div>';
 }
@@ -572,3 +543,87 @@ function openDiaryOn(fields) {
   diaryMode = 'list';
   go('diario');
 }
+
+// ---- The beacons panel ---------------------------------------------------------
+
+var _diarioHubMode = 'sym';
+function setDiarioHub(mode) {
+  if (mode !== 'sym' && mode !== 'person' && mode !== 'elem') return;
+  _diarioHubMode = mode;
+  ['sym', 'person', 'elem'].forEach(function (m) {
+    var b = document.getElementById('df-hub-' + m);
+    if (b) b.setAttribute('aria-pressed', m === mode ? 'true' : 'false');
+  });
+  renderDiarioFaros();
+}
+// Names are counted ignoring case; the form met first in the stored list is
+// the one shown. Array.prototype.sort is stable, so equal counts keep the
+// order in which their names first appear.
+function _countNames(field) {
+  var byKey = new Map();
+  var order = [];
+  dreams.forEach(function (d) {
+    if (!d || typeof d !== 'object' || !Array.isArray(d[field])) return;
+    d[field].forEach(function (name) {
+      if (typeof name !== 'string' || !name.trim()) return;
+      var key = name.toLowerCase();
+      var entry = byKey.get(key);
+      if (!entry) {
+        entry = { name: name, count: 0 };
+        byKey.set(key, entry);
+        order.push(entry);
+      }
+      entry.count++;
+    });
+  });
+  return order.sort(function (a, b) { return b.count - a.count; });
+}
+function renderDiarioFaros() {
+  var box = document.getElementById('diario-beacons');
+  if (!box) return;
+  var mode = _diarioHubMode;
+  var html = '';
+  if (mode === 'elem') {
+    html = TIPOS5.map(function (t) {
+      var n = dreams.filter(function (d) { return d && d.tipo5 === t.key; }).length;
+      if (!n) return '';
+      return '<button type="button" class="df-row df-elem"' + actionAttrs('by-element', t.key) + '>' +
+        '<span class="df-dot" style="width:8px;height:8px;background:var(' + t.cvar + ');box-shadow:0 0 7px 1px var(' + t.cvar + '-bd)"></span>' +
+        '<span class="df-name">' + esc(t.name) + ' <span class="df-el">' + esc(t.element) + '</span></span>' +
+        '<span class="df-n">' + n + '</span></button>';
+    }).join('');
+    if (!html) html = '<p class="df-empty">Marca el tipo en cada sueño y aquí verás qué elementos predominan.</p>';
+  } else {
+    var person = mode === 'person';
+    var rows = _countNames(person ? 'personajes' : 'syms');
+    html = rows.map(function (r) {
+      return '<button type="button" class="df-row' + (person ? ' df-person' : '') + '"' +
+        actionAttrs(person ? 'by-person' : 'by-symbol', r.name) + '>' +
+        '<span class="df-dot"></span><span class="df-name">' + esc(r.name) + '</span>' +
+        '<span class="df-n">' + r.count + '</span></button>';
+    }).join('');
+    if (!html) {
+      html = '<p class="df-empty">' + (person
+        ? 'Añade personajes en tus sueños y aquí verás quiénes regresan.'
+        : 'Marca símbolos en tus sueños y aquí verás los que más regresan.') + '</p>';
+    }
+  }
+  box.innerHTML = html;
+}
+
+// The cards (on Today and in the diary), the diary's search, filters and
+// beacons.
+var _DIARIO_ACTIONS = {
+  'open-dream': function (el) { openEditor(el.dataset.arg); },
+  'dict-entry': function (el) { openDictEntry(el.dataset.arg); },
+  search: function () { renderDiario(); },
+  'clear-filter': function (el) { clearFilter(el.dataset.arg); },
+  'clear-filters': function () { clearAllFilters(); },
+  'toggle-filter': function (el) { toggleFilter(el.dataset.arg); },
+  hub: function (el) { setDiarioHub(el.dataset.arg); },
+  'by-element': function (el) { filterByTipo5(el.dataset.arg); },
+  'by-person': function (el) { filterByPerson(el.dataset.arg); },
+  'by-symbol': function (el) { filterBySym(el.dataset.arg); }
+};
+onActions('hoy', _DIARIO_ACTIONS);
+onActions('diario', _DIARIO_ACTIONS);

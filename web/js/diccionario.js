@@ -23,16 +23,6 @@ function _lc(s) {
   return String(s === undefined || s === null ? '' : s).toLowerCase();
 }
 
-// Lower case without accents, for searching: "arbol" finds "Árbol". The ñ is
-// a letter of its own in Spanish, not an accented n, so it is kept.
-function _fold(s) {
-  return _lc(s).normalize('NFC')
-    .replace(/ñ/g, '\u0001')
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .replace(/\u0001/g, 'ñ');
-}
-
 // The alphabet heading a term is listed under: its first character in
 // capitals, an accented vowel with its plain letter, Ñ on its own.
 function _dictLetter(term) {
@@ -94,7 +84,7 @@ function findRef(term) {
 // names several ("Novio / Novia / Pareja"), each of them without its remark
 // in brackets.
 function _termNames(term) {
-  var whole = _fold(term).trim();
+  var whole = fold(term).trim();
   var parts = whole.split('/').map(function (p) { return p.replace(/\([^)]*\)/g, '').trim(); });
   return { whole: whole, parts: parts.length > 1 ? parts.filter(Boolean) : [] };
 }
@@ -105,7 +95,7 @@ function _termNames(term) {
 // "Gatos", "luces" finds "Luz"). A name given with its feminine ending
 // ("niño/a") is looked up by its first word as well.
 function _findBase(term) {
-  var want = _fold(term).trim();
+  var want = fold(term).trim();
   if (!want) return undefined;
   var words = [want];
   want.split('/').forEach(function (p, i) {
@@ -161,7 +151,7 @@ function dictEntryHTML(e) {
     (mine ? '<span class="dw-tuyo">tuyo</span>' : '') +
     '<span class="dw-arrow" aria-hidden="true">›</span></summary>' +
     '<div class="dw-body"><p class="dw-text">' + esc(e.texto) + '</p>' +
-    '<button type="button" class="dw-edit" onclick="editRef(\'' + js(term) + '\')">' +
+    '<button type="button" class="dw-edit"' + actionAttrs('edit-ref', term) + '>' +
     (mine ? 'Editar mi interpretación' : 'Añadir mi interpretación') + '</button></div>' +
     '</details>';
 }
@@ -169,17 +159,17 @@ function dictEntryHTML(e) {
 // Term matches come before text matches; the order within each stays the
 // merged (alphabetical) one.
 function _dictMatches(list, query) {
-  var q = _fold(query);
+  var q = fold(query);
   // The term itself first, then terms that begin with the query, then terms
   // that hold it, then texts that mention it.
   var ranks = [[], [], [], []];
   list.forEach(function (e) {
-    var term = _fold(e.termino);
+    var term = fold(e.termino);
     var at = term.indexOf(q);
     if (term === q) ranks[0].push(e);
     else if (at === 0) ranks[1].push(e);
     else if (at !== -1) ranks[2].push(e);
-    else if (_fold(e.texto).indexOf(q) !== -1) ranks[3].push(e);
+    else if (fold(e.texto).indexOf(q) !== -1) ranks[3].push(e);
   });
   return ranks[0].concat(ranks[1], ranks[2], ranks[3]).slice(0, 30);
 }
@@ -301,7 +291,7 @@ function _dictModal() {
   veil.innerHTML =
     '<div class="dict-card" role="dialog" aria-modal="true" aria-labelledby="dict-modal-title">' +
     '<div class="dm-head"><h2 id="dict-modal-title"></h2>' +
-    '<button type="button" class="dm-close" aria-label="Cerrar" onclick="closeRef()">✕</button></div>' +
+    '<button type="button" class="dm-close" aria-label="Cerrar" data-action="close-ref">✕</button></div>' +
     '<div id="dict-modal-body" class="dm-body"></div></div>';
   veil.addEventListener('click', function (ev) { if (ev.target === veil) closeRef(); });
   veil.addEventListener('keydown', function (ev) {
@@ -317,6 +307,10 @@ function _dictModal() {
     }
   });
   document.body.appendChild(veil);
+  onActions('dict-modal', {
+    'close-ref': function () { closeRef(); },
+    'edit-from-modal': function (el) { _dictEditFromModal(el.dataset.arg); }
+  });
   return veil;
 }
 
@@ -338,7 +332,7 @@ function openDictEntry(term) {
   if (!parts.length) {
     parts.push('<p class="dm-none">Este símbolo aún no está en el diccionario.</p>');
   }
-  parts.push('<div class="dm-foot"><button type="button" class="dw-edit" onclick="_dictEditFromModal(\'' + js(term) + '\')">' +
+  parts.push('<div class="dm-foot"><button type="button" class="dw-edit"' + actionAttrs('edit-from-modal', term) + '>' +
     (mine ? 'Editar mi interpretación' : 'Añadir mi interpretación') + '</button></div>');
   veil.querySelector('#dict-modal-title').textContent = mine ? mine.termino : base ? base.termino : term;
   veil.querySelector('#dict-modal-body').innerHTML = parts.join('');
@@ -361,3 +355,14 @@ function _dictEditFromModal(term) {
   go('diccionario');
   editRef(term);
 }
+
+// The personal entries belong to the profile: shown, the screen draws again.
+document.addEventListener('journal-changed', function () {
+  if (screenShown('diccionario')) renderDictSearch();
+});
+
+onActions('diccionario', {
+  'dict-search': function () { renderDictSearch(); },
+  'edit-ref': function (el) { editRef(el.dataset.arg); },
+  'save-ref': function () { saveRefEntry(); }
+});

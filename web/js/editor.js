@@ -6,7 +6,25 @@
 // native store a moment after each change, so a crash or a closed window
 // never costs the dream being written.
 
+function _noFlags(table) {
+  var flags = {};
+  table.forEach(function (t) { flags[t.key] = false; });
+  return flags;
+}
+
+// The draft: which stored dream it edits (null for a new one) and what the
+// user chose beside the text fields. Only this module writes them.
+var editing = null;
+var draftSyms = [];
+var draftPeople = [];
+var draftClar = 0;
+var draftImp = 0;
+var draftLuc = 0;
+var draftTipo5 = null;
 var draftTipo5Mix = [];
+var draftPolo = null;
+var draftNat = _noFlags(NATURALEZAS);
+var draftOnirico = _noFlags(TIPOS_ONIRICOS);
 
 // ---- Stored markup --------------------------------------------------------
 //
@@ -443,7 +461,7 @@ function _renderSymMeanings() {
   }
   box.innerHTML = '<span class="sym-dict-label">Significados:</span>' + draftSyms.map(function (n) {
     return '<button type="button" class="sym-dict-link" aria-label="' + esc('Abrir «' + n + '» en el diccionario') + '"' +
-      ' onclick="openDictEntry(\'' + js(n) + '\')">' + esc(n) + '</button>';
+      actionAttrs('sym-meaning', n) + '>' + esc(n) + '</button>';
   }).join('');
 }
 function renderPersonPalette() { _renderPaletteOf(_PALETTES.person); }
@@ -870,6 +888,14 @@ function _stateOfRecord(d) {
 
 // ---- Opening, saving, deleting --------------------------------------------
 
+function vibrate(p) {
+  if (!cfg || !cfg.sound) return;
+  try {
+    if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') navigator.vibrate(p);
+  } catch (e) { /* no vibration on this device */ }
+}
+
+
 function execCmd(cmd, value) {
   var body = _field('f-body');
   if (!body) return;
@@ -1014,7 +1040,7 @@ function _undoToast() {
   return document.getElementById('undo-toast');
 }
 
-function _hideUndoDelete() {
+function hideUndoDelete() {
   if (_undoDelete && _undoDelete.timer !== null) clearTimeout(_undoDelete.timer);
   _undoDelete = null;
   var toast = _undoToast();
@@ -1027,11 +1053,11 @@ function _hideUndoDelete() {
 }
 
 function _offerUndoDelete(record, at) {
-  _hideUndoDelete();
+  hideUndoDelete();
   var toast = _undoToast();
   if (!toast) return;
   _undoDelete = { record: record, at: at, profile: activeProfile, timer: null };
-  _undoDelete.timer = setTimeout(_hideUndoDelete, UNDO_DELETE_MS);
+  _undoDelete.timer = setTimeout(hideUndoDelete, UNDO_DELETE_MS);
   // The live region stays in the page; changing its text is what is read out.
   document.getElementById('undo-text').textContent = 'Sueño borrado';
   var btn = document.getElementById('undo-btn');
@@ -1044,7 +1070,7 @@ function _offerUndoDelete(record, at) {
 async function undoDelete() {
   var pending = _undoDelete;
   if (!pending) return false;
-  _hideUndoDelete();
+  hideUndoDelete();
   if (pending.profile !== activeProfile) return false;
   if (dreams.some(function (x) { return x && x.id === pending.record.id; })) return true;
   var at = Math.min(pending.at, dreams.length);
@@ -1082,7 +1108,7 @@ function setupUndoToast() {
   btn.dataset.ready = '1';
   btn.addEventListener('click', function () { undoDelete(); });
   var close = document.getElementById('undo-close');
-  if (close) close.addEventListener('click', _hideUndoDelete);
+  if (close) close.addEventListener('click', hideUndoDelete);
 }
 
 function _redrawJournal() {
@@ -1177,3 +1203,19 @@ function setupEditorListeners() {
   // Closing the window must not drop the last keystrokes of a draft.
   window.addEventListener('pagehide', function () { if (_draftTimer !== null) keepDraft(); });
 }
+
+// A journal that changed underneath the editor: when the lists now belong to
+// another profile, or the stored dream it had open is gone, the draft stays
+// but is no longer tied to that dream, and a deletion can no longer be taken
+// back.
+document.addEventListener('journal-changed', function (ev) {
+  var changed = ev.detail && ev.detail.profileChanged;
+  if (changed) hideUndoDelete();
+  if (changed || (editing !== null && !dreams.some(function (x) { return x && x.id === editing; }))) detachEditor();
+});
+
+// The meanings of the chosen symbols; the editor's other controls are
+// bound with its shell (`_bindShell`), row by row.
+onActions('hoy-editor-wrap', {
+  'sym-meaning': function (el) { openDictEntry(el.dataset.arg); }
+});

@@ -26,7 +26,7 @@ function renderEnsSublevelTabs() {
   box.innerHTML = ENS_LEVEL_ORDER.map(function (key) {
     var lvl = ENS_CONTENT[key];
     return '<button type="button" class="ens-lvl-tab lvl-' + key + '" aria-pressed="' + (key === currentEnsLevel) + '"' +
-      ' onclick="setEnsLevel(\'' + js(key) + '\')">' + esc(lvl.short) + '</button>';
+      actionAttrs('ens-sublevel', key) + '>' + esc(lvl.short) + '</button>';
   }).join('');
 }
 
@@ -38,7 +38,7 @@ function renderEnsSublevelBody() {
   box.className = 'lvl-' + currentEnsLevel;
   var cards = lvl.cards.map(function (c) {
     var exercise = c.type === 'ejercicio';
-    return '<button type="button" class="ens-lvl-card" data-key="' + esc(c.key) + '" onclick="openEnsLevelCard(\'' + js(c.key) + '\')">' +
+    return '<button type="button" class="ens-lvl-card" data-key="' + esc(c.key) + '"' + actionAttrs('ens-card', c.key) + '>' +
       '<span class="ens-lvl-card-top"><span class="ens-lvl-card-title">' + esc(c.title) + '</span>' +
       '<span class="ens-lvl-tag' + (exercise ? ' is-ex' : '') + '">' + (exercise ? 'Ejercicio' : 'Lectura') + '</span></span>' +
       '<span class="ens-lvl-card-sub">' + esc(c.sub) + '</span></button>';
@@ -58,9 +58,9 @@ function openEnsLevelCard(key) {
 
 function ensBreadcrumb(label) {
   return '<nav class="ens-crumbs" aria-label="Ruta">' +
-    '<button type="button" onclick="setEnsTab(\'esenciales\')">Enseñanzas</button>' +
+    '<button type="button" data-action="ens-tab" data-arg="esenciales">Enseñanzas</button>' +
     '<span class="ens-crumb-sep" aria-hidden="true">›</span>' +
-    '<button type="button" onclick="setEnsTab(\'nubaria\')">Nubaria entre sueños</button>' +
+    '<button type="button" data-action="ens-tab" data-arg="nubaria">Nubaria entre sueños</button>' +
     '<span class="ens-crumb-sep" aria-hidden="true">›</span>' +
     '<span class="ens-crumb-here" aria-current="page">' + esc(label) + '</span></nav>';
 }
@@ -94,7 +94,7 @@ function openNubariaTrabajando() {
       '<h4 id="ens-picker-h">🌙 Elige la intención de esta noche</h4>' +
       '<p>Cada ejercicio es una noche. Selecciona uno antes de dormir y pruébalo en el sueño. Mañana al despertar podrás registrar si lo lograste.</p>' +
       exercises.map(function (text, i) {
-        return '<button type="button" class="ens-ex-btn" onclick="guardarIntencion(\'' + js(text) + '\')">' +
+        return '<button type="button" class="ens-ex-btn"' + actionAttrs('choose-intention', text) + '>' +
           '<span class="ens-ex-num">Ejercicio ' + (i + 1) + '</span>' +
           '<span class="ens-ex-text">' + esc(text) + '</span></button>';
       }).join('') +
@@ -135,26 +135,13 @@ function openIntencionPicker() {
   }
 }
 
-function _setupIntencionSlot(slot) {
-  if (slot.dataset.ready) return;
-  slot.dataset.ready = '1';
-  slot.addEventListener('click', function (ev) {
-    var b = ev.target.closest('button[data-action]');
-    if (!b || !slot.contains(b)) return;
-    var action = b.getAttribute('data-action');
-    if (action === 'elegir-intencion') openIntencionPicker();
-    else if (action === 'intencion-ok') marcarIntencion('ok');
-    else if (action === 'intencion-fail') marcarIntencion('fail');
-  });
-}
 
-var _ELEGIR_INTENCION = '<button type="button" class="int-choose" data-action="elegir-intencion">Elegir la intención de esta noche</button>';
+var _ELEGIR_INTENCION = '<button type="button" class="int-choose"' + actionAttrs('open-intention-picker') + '>Elegir la intención de esta noche</button>';
 
 function renderIntencionBanner() {
   var slot = document.getElementById('intencion-banner-slot');
   if (!slot) return;
-  _setupIntencionSlot(slot);
-  var shown = _intencionMostrada();
+  var shown = intencionMostrada();
   if (!shown) {
     slot.innerHTML = '<div class="int-banner int-empty" role="region" aria-label="Intención de la noche">' +
       '<span class="int-moon" aria-hidden="true">🌙</span>' +
@@ -178,7 +165,19 @@ function renderIntencionBanner() {
     (shown.tonight ? '' : _ELEGIR_INTENCION) +
     '</div>' +
     '<div class="int-btns">' +
-    '<button type="button" class="int-btn int-btn-ok" title="Lo logré" aria-label="Lo logré" aria-pressed="' + (rec.estado === 'ok') + '" data-action="intencion-ok">✓</button>' +
-    '<button type="button" class="int-btn int-btn-fail" title="No se logró" aria-label="No se logró" aria-pressed="' + (rec.estado === 'fail') + '" data-action="intencion-fail">○</button>' +
+    '<button type="button" class="int-btn int-btn-ok" title="Lo logré" aria-label="Lo logré" aria-pressed="' + (rec.estado === 'ok') + '"' + actionAttrs('mark-intention', 'ok') + '>✓</button>' +
+    '<button type="button" class="int-btn int-btn-fail" title="No se logró" aria-label="No se logró" aria-pressed="' + (rec.estado === 'fail') + '"' + actionAttrs('mark-intention', 'fail') + '>○</button>' +
     '</div></div>';
 }
+
+onActions('ensenanzas', {
+  'ens-sublevel': function (el) { setEnsLevel(el.dataset.arg); },
+  'ens-card': function (el) { openEnsLevelCard(el.dataset.arg); },
+  'choose-intention': function (el) { guardarIntencion(el.dataset.arg); }
+});
+
+// The intention banner sits above the dream editor.
+onActions('hoy-editor-wrap', {
+  'mark-intention': function (el) { marcarIntencion(el.dataset.arg); },
+  'open-intention-picker': function () { openIntencionPicker(); }
+});

@@ -34,7 +34,7 @@ function _stDayISO(n) {
 // Clarity and impact are stored 0–3 and read 1–4, as their labels are
 // numbered; anything else is an unrated dream.
 function _stRating(v) {
-  var n = _numOf(v);
+  var n = numOf(v);
   return (n === 0 || n === 1 || n === 2 || n === 3 ? n : 0) + 1;
 }
 
@@ -49,7 +49,7 @@ function _stEmptyMonth() {
 // filter compares them, so a count is the length of the list it opens.
 // `seq` orders first appearances through the whole journal.
 function _stCountNames(into, names, seq) {
-  var list = _namesOf(names);
+  var list = namesOf(names);
   var seen = [];
   for (var i = 0; i < list.length; i++) {
     var key = list[i].toLowerCase();
@@ -74,8 +74,8 @@ function statsIndex(list) {
   TIPOS5.forEach(function (e) { elements[e.key] = true; });
   for (var i = 0; i < list.length; i++) {
     var d = list[i];
-    if (!_isRecord(d)) continue;
-    var iso = _calendarISO(d.date);
+    if (!isRecord(d)) continue;
+    var iso = calendarISO(d.date);
     if (!iso) { undated++; continue; }
     var ym = iso.slice(0, 7);
     var m = months.get(ym);
@@ -83,7 +83,7 @@ function statsIndex(list) {
     m.dreams++;
     var n = nights.get(iso);
     if (n === undefined) { nights.set(iso, 1); m.days.push(iso); } else nights.set(iso, n + 1);
-    if (_numOf(d.lucidez) >= 2) m.lucid++;
+    if (numOf(d.lucidez) >= 2) m.lucid++;
     if (d.pesadilla === true) m.nightmare++;
     if (d.recurrente === true) m.recurrent++;
     m.clar += _stRating(d.claridad);
@@ -140,7 +140,7 @@ function _stElapsed(mn, today) {
   if (mn > now) return 0;
   if (mn === now) return Number(today.slice(8, 10));
   var ym = _stMonthKey(mn);
-  return _daysInMonth(Number(ym.slice(0, 4)), Number(ym.slice(5, 7)));
+  return daysInMonth(Number(ym.slice(0, 4)), Number(ym.slice(5, 7)));
 }
 
 function _stAddInto(b, m, today) {
@@ -502,7 +502,7 @@ function _stNightAt(svg, ev) {
 // two at a month's start, so no cell gets too small to see or hit.
 function _stDrawHeat(index, s, w) {
   var from = s.from + '-01';
-  var to = s.to + '-' + _stPad(_daysInMonth(Number(s.to.slice(0, 4)), Number(s.to.slice(5, 7))), 2);
+  var to = s.to + '-' + _stPad(daysInMonth(Number(s.to.slice(0, 4)), Number(s.to.slice(5, 7))), 2);
   var strips = [];
   if (s.key === '12m') strips.push([_stDayNum(from), _stDayNum(to), '']);
   else {

@@ -226,7 +226,7 @@ function _impShallowJSON(text) {
 function _impParseJSON(text) {
   if (!_impShallowJSON(text)) throw new Error('tiene listas anidadas a más de ' + _IMP_JSON_DEPTH + ' niveles; no parece un diario');
   try {
-    return _cleanJSON(JSON.parse(text));
+    return cleanJSON(JSON.parse(text));
   } catch (e) {
     throw new Error('no es un JSON válido');
   }
@@ -257,8 +257,8 @@ function _impYAML(text) {
   if (doc.warnings.length) throw new Error('su cabecera YAML usa etiquetas que Velune no lee');
   var data = doc.toJS({ maxAliasCount: 0 });
   if (data === null || data === undefined) return {};
-  if (!_isRecord(data)) throw new Error('su cabecera YAML no es una lista de campos');
-  return _cleanJSON(data);
+  if (!isRecord(data)) throw new Error('su cabecera YAML no es una lista de campos');
+  return cleanJSON(data);
 }
 
 // ---- The formats -------------------------------------------------------------
@@ -282,7 +282,7 @@ function _impEntryName(file, i) {
 function _impJournalJSON(data, file, out) {
   data.entries.forEach(function (e, i) {
     var where = _impEntryName(file, i);
-    if (!_isRecord(e)) return out.problems.push({ name: where, reason: 'no es una entrada' });
+    if (!isRecord(e)) return out.problems.push({ name: where, reason: 'no es una entrada' });
     var ms = typeof e.creationDate === 'string' ? Date.parse(e.creationDate) : NaN;
     if (!isFinite(ms)) return out.problems.push({ name: where, reason: 'no tiene una fecha que se entienda' });
     var date = localDateIn(ms, e.timeZone) || _impHereDate(ms);
@@ -307,7 +307,7 @@ function _impJournalJSON(data, file, out) {
 function _impCliJSON(data, file, out) {
   data.entries.forEach(function (e, i) {
     var where = _impEntryName(file, i);
-    if (!_isRecord(e)) return out.problems.push({ name: where, reason: 'no es una entrada' });
+    if (!isRecord(e)) return out.problems.push({ name: where, reason: 'no es una entrada' });
     var date = _impLeadingDate(e.date);
     if (!date) return out.problems.push({ name: where, reason: 'no tiene una fecha que se entienda' });
     var t = /^(\d{1,2}):(\d\d)/.exec(_impText(e.time));
@@ -474,19 +474,19 @@ function _impReadShape(file, out) {
       out.problems.push({ name: file.name, reason: e.message });
       return null;
     }
-    if (_isRecord(data) && _isRecord(data.metadata) && Array.isArray(data.entries)) {
+    if (isRecord(data) && isRecord(data.metadata) && Array.isArray(data.entries)) {
       _impJournalJSON(data, file, out);
       return 'journalJSON';
     }
-    if (_isRecord(data) && Array.isArray(data.entries)) {
+    if (isRecord(data) && Array.isArray(data.entries)) {
       _impCliJSON(data, file, out);
       return 'cliJSON';
     }
-    if (_isRecord(data) && typeof data.date_journal === 'number' && typeof data.text === 'string') {
+    if (isRecord(data) && typeof data.date_journal === 'number' && typeof data.text === 'string') {
       _impEntryJSON(data, file, out);
       return 'entryJSON';
     }
-    if (_isRecord(data) && Array.isArray(data.dreams) && Object.prototype.hasOwnProperty.call(data, 'version')) {
+    if (isRecord(data) && Array.isArray(data.dreams) && Object.prototype.hasOwnProperty.call(data, 'version')) {
       out.problems.push({ name: file.name, reason: 'es una copia de seguridad de Velune: ábrela con «Restaurar copia»' });
       return null;
     }
@@ -514,7 +514,7 @@ function readImported(read) {
     var before = out.entries.length;
     var attachmentFiles = 0;
     files.forEach(function (f) {
-      if (!_isRecord(f) || typeof f.name !== 'string') return;
+      if (!isRecord(f) || typeof f.name !== 'string') return;
       var file = { name: source.kind === 'file' ? f.name : source.name + '/' + f.name, text: f.text,
         modified: typeof f.modified === 'number' ? f.modified : 0 };
       var base = f.name.replace(/^.*\//, '');
@@ -578,7 +578,7 @@ function _impRecord(e) {
 function importPlan(found, journal, symbolList, peopleList) {
   var ids = new Set(), keys = new Set();
   journal.forEach(function (d) {
-    if (!_isRecord(d)) return;
+    if (!isRecord(d)) return;
     if (typeof d.id === 'string') ids.add(d.id);
     keys.add(_impTitleKey(d.date, d.title, d.body));
   });
@@ -586,7 +586,7 @@ function importPlan(found, journal, symbolList, peopleList) {
   var newSym = new Map(), newPerson = new Map();
   var has = function (list, name) {
     var want = name.toLowerCase();
-    return list.some(function (x) { return _isRecord(x) && String(x.name).toLowerCase() === want; });
+    return list.some(function (x) { return isRecord(x) && String(x.name).toLowerCase() === want; });
   };
   found.entries.forEach(function (e) {
     var key = _impTitleKey(e.date, e.title, e.body);
@@ -742,7 +742,7 @@ async function importFromOtherApp() {
   try {
     await _importNow(host);
   } catch (e) {
-    _impStatus('No se importó nada: ' + _errorText(e).replace(/\.$/, '') + '. Tu diario no ha cambiado.');
+    _impStatus('No se importó nada: ' + errorText(e).replace(/\.$/, '') + '. Tu diario no ha cambiado.');
   } finally {
     _impBusy = false;
   }
@@ -756,8 +756,8 @@ async function _importNow(host) {
   // Duplicates are told against the whole journal, so the older dreams are
   // read first.
   if (journalLoading) _impStatus(journalLoadingText() + '…');
-  await _oneProfileOpAtATime(function () {});
-  var unread = _unreadForBackup();
+  await oneProfileOpAtATime(function () {});
+  var unread = unreadForBackup();
   if (unread.length) throw new Error('no se pudo leer ' + unread.join(' ni ') + ', y Velune no escribe encima de lo que no pudo leer');
   var found = readImported(read);
   var plan = importPlan(found, dreams, symbols, people);
@@ -778,9 +778,6 @@ async function _importNow(host) {
     var now = importPlan(found, dreams, symbols, people);
     return { dreams: now.add, symbols: now.symbols, people: now.people };
   });
-  if (typeof renderAjustes === 'function') renderAjustes();
-  if (typeof renderSidebar === 'function') renderSidebar();
-  document.dispatchEvent(new CustomEvent('journal-changed', { detail: { reason: 'import' } }));
   _impStatus('Importado' + (added.dreams.length === 1 ? ' 1 sueño' : 's ' + added.dreams.length + ' sueños') + '.' +
     (added.snapshot ? ' Antes, Velune guardó una copia automática de tu diario («Antes de importar»), por si quieres volver atrás.' : ''));
 }

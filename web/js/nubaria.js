@@ -123,7 +123,7 @@ function nocheISO(now) {
 
 // The record the banner shows and the date it is stored under: tonight's,
 // or else last night's, which is what a morning asks about.
-function _intencionMostrada() {
+function intencionMostrada() {
   var tonight = nocheISO();
   var rec = _readIntencion(tonight);
   if (rec) return { fecha: tonight, rec: rec, tonight: true };
@@ -148,7 +148,7 @@ function guardarIntencion(texto) {
 
 function marcarIntencion(estado) {
   if (estado !== 'ok' && estado !== 'fail') return;
-  var shown = _intencionMostrada();
+  var shown = intencionMostrada();
   if (!shown) return;
   var rec = Object.assign({}, shown.rec, { estado: estado });
   intencionMarkFailed = !_writeIntencion(shown.fecha, rec);

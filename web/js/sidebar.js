@@ -1,4 +1,4 @@
-// Sidebar summary and the settings screen's profile block.
+// The sidebar: the calendar, the summary counts, the natures and the elements.
 
 // The summary counts the whole journal: while its older dreams are still
 // being read it says so, and it is drawn again once they are all in.
@@ -7,6 +7,9 @@ document.addEventListener('journal-loading', function () {
   if (journalLoading && note) note.textContent = journalLoadingText();
   else if (!journalLoading) renderSidebar();
 });
+
+// Always in view, so drawn again whenever the journal changed underneath.
+document.addEventListener('journal-changed', function () { renderSidebar(); });
 
 function renderSidebar() {
   renderSidebarCal();
@@ -49,7 +52,7 @@ function _journalCounts() {
   TIPOS5.forEach(function (t) { n.tipo5[t.key] = 0; });
   for (var i = 0; i < dreams.length; i++) {
     var d = dreams[i];
-    if (!_isRecord(d)) continue;
+    if (!isRecord(d)) continue;
     n.all++;
     var typed = false;
     for (var j = 0; j < flags.length; j++) {
@@ -73,9 +76,9 @@ var _SB_NATURE = [
   { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)', text: 'var(--pesadilla)' }
 ];
 
-function _sbLink(onclick, dot, glow, labelHTML, n, color, name) {
+function _sbLink(action, arg, dot, glow, labelHTML, n, color, name) {
   var count = n === 1 ? '1 sueño' : n + ' sueños';
-  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '" onclick="' + onclick + '">' +
+  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '"' + actionAttrs(action, arg) + '>' +
     '<span class="sb-dot" style="background:' + dot + ';box-shadow:0 0 7px 1px ' + glow + '"></span>' +
     '<span class="sb-label">' + labelHTML + '</span>' +
     '<span class="sb-count" style="color:' + color + '">' + (n ? n : '') + '</span></button>';
@@ -92,18 +95,13 @@ function renderSidebarTipos() {
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
     var n = counts.flag[nat.key];
-    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.text, nat.label);
+    return _sbLink('by-nature', s.flag, s.dot, s.glow, esc(nat.label), n, s.text, nat.label);
   }).join('');
 }
 
 // A nature link starts the diary afresh: every other filter is cleared.
 function sbFilterNature(flag) {
-  Object.keys(filter).forEach(function (k) { filter[k] = false; });
-  filter[flag] = true;
-  var input = document.getElementById('search');
-  if (input) input.value = '';
-  diaryMode = 'list';
-  go('diario');
+  openDiaryOn({ flag: flag });
 }
 
 function renderSidebarElementos() {
@@ -117,42 +115,93 @@ function renderSidebarElementos() {
   box.innerHTML = TIPOS5.map(function (t) {
     var n = counts.tipo5[t.key];
     var label = esc(t.name) + ' <span class="sb-meta">· ' + esc(t.element) + '</span>';
-    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
+    return _sbLink('by-element', t.key, 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
       'var(' + t.cvar + ')', t.name + ' · ' + t.element);
   }).join('');
 }
 
-function _profileDisplayName(name) {
-  return name === 'default' ? 'Principal' : name;
-}
+// ---- The calendar ------------------------------------------------------------
 
-// Choosing the profile already active changes nothing: no reload, no
-// detached editor, no trip to the Today screen.
-function chooseProfile(name) {
-  if (name === activeProfile) return Promise.resolve();
-  return switchProfile(name);
+// The shown month and the today mark come from the same clock as todayISO,
+// so the marked day is always in the month "hoy" returns to.
+var sbYear = Number(todayISO().slice(0, 4));
+var sbMonth = Number(todayISO().slice(5, 7)) - 1;
+var _SB_MONTHS = ['Ene', 'Feb', 'Mar', 'Abr', 'May', 'Jun', 'Jul', 'Ago', 'Sep', 'Oct', 'Nov', 'Dic'];
+var _SB_DOW = ['L', 'M', 'X', 'J', 'V', 'S', 'D'];
+var _sbDayName = null;
+function initSidebarCal() {
+  var today = todayISO();
+  sbYear = Number(today.slice(0, 4));
+  sbMonth = Number(today.slice(5, 7)) - 1;
+  renderSidebarCal();
 }
-
-async function renderProfilesUI() {
-  var box = document.getElementById('profiles-ui');
-  if (box) {
-    var list = await getProfileList();
-    var n = journalLoading ? journalLoading.total : dreams.length;
-    var html = '<div class="profile-chips">' + list.map(function (name) {
-      var on = name === activeProfile;
-      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" aria-pressed="' + (on ? 'true' : 'false') + '" onclick="chooseProfile(\'' + js(name) + '\')">' +
-        '<span class="pc-dot"></span>' + esc(_profileDisplayName(name)) +
-        (on ? '<span class="pc-act">· activo</span>' : '') + '</button>';
-    }).join('') + '</div>' +
-      '<div class="addsym"><input id="new-profile-input" type="text" placeholder="Nombre del nuevo perfil…" aria-label="Nombre del nuevo perfil" ' +
-      'onkeydown="if(event.key===\'Enter\')createProfile(this.value)">' +
-      '<button type="button" onclick="createProfile(document.getElementById(\'new-profile-input\').value)">Crear</button></div>';
-    if (activeProfile !== 'default') {
-      html += '<button type="button" class="btn danger profile-del" onclick="deleteProfile(\'' + js(activeProfile) + '\')">Borrar perfil «' + esc(activeProfile) + '»</button>';
-    }
-    html += '<p class="profile-line">Perfil activo: <b>' + esc(_profileDisplayName(activeProfile)) + '</b> · ' +
-      _countWord(n, 'sueño', 'sueños') + '</p>';
-    box.innerHTML = html;
+function renderSidebarCal() {
+  var box = document.getElementById('sidebar-cal');
+  if (!box) return;
+  var startDow = (new Date(sbYear, sbMonth, 1).getDay() + 6) % 7;
+  var daysInMonth = new Date(sbYear, sbMonth + 1, 0).getDate();
+  var today = todayISO();
+  var pad = function (n, w) { return String(n).padStart(w, '0'); };
+  var prefix = pad(sbYear, 4) + '-' + pad(sbMonth + 1, 2) + '-';
+  var perDay = {};
+  for (var k = 0; k < dreams.length; k++) {
+    var d = dreams[k];
+    if (!d || typeof d.date !== 'string' || d.date.length !== 10 || d.date.lastIndexOf(prefix, 0) !== 0) continue;
+    var dd = d.date.slice(8);
+    if (!/^\d\d$/.test(dd)) continue;
+    perDay[Number(dd)] = (perDay[Number(dd)] || 0) + 1;
   }
-  renderTopbarProfile();
+  var step = function (text, label, fn) {
+    return '<button type="button" title="' + label + '" aria-label="' + label + '"' + actionAttrs('calendar', fn) + '>' + text + '</button>';
+  };
+  var html = '<div class="sbc-head"><div class="sbc-title" aria-live="polite">' + _SB_MONTHS[sbMonth] +
+    '<span class="sbc-year">' + sbYear + '</span></div><div class="sbc-nav">' +
+    step('‹‹', 'Año anterior', 'sbPrevYear') + step('‹', 'Mes anterior', 'sbPrevMonth') +
+    step('hoy', 'Hoy', 'sbToday') + step('›', 'Mes siguiente', 'sbNextMonth') +
+    step('››', 'Año siguiente', 'sbNextYear') +
+    '</div></div><table class="sbc-table"><thead><tr>' +
+    _SB_DOW.map(function (d) { return '<th scope="col">' + d + '</th>'; }).join('') + '</tr></thead><tbody><tr>';
+  for (var i = 0; i < startDow; i++) html += '<td></td>';
+  for (var day = 1; day <= daysInMonth; day++) {
+    var iso = pad(sbYear, 4) + '-' + pad(sbMonth + 1, 2) + '-' + pad(day, 2);
+    var n = perDay[day] || 0;
+    var cls = 'sbc-day' + (iso === today ? ' is-today' : '') + (n ? ' has-dream' : '');
+    var current = iso === today ? ' aria-current="date"' : '';
+    if (n) {
+      // Read out as a whole date, not a bare number.
+      if (!_sbDayName) _sbDayName = new Intl.DateTimeFormat('es-ES', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
+      var label = _sbDayName.format(new Date(sbYear, sbMonth, day)) +
+        ': ' + (n === 1 ? '1 sueño' : n + ' sueños');
+      html += '<td><button type="button" class="' + cls + '"' + current + ' aria-label="' + esc(label) +
+        '"' + actionAttrs('calendar-day', iso) + '>' + day + '</button></td>';
+    } else {
+      html += '<td><button type="button" class="' + cls + '"' + current + ' tabindex="-1" aria-disabled="true">' + day + '</button></td>';
+    }
+    if ((startDow + day) % 7 === 0 && day < daysInMonth) html += '</tr><tr>';
+  }
+  var trailing = (7 - ((startDow + daysInMonth) % 7)) % 7;
+  for (var j = 0; j < trailing; j++) html += '<td></td>';
+  html += '</tr></tbody></table>';
+  box.innerHTML = html;
 }
+function _sbShift(months) {
+  var d = new Date(sbYear, sbMonth + months, 1);
+  sbYear = d.getFullYear();
+  sbMonth = d.getMonth();
+  renderSidebarCal();
+}
+function sbPrevMonth() { _sbShift(-1); }
+function sbNextMonth() { _sbShift(1); }
+function sbPrevYear() { _sbShift(-12); }
+function sbNextYear() { _sbShift(12); }
+function sbToday() { initSidebarCal(); }
+function sbSelectDay(iso) { filterByDay(iso); }
+
+var _SB_STEPS = { sbPrevYear: sbPrevYear, sbPrevMonth: sbPrevMonth, sbToday: sbToday, sbNextMonth: sbNextMonth, sbNextYear: sbNextYear };
+
+onActions('sidebar', {
+  calendar: function (el) { _SB_STEPS[el.dataset.arg](); },
+  'calendar-day': function (el) { sbSelectDay(el.dataset.arg); },
+  'by-nature': function (el) { sbFilterNature(el.dataset.arg); },
+  'by-element': function (el) { filterByTipo5(el.dataset.arg); }
+});

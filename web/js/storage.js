@@ -56,11 +56,6 @@ var _volatileStore = false;
 function _defaultCfg() {
   return { sound: false, trackUrls: {}, links: {} };
 }
-function _noFlags(table) {
-  var flags = {};
-  table.forEach(function (t) { flags[t.key] = false; });
-  return flags;
-}
 
 var activeProfile = 'default';
 var dreams = [];
@@ -70,23 +65,46 @@ var reference = [];
 var cfg = _defaultCfg();
 var memOnly = false;
 
-var editing = null;
-var draftSyms = [];
-var draftPeople = [];
-var draftClar = 0;
-var draftImp = 0;
-var draftLuc = 0;
-var draftTipo5 = null;
-var draftPolo = null;
-var draftNat = _noFlags(NATURALEZAS);
-var draftOnirico = _noFlags(TIPOS_ONIRICOS);
+// ---- Reading the lists ------------------------------------------------------
 
-var diaryMode = 'list';
-var filter = {
-  sym: null, person: null, tipo5: null, day: null, period: null,
-  bloqueados: false, intensos: false, astral: false,
-  recurrentes: false, karmicos: false, luminosos: false
-};
+// Newest night first; within one night the dream written last comes first
+// (random identifiers alone would scatter one night's dreams), then by
+// identifier so the order never depends on the sort's whims. Records read
+// from elsewhere may lack any of these fields: they sort as empty or 0.
+function _dreamOrder(a, b) {
+  var da = a && typeof a.date === 'string' ? a.date : '';
+  var db = b && typeof b.date === 'string' ? b.date : '';
+  if (da !== db) return da < db ? 1 : -1;
+  var ca = a && typeof a.created === 'number' && isFinite(a.created) ? a.created : 0;
+  var cb = b && typeof b.created === 'number' && isFinite(b.created) ? b.created : 0;
+  if (ca !== cb) return cb - ca;
+  var ia = a && a.id != null ? String(a.id) : '';
+  var ib = b && b.id != null ? String(b.id) : '';
+  return ia === ib ? 0 : ia < ib ? 1 : -1;
+}
+
+function sortedDreams() {
+  return dreams.slice().sort(_dreamOrder);
+}
+
+function _sameName(list, n) {
+  var want = String(n === undefined || n === null ? '' : n).toLowerCase();
+  return list.find(function (e) { return String(e && e.name != null ? e.name : '').toLowerCase() === want; });
+}
+function findSym(n) { return _sameName(symbols, n); }
+function findPerson(n) { return _sameName(people, n); }
+
+// Does not save: callers call saveSymbols() once they are done.
+function upsertSymbol(n, e, src) {
+  n = String(n === undefined || n === null ? '' : n).trim();
+  if (!n) return;
+  var existing = findSym(n);
+  if (existing) {
+    if (e) existing.evoc = e;
+    return;
+  }
+  symbols.push({ name: n, evoc: e || '', source: src || 'custom' });
+}
 
 var _PROFILE_KINDS = ['dreams', 'symbols', 'people', 'reference', 'cfg'];
 
@@ -399,7 +417,7 @@ var _profileGen = 0;
 var _profileBusy = 0;
 var _profileChain = Promise.resolve();
 
-function _oneProfileOpAtATime(op) {
+function oneProfileOpAtATime(op) {
   var run = _profileChain.then(function () {
     _profileBusy++;
     return Promise.resolve().then(op).then(function (v) {
@@ -490,7 +508,7 @@ async function _copyAside(key, text) {
       if (made && typeof made.path === 'string' && made.path !== '') return { path: made.path };
       return { error: 'el diario no dijo dónde quedó la copia' };
     } catch (e) {
-      return { error: _errorText(e) };
+      return { error: errorText(e) };
     }
   }
   // Outside the host: another key, read back before it counts as kept.
@@ -501,7 +519,7 @@ async function _copyAside(key, text) {
     if (back && back.value === text) return { copyKey: copyKey };
     return { error: 'la copia no se pudo comprobar' };
   } catch (e) {
-    return { error: _errorText(e) };
+    return { error: errorText(e) };
   }
 }
 
@@ -532,7 +550,7 @@ function _sayUnread(key, what, error) {
   var w = _DAMAGE_WHAT[what];
   var notice = {
     tone: 'alert', title: 'Una parte de tu diario no se pudo leer', settings: true,
-    html: w.name + ' de «' + esc(_profileDisplayName(activeProfile)) + '» no se ' + w.could + ' leer (' + esc(_errorText(error)) + '). ' +
+    html: w.name + ' de «' + esc(profileDisplayName(activeProfile)) + '» no se ' + w.could + ' leer (' + esc(errorText(error)) + '). ' +
       'Para no perder' + w.it + ', Velune no escribirá nada encima ni hará copias de seguridad mientras esté abierto. ' +
       'Cierra Velune y vuelve a abrirlo para intentarlo de nuevo.'
   };
@@ -549,7 +567,7 @@ function sayUnreadAtStart() {
 
 // What a backup would leave out: the active profile's stored values that
 // could not be read, by name.
-function _unreadForBackup() {
+function unreadForBackup() {
   return ['dreams', 'symbols', 'people', 'reference', 'cfg'].filter(function (kind) {
     return _unreadKeys.has(profileKey(kind));
   }).map(function (kind) {
@@ -560,7 +578,7 @@ function _unreadForBackup() {
 
 function _damageNotice(found) {
   var w = _DAMAGE_WHAT[found.what];
-  var whose = found.what === 'profiles' ? '' : ' de «' + esc(_profileDisplayName(found.profile)) + '»';
+  var whose = found.what === 'profiles' ? '' : ' de «' + esc(profileDisplayName(found.profile)) + '»';
   var text;
   if (found.empty) {
     text = w.name + whose + ' ' + w.was + ' ' + w.empty + ': no quedaba nada de lo que se guardó, quizá por un fallo al escribir en el disco, así que no había nada que copiar. ' +
@@ -610,9 +628,9 @@ function _withStrays(key, records) {
 
 // What a list's screens can show: any record, and for the personal
 // dictionary only an entry with a term. Anything else stays stored as it was.
-function _shownEntry(kind) {
-  if (kind !== 'reference') return _isRecord;
-  return function (v) { return _isRecord(v) && typeof v.termino === 'string' && v.termino.trim() !== ''; };
+function shownEntry(kind) {
+  if (kind !== 'reference') return isRecord;
+  return function (v) { return isRecord(v) && typeof v.termino === 'string' && v.termino.trim() !== ''; };
 }
 
 async function _readList(kind) {
@@ -648,7 +666,7 @@ async function _takeList(key, kind, record) {
     _unreadKeys.add(key);
     return { unreadable: true };
   }
-  var parts = _splitList(list, _shownEntry(kind));
+  var parts = _splitList(list, shownEntry(kind));
   if (parts.strays.length) _strays[key] = parts.strays;
   _rememberRows(key, list, record.rows);
   return { list: parts.records };
@@ -725,7 +743,7 @@ async function _readDreams(gen) {
     });
   };
   _announceLoading();
-  return { list: _splitList(tail, _isRecord).records };
+  return { list: _splitList(tail, isRecord).records };
 }
 
 var _readOlder = null;
@@ -765,8 +783,8 @@ async function _readOlderDreams(key, gen, end, tail, tailState) {
       rows[at] = rowParts[p][i];
     }
   });
-  var split = _splitList(older, _isRecord);
-  var strays = split.strays.concat(_splitList(tail, _isRecord).strays.map(function (s) {
+  var split = _splitList(older, isRecord);
+  var strays = split.strays.concat(_splitList(tail, isRecord).strays.map(function (s) {
     return { at: s.at + count, value: s.value };
   }));
   if (strays.length) _strays[key] = strays;
@@ -784,6 +802,30 @@ async function _readOlderDreams(key, gen, end, tail, tailState) {
   }
 }
 
+function _mergeCfg(source) {
+  Object.keys(source).forEach(function (k) {
+    if (!isUnsafeMember(k)) cfg[k] = source[k];
+  });
+}
+
+// ---- Telling the screens -------------------------------------------------
+//
+// The store never draws. When the journal changes underneath the screens
+// (the journal opened at start, a profile switch, a backup restored) it
+// announces it with one event on the document, and each screen redraws
+// itself: detail.reason says why, detail.profileChanged whether the lists
+// now belong to another profile (the editor then lets go of the stored
+// dream it had open, the player stops).
+function _announceChange(reason, profileChanged) {
+  document.dispatchEvent(new CustomEvent('journal-changed', { detail: { reason: reason, profileChanged: !!profileChanged } }));
+}
+
+// Reads the journal at start and announces it.
+async function openJournal() {
+  await load();
+  _announceChange('load', true);
+}
+
 async function load() {
   var gen = _profileGen;
   try {
@@ -799,7 +841,7 @@ async function load() {
 
 // The host's journal cannot be used this run: nothing the page holds will
 // survive the window, and the banner says so until it closes.
-function _keepInMemory() {
+function keepInMemory() {
   _volatileStore = true;
   _refreshMemOnly();
 }
@@ -851,7 +893,7 @@ async function _loadListsNow(gen, writeSeeds) {
     return;
   }
   _unreadKeys.delete(key);
-  if (_isRecord(c.value)) {
+  if (isRecord(c.value)) {
     _mergeCfg(c.value);
   } else if (c.text !== undefined) {
     var mayWrite = await _setDamagedAside(key, 'cfg', activeProfile, c.text);
@@ -868,6 +910,11 @@ var _profilesUnreadable = false;
 // Entries that are not names stay in the stored list but are never offered.
 function _isProfileName(v) {
   return typeof v === 'string';
+}
+
+// The name a profile is shown by: the main one's stored name is "default".
+function profileDisplayName(name) {
+  return name === 'default' ? 'Principal' : name;
 }
 
 async function getProfileList() {
@@ -905,16 +952,13 @@ async function saveProfileList(list) {
 }
 
 function switchProfile(name) {
-  return _oneProfileOpAtATime(function () { return _switchNow(name); });
+  return oneProfileOpAtATime(function () { return _switchNow(name); });
 }
 
-// Leaves the current profile: no track keeps playing and the editor forgets
-// which stored dream it had open (its draft stays); a deletion can no longer
-// be taken back into the journal being left.
+// Leaves the current profile: answers for what was asked of it no longer
+// count. The screens learn of the new profile from the announcement that
+// follows once it is loaded.
 function _leaveProfile() {
-  if (typeof stopTrack === 'function') stopTrack();
-  detachEditor();
-  if (typeof _hideUndoDelete === 'function') _hideUndoDelete();
   _profileGen++;
 }
 
@@ -942,15 +986,13 @@ async function _switchNow(name) {
     if (stored && stored.repaired === true) _sayTextRepaired();
   } catch (e) { /* load() below reads back whichever profile is stored */ }
   await load();
-  renderHoy();
-  renderSidebar();
-  go('hoy');
+  _announceChange('switch', true);
 }
 
 async function createProfile(name) {
   name = String(name === undefined || name === null ? '' : name).trim();
   if (!name) return;
-  await _oneProfileOpAtATime(async function () {
+  await oneProfileOpAtATime(async function () {
     var list = await getProfileList();
     if (list.indexOf(name) === -1) {
       list.push(name);
@@ -960,25 +1002,16 @@ async function createProfile(name) {
   });
 }
 
-async function deleteProfile(profileName) {
-  if (profileName === 'default') {
-    alert('No puedes eliminar el perfil Principal.');
-    return;
-  }
-  if (!confirm('¿Estás seguro de que deseas eliminar por completo el perfil «' + profileName + '» y todos los sueños asociados a él?')) return;
-  var typed = prompt('Para confirmar, escribe el nombre del perfil exacto que deseas destruir («' + profileName + '»):');
-  if (typed !== profileName) {
-    alert('Acción cancelada. El nombre introducido no coincide.');
-    return;
-  }
-  await _oneProfileOpAtATime(async function () {
-    // The whole journal is copied first, so the profile can be brought back.
+// Removes a profile and everything of it, then opens the main profile. The
+// whole journal is copied first, so it can be brought back; when that copy
+// cannot be made nothing is removed and the reason is given back.
+function removeProfile(profileName) {
+  return oneProfileOpAtATime(async function () {
     if (typeof storage.snapshot === 'function') {
       try {
         await storage.snapshot('perfil');
       } catch (e) {
-        alert('No se ha eliminado el perfil «' + profileName + '». ' + _errorText(e) + '. Tus sueños siguen como estaban.');
-        return;
+        return errorText(e);
       }
     }
     var list = (await getProfileList()).filter(function (n) { return n !== profileName; });
@@ -989,6 +1022,7 @@ async function deleteProfile(profileName) {
       } catch (e) { /* a key left behind is harmless */ }
     }
     await _switchNow('default');
+    return null;
   });
 }
 
@@ -1036,184 +1070,13 @@ async function wipeData() {
 
 _refreshMemOnly();
 
-// ---- Backups ----------------------------------------------------------------
-//
-// Export writes the active profile as one JSON file; import replaces a
-// profile's lists with a file's. An imported file is untrusted: members that
-// would reach an object's prototype are dropped at every level, list entries
-// that are not records are dropped, and everything the import changes is
-// committed to disk in one transaction, so the profile is replaced whole or
-// not at all.
+// ---- Replacing a profile's lists (a backup's import) -----------------------
 
-var _UNSAFE_MEMBERS = ['__proto__', 'constructor', 'prototype'];
-var _BACKUP_LISTS = ['dreams', 'symbols', 'people', 'reference'];
-var _BACKUP_MEMBERS = ['profile', 'dreams', 'symbols', 'people', 'reference', 'cfg'];
-// The layout of the backup file this Velune writes. It reads every earlier
-// one (and a file without the member); a newer one may mean something else
-// by the same members, so it is not guessed at.
-var _BACKUP_VERSION = 7;
-// Far beyond any real journal (twenty thousand dreams take about 30 MB); a
-// larger file is refused before it is read into memory.
-var _MAX_BACKUP_BYTES = 64 * 1024 * 1024;
-
-function _isRecord(v) {
-  return v !== null && typeof v === 'object' && !Array.isArray(v);
-}
-
-function _isUnsafeMember(k) {
-  return _UNSAFE_MEMBERS.indexOf(k) !== -1;
-}
-
-// A copy of a parsed JSON value without any prototype-reaching member.
-function _cleanJSON(v) {
-  if (Array.isArray(v)) return v.map(_cleanJSON);
-  if (!_isRecord(v)) return v;
-  var out = {};
-  Object.keys(v).forEach(function (k) {
-    if (!_isUnsafeMember(k)) out[k] = _cleanJSON(v[k]);
-  });
-  return out;
-}
-
-function _mergeCfg(source) {
-  Object.keys(source).forEach(function (k) {
-    if (!_isUnsafeMember(k)) cfg[k] = source[k];
-  });
-}
-
-// A dream without a usable identifier, or with one an earlier dream of the
-// same list already has, gets a fresh one; nothing else about it changes.
-function _freshIds(list) {
-  var seen = new Set();
-  list.forEach(function (d) {
-    if (typeof d.id !== 'string' || d.id === '' || seen.has(d.id)) d.id = uid();
-    seen.add(d.id);
-  });
-}
-
-function _countWord(n, one, many) {
-  return n + ' ' + (n === 1 ? one : many);
-}
-
-function _backupName(profile) {
-  // A profile name is not a path: separators and control characters would
-  // point the proposed file somewhere else.
-  var name = profile === 'default' ? 'principal' : String(profile).replace(/[\/\\\u0000-\u001f\u007f]/g, '_');
-  return 'velune-' + name + '-' + todayISO() + '.json';
-}
-
-function backupText() {
-  return JSON.stringify({
-    version: _BACKUP_VERSION,
-    profile: activeProfile,
-    exported: new Date().toISOString(),
-    dreams: dreams,
-    symbols: symbols,
-    people: people,
-    reference: reference,
-    cfg: cfg
-  }, null, 2);
-}
-
-function _backupStatus(text) {
-  var el = document.getElementById('backup-stat');
-  if (el) el.textContent = text;
-}
-
-function _errorText(e) {
-  return e && typeof e.message === 'string' ? e.message : String(e);
-}
-
-// Offers the text as a download. Inside the desktop window the host saves it
-// in the user's download folder without replacing any file there, under a
-// name of its own when the proposed one is taken, and tells where once the
-// file is written: the promise gives that path, or null where no host says.
-function _downloadBackup(name, text) {
-  var url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
-  var host = window.__HOST__;
-  var saved = null;
-  try {
-    if (host && typeof host.downloadSaved === 'function') saved = host.downloadSaved(url);
-    var a = document.createElement('a');
-    a.href = url;
-    a.download = name;
-    a.style.display = 'none';
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-  } catch (e) {
-    URL.revokeObjectURL(url);
-    throw e;
-  }
-  var forget = function () { URL.revokeObjectURL(url); };
-  if (!saved) {
-    setTimeout(forget, 0);
-    return Promise.resolve(null);
-  }
-  return Promise.resolve(saved).then(function (path) {
-    forget();
-    return path;
-  }, function (e) {
-    forget();
-    throw e;
-  });
-}
-
-// Only the latest export speaks: one that ends after a later one began says
-// nothing.
-var _exportSeq = 0;
-
-async function exportData() {
-  var seq = ++_exportSeq;
-  var say = function (text) { if (seq === _exportSeq) _backupStatus(text); };
-  // A copy made before the older dreams are read would leave them out.
-  if (journalLoading) {
-    say(journalLoadingText() + '. La copia se hará en cuanto esté entero.');
-    await _profileChain;
-  }
-  // A value that could not be read would be written empty: the copy would
-  // look whole and lack it.
-  var unread = _unreadForBackup();
-  if (unread.length) {
-    say('No se ha hecho la copia: no se pudo leer ' + unread.join(' ni ') + ', y la copia saldría sin ello. Cierra Velune y vuelve a abrirlo para intentarlo de nuevo.');
-    return;
-  }
-  var name = _backupName(activeProfile);
-  var text = backupText();
-  var host = window.__HOST__;
-  if (host && typeof host.chooseSavePath === 'function' && typeof host.writeText === 'function') {
-    try {
-      var path = await host.chooseSavePath({ defaultPath: name, filters: [{ name: 'JSON', extensions: ['json'] }] });
-      if (path === null || path === undefined || path === '') return;
-      await host.writeText(path, text);
-      say('Copia guardada en ' + path + '.');
-      return;
-    } catch (e) {
-      console.error('Error al guardar con el diálogo nativo:', _errorText(e));
-    }
-  }
-  var saved;
-  try {
-    saved = _downloadBackup(name, text);
-  } catch (e) {
-    say('No se pudo guardar la copia: ' + _errorText(e));
-    return;
-  }
-  if (!(host && typeof host.downloadSaved === 'function')) {
-    say('Copia enviada a tu carpeta de descargas como ' + name + '.');
-    return;
-  }
-  say('Guardando la copia en tu carpeta de descargas…');
-  try {
-    say('Copia guardada en ' + (await saved) + '.');
-  } catch (e) {
-    say('No se pudo guardar la copia. ' + _errorText(e).replace(/\.$/, '') + '.');
-  }
-}
-
-async function _storedDreamCount(profile) {
+// The whole list of dreams stored for a profile other than the active one,
+// counted without loading it.
+async function storedDreamCount(profile) {
   var got = await _readJSON('dj_' + profile + '_dreams');
-  return Array.isArray(got.value) ? got.value.filter(_isRecord).length : 0;
+  return Array.isArray(got.value) ? got.value.filter(isRecord).length : 0;
 }
 
 async function _commitAll(entries) {
@@ -1227,100 +1090,28 @@ async function _commitAll(entries) {
   entries.forEach(function (entry) { delete _strays[entry[0]]; });
 }
 
-async function restoreData(ev) {
-  var input = ev && ev.target;
-  var file = input && input.files && input.files[0];
-  try {
-    if (file) await _oneProfileOpAtATime(function () { return _restoreNow(file); });
-  } finally {
-    // The same file can be chosen again.
-    if (input) input.value = '';
-  }
+// Resolves once the profile operation in progress (a switch, an import, the
+// reading of the older dreams) is done, so the lists are whole.
+function journalSettled() {
+  return _profileChain;
 }
 
-async function _restoreNow(file) {
-  var stat = document.getElementById('data-stat');
-  var say = function (text) { if (stat) stat.textContent = text; };
-  if (file.size > _MAX_BACKUP_BYTES) {
-    say('El archivo es demasiado grande para ser una copia de Velune.');
-    return;
-  }
-  var backup;
-  try {
-    var parsed = JSON.parse(await file.text());
-    if (parsed === null) throw new Error('null');
-    backup = _cleanJSON(parsed);
-  } catch (e) {
-    say('No se pudo leer el archivo.');
-    return;
-  }
-  if (!_isRecord(backup) || !_BACKUP_MEMBERS.some(function (k) { return Object.prototype.hasOwnProperty.call(backup, k); })) {
-    say('El archivo no es una copia de Velune.');
-    return;
-  }
-  if (Object.prototype.hasOwnProperty.call(backup, 'version')) {
-    var version = backup.version;
-    if (typeof version === 'number' && Number.isInteger(version) && version > _BACKUP_VERSION) {
-      say('Esta copia es de una versión más reciente de Velune. Actualiza Velune para importarla.');
-      return;
-    }
-    if (typeof version !== 'number' || !Number.isInteger(version) || version < 1) {
-      say('El archivo no es una copia de Velune.');
-      return;
-    }
-  }
-
-  var fileProfile = typeof backup.profile === 'string' ? backup.profile.trim() : '';
-  var target = activeProfile;
-  if (fileProfile && fileProfile !== activeProfile) {
-    var there = _profileDisplayName(fileProfile);
-    var here = _profileDisplayName(activeProfile);
-    target = await askChoice('Esta copia es del perfil «' + there + '» y ahora usas «' + here + '». ¿En qué perfil quieres importarla?', [
-      { label: 'Importar en «' + there + '»', value: fileProfile },
-      { label: 'Importar en «' + here + '»', value: activeProfile }
-    ]);
-    if (target === null) {
-      say('Importación cancelada. Tu diario no ha cambiado.');
-      return;
-    }
-  }
-
-  var lists = {};
-  _BACKUP_LISTS.forEach(function (k) {
-    if (Array.isArray(backup[k])) lists[k] = backup[k].filter(_shownEntry(k));
-  });
-  if (lists.dreams) _freshIds(lists.dreams);
-
-  // A profile missing from the list joins it in the same commit, through
-  // the list's guard.
+// For an import into `target`: the entry that adds it to the stored profile
+// list in the same commit (null when the list names it already). `blocked`
+// when the list could not be read, so that adding to it would erase the
+// other profiles.
+async function profileListJoin(target) {
   var profiles = await getProfileList();
-  var listEntry = null;
-  if (profiles.indexOf(target) === -1) {
-    listEntry = _profileListEntry(profiles.concat([target]));
-    if (!listEntry && target !== activeProfile) {
-      say('No se importó la copia: la lista de tus perfiles no se pudo leer, y añadirle «' + _profileDisplayName(target) +
-        '» borraría los demás. Tu diario no ha cambiado.');
-      return;
-    }
-  }
+  if (profiles.indexOf(target) !== -1) return { entry: null, blocked: false };
+  var entry = _profileListEntry(profiles.concat([target]));
+  return { entry: entry, blocked: !entry && target !== activeProfile };
+}
 
-  if (lists.dreams) {
-    var current = target === activeProfile ? dreams.length : await _storedDreamCount(target);
-    if (current > 0 && !confirm('Se sustituirán ' + _countWord(current, 'sueño', 'sueños') + ' de «' +
-        _profileDisplayName(target) + '» por ' + lists.dreams.length + ' del archivo.')) return;
-  }
-
-  // The whole journal is copied before anything of it changes, so an import
-  // can always be undone.
-  if (typeof storage.snapshot === 'function') {
-    try {
-      await storage.snapshot('importacion');
-    } catch (e) {
-      say('No se importó la copia de seguridad. ' + _errorText(e) + '. Tu diario no ha cambiado.');
-      return;
-    }
-  }
-
+// Replaces the lists of `target` with those of `lists` (each optional) and
+// merges `cfgIn` into its settings; `target` becomes the active profile. It
+// is all committed in one transaction, with `listEntry` when given: when
+// that fails it throws, and the journal and the page are as they were.
+async function replaceProfileLists(target, lists, cfgIn, listEntry) {
   var before = { activeProfile: activeProfile, dreams: dreams, symbols: symbols, people: people, reference: reference, cfg: cfg };
   if (target !== activeProfile) {
     _leaveProfile();
@@ -1333,7 +1124,7 @@ async function _restoreNow(file) {
   if (lists.symbols) symbols = lists.symbols;
   if (lists.people) people = lists.people;
   if (lists.reference) reference = lists.reference;
-  if (_isRecord(backup.cfg)) _mergeCfg(backup.cfg);
+  if (cfgIn) _mergeCfg(cfgIn);
 
   var entries = [
     [profileKey('dreams'), JSON.stringify(dreams)],
@@ -1355,18 +1146,14 @@ async function _restoreNow(file) {
     people = before.people;
     reference = before.reference;
     cfg = before.cfg;
-    say('No se pudo importar la copia (' + _errorText(e) + '). Tu diario no ha cambiado.');
-    return;
+    throw e;
   }
   entries.forEach(function (entry) {
     _failedKeys.delete(entry[0]);
     _unreadKeys.delete(entry[0]);
   });
   _refreshMemOnly();
-
-  renderAjustes();
-  go('hoy');
-  renderSidebar();
+  _announceChange('restore', target !== before.activeProfile);
 }
 
 // ---- Adding dreams from elsewhere ----------------------------------------------
@@ -1380,7 +1167,7 @@ async function _restoreNow(file) {
 // with that plan and whether a copy was taken; rejects, with nothing changed,
 // when the copy or the write fails.
 function addToJournal(plan) {
-  return _oneProfileOpAtATime(async function () {
+  return oneProfileOpAtATime(async function () {
     var add = plan();
     ['dreams', 'symbols', 'people'].forEach(function (kind) {
       if (add[kind].length && _unreadKeys.has(profileKey(kind))) throw new Error('La lista guardada no se pudo leer');
@@ -1411,6 +1198,7 @@ function addToJournal(plan) {
       _failedKeys.delete(entry[0]);
     });
     _refreshMemOnly();
+    _announceChange('import', false);
     return { dreams: add.dreams, symbols: add.symbols, people: add.people, snapshot: typeof storage.snapshot === 'function' };
   });
 }
