@@ -12,14 +12,14 @@ const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionari
 // The modules in load order: the helpers and the settings (whose appearance
 // applies before the first paint) in the head, the rest after the markup.
 const HEAD_MODULES = ['helpers', 'ajustes'];
-const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'editor', 'markdown', 'importar', 'sincronizar', 'diario', 'sidebar', 'estadisticas',
-  'diccionario', 'audios', 'ensenanzas', 'nubaria', 'ensenanzas-ui', 'app'];
+const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'teclado', 'editor', 'markdown', 'importar', 'sincronizar', 'diario', 'sidebar',
+  'estadisticas', 'diccionario', 'audios', 'ensenanzas', 'nubaria', 'ensenanzas-ui', 'app'];
 // The libraries packed as they come, loaded just before the module that uses them.
 const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
 const SCRIPTS = [...MODULES.slice(0, MODULES.indexOf('importar')), ...VENDOR, ...MODULES.slice(MODULES.indexOf('importar'))];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
-  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar', 'sincronizar'];
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar', 'sincronizar', 'teclado'];
 const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);

@@ -213,6 +213,8 @@ describe('the diary', () => {
     win.go('diario');
     const toggles = () => [...doc.querySelectorAll('#filters button.fchip')].map((b) => [b.textContent, b.getAttribute('aria-pressed')]);
     assert.deepEqual(toggles().map((t) => t[0]), ['Bloqueados', 'Lúcidos', 'Kármicos', 'Luminosos', 'Viaje astral', 'Recurrentes', 'Intensos']);
+    const tip = (label) => [...doc.querySelectorAll('#filters button.fchip')].find((b) => b.textContent === label).title;
+    assert.match(tip('Bloqueados'), /Bloqueo kármico/, 'a name that tells little has a tooltip');
     clickText(doc.getElementById('filters'), 'Kármicos');
     assert.deepEqual(toggles().find((t) => t[0] === 'Kármicos'), ['Kármicos', 'true']);
     assert.deepEqual(shownIds('diario-list'), ['bosque', 'luz']);
@@ -433,8 +435,8 @@ describe('the sidebar summary', () => {
 
   test('counters, natures and elements over the whole journal', () => {
     win.renderSidebar();
-    // "Sueños" counts the dreams whose card shows the "Sueño" badge: the flag, or no type at all.
-    assert.deepEqual(counters(), [['Noches', '5'], ['Sueños', '3'], ['Astrales', '1'], ['Visión', '1']]);
+    // "Tipo sueño" counts the dreams whose card shows the "Sueño" badge: the flag, or no type at all.
+    assert.deepEqual(counters(), [['Noches', '5'], ['Tipo sueño', '3'], ['Astrales', '1'], ['Visión', '1']]);
     assert.deepEqual(links('sb-tipos'), [['Kármico', '2'], ['Luminoso', '1'], ['Recurrente', '2'], ['Pesadilla', '1']]);
     assert.deepEqual(links('sb-elementos'), [['Paz · Agua', '2'], ['Expansión · Tierra', '1'], ['Compasión · Fuego', '1'], ['Valentía · Aire', '1'], ['Luz Clara · Espacio', '']]);
     const labels = [...doc.querySelectorAll('#sb-tipos .sb-link')].map((l) => l.getAttribute('aria-label'));

@@ -435,10 +435,13 @@ window.addEventListener('resize', function () { if (_diary.shown < _diary.found.
 
 // ---- Filter row and the symbol note ------------------------------------------
 
+// The third entry, where there is one, says in a tooltip what a chip whose
+// name alone does not tell keeps.
 var _FLAG_CHIPS = [
-  ['Bloqueados', 'bloqueados'], ['Lúcidos', 'lucidos'], ['Kármicos', 'karmicos'],
+  ['Bloqueados', 'bloqueados', 'Sueños cuyo elemento marcaste como «Bloqueo kármico»'],
+  ['Lúcidos', 'lucidos', 'Sueños de lucidez media o alta'], ['Kármicos', 'karmicos'],
   ['Luminosos', 'luminosos'], ['Viaje astral', 'astral'], ['Recurrentes', 'recurrentes'],
-  ['Intensos', 'intensos']
+  ['Intensos', 'intensos', 'Sueños de impacto intenso o sobrecogedor']
 ];
 
 function _activeChip(cls, style, label, clear) {
@@ -465,8 +468,8 @@ function renderFilters() {
     // is narrowed and lets the user undo it.
     if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', 'pesadillas');
     html += _FLAG_CHIPS.map(function (c) {
-      return '<button type="button" class="fchip" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') +
-        '"' + actionAttrs('toggle-filter', c[1]) + '>' + c[0] + '</button>';
+      return '<button type="button" class="fchip" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') + '"' +
+        (c[2] ? ' title="' + c[2] + '"' : '') + actionAttrs('toggle-filter', c[1]) + '>' + c[0] + '</button>';
     }).join('');
     row.innerHTML = html;
   }

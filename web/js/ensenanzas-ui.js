@@ -116,11 +116,39 @@ function openNubariaTrabajando() {
 
 // ---- The nightly intention banner -------------------------------------------
 
+// The exercise picker, straight from the Today screen: the book's tab at
+// its second level, with the picker open and the keyboard on its heading.
+function openIntencionPicker() {
+  ensenanzasTab = 'nubaria';
+  currentEnsLevel = 'lucido';
+  renderEnsTabs();
+  renderEnsenanzasSidebar();
+  var body = _ensBodyRegion();
+  if (!body) return;
+  body.className = 'ens-scope-nubaria';
+  openNubariaTrabajando();
+  showEnsScreen();
+  var heading = document.getElementById('ens-picker-h');
+  if (heading) {
+    heading.tabIndex = -1;
+    heading.focus({ preventScroll: true });
+  }
+}
+
+
+var _ELEGIR_INTENCION = '<button type="button" class="int-choose"' + actionAttrs('open-intention-picker') + '>Elegir la intención de esta noche</button>';
+
 function renderIntencionBanner() {
   var slot = document.getElementById('intencion-banner-slot');
   if (!slot) return;
   var shown = intencionMostrada();
-  if (!shown) { slot.innerHTML = ''; return; }
+  if (!shown) {
+    slot.innerHTML = '<div class="int-banner int-empty" role="region" aria-label="Intención de la noche">' +
+      '<span class="int-moon" aria-hidden="true">🌙</span>' +
+      '<p class="int-invite">Antes de dormir, elige un ejercicio para practicar en el sueño.</p>' +
+      _ELEGIR_INTENCION + '</div>';
+    return;
+  }
   var rec = shown.rec;
   var state;
   if (rec.estado === 'ok') state = '<b class="int-state int-ok">✓ Logrado</b>';
@@ -133,6 +161,8 @@ function renderIntencionBanner() {
     '<p class="int-head">' + (shown.tonight ? 'Esta noche tu intención es:' : 'Anoche tu intención era:') + '</p>' +
     '<p class="int-text"><span class="int-texto">' + esc(rec.texto) + '</span> ' + state + '</p>' +
     (intencionMarkFailed ? '<p class="int-err" role="alert">No se pudo guardar la marca en este equipo.</p>' : '') +
+    // Last night's intention is shown until tonight's is chosen.
+    (shown.tonight ? '' : _ELEGIR_INTENCION) +
     '</div>' +
     '<div class="int-btns">' +
     '<button type="button" class="int-btn int-btn-ok" title="Lo logré" aria-label="Lo logré" aria-pressed="' + (rec.estado === 'ok') + '"' + actionAttrs('mark-intention', 'ok') + '>✓</button>' +
@@ -148,5 +178,6 @@ onActions('ensenanzas', {
 
 // The intention banner sits above the dream editor.
 onActions('hoy-editor-wrap', {
-  'mark-intention': function (el) { marcarIntencion(el.dataset.arg); }
+  'mark-intention': function (el) { marcarIntencion(el.dataset.arg); },
+  'open-intention-picker': function () { openIntencionPicker(); }
 });

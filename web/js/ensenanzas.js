@@ -370,14 +370,20 @@ function renderEnsenanzaDetalle(item) {
   body.innerHTML = '<button type="button" class="ens-back" data-action="ens-back">' + _ENS_BACK_ICON + 'Volver a enseñanzas</button>' +
     contentBody(item);
 
+  showEnsScreen();
+  var back = body.querySelector('.ens-back');
+  if (back) back.focus({ preventScroll: true });
+}
+
+// Shows the teachings screen as it is drawn now, without the router's
+// redraw, so a view opened from elsewhere stays on it.
+function showEnsScreen() {
   document.querySelectorAll('.screen').forEach(function (s) { s.classList.toggle('active', s.id === 'ensenanzas'); });
   document.querySelectorAll('[data-screen]').forEach(function (b) {
     var tag = b.getAttribute('data-screen');
     b.setAttribute('aria-current', tag === 'ensenanzas' || tag === 'aprender' ? 'true' : 'false');
   });
   ensScrollTop();
-  var back = body.querySelector('.ens-back');
-  if (back) back.focus({ preventScroll: true });
 }
 
 function _ensHead(title, sub) {

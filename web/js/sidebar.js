@@ -30,14 +30,16 @@ function renderSidebarContadores() {
     return;
   }
   var n = _journalCounts();
+  // The second cell counts one type of experience, like the two after it:
+  // its label and tooltip say so, so it never reads as every dream.
   var cells = [
-    ['Noches', n.all, 'var(--bone)'],
-    ['Sueños', n.plain, 'var(--ember-soft)'],
-    ['Astrales', n.flag.astral, 'var(--aqua)'],
-    ['Visión', n.flag.vision, '#a55eea']
+    ['Noches', n.all, 'var(--bone)', 'Sueños anotados en total'],
+    ['Tipo sueño', n.plain, 'var(--ember-soft)', 'Sueños de tipo «Sueño» o sin tipo marcado'],
+    ['Astrales', n.flag.astral, 'var(--aqua)', 'Sueños de tipo «Viaje astral»'],
+    ['Visión', n.flag.vision, 'var(--vision)', 'Sueños de tipo «Visión»']
   ];
   grid.innerHTML = cells.map(function (c) {
-    return '<div class="pano-cell" style="color:' + c[2] + '">' +
+    return '<div class="pano-cell" style="color:' + c[2] + '" title="' + c[3] + '">' +
       '<span class="pano-l">' + c[0] + '</span><span class="pano-n">' + c[1] + '</span></div>';
   }).join('');
 }
@@ -66,11 +68,12 @@ function _journalCounts() {
 }
 
 // Paired with NATURALEZAS by position.
+// `text` colours the count: a token that reads on the theme's ground.
 var _SB_NATURE = [
-  { flag: 'karmicos', dot: 'var(--rose)', glow: 'rgba(224,146,143,.7)' },
-  { flag: 'luminosos', dot: 'var(--ember-soft)', glow: 'rgba(240,168,80,.7)' },
-  { flag: 'recurrentes', dot: '#a55eea', glow: 'rgba(165,94,234,.7)' },
-  { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)' }
+  { flag: 'karmicos', dot: 'var(--rose)', glow: 'rgba(224,146,143,.7)', text: 'var(--rose)' },
+  { flag: 'luminosos', dot: 'var(--ember-soft)', glow: 'rgba(240,168,80,.7)', text: 'var(--ember-soft)' },
+  { flag: 'recurrentes', dot: '#a55eea', glow: 'rgba(165,94,234,.7)', text: 'var(--vision)' },
+  { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)', text: 'var(--pesadilla)' }
 ];
 
 function _sbLink(action, arg, dot, glow, labelHTML, n, color, name) {
@@ -92,7 +95,7 @@ function renderSidebarTipos() {
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
     var n = counts.flag[nat.key];
-    return _sbLink('by-nature', s.flag, s.dot, s.glow, esc(nat.label), n, s.dot, nat.label);
+    return _sbLink('by-nature', s.flag, s.dot, s.glow, esc(nat.label), n, s.text, nat.label);
   }).join('');
 }
 
