@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "shell/asset_table.h"
 #include "shell/perfect_hash.h"
@@ -18,10 +17,6 @@ class PackedAssets final : public AssetTable {
   const AssetEntry* find(std::string_view key) const override;
   std::span<const AssetEntry> entries() const override;
 };
-
-// The CSP source expressions of the eleven scripts, as packed. No policy is
-// configured, so nothing reads them at run time; they are kept for one.
-const std::vector<std::string>& script_source_hashes();
 
 // The window icon: 512 x 512 RGBA rows from the top.
 std::span<const uint8_t> window_icon_rgba();

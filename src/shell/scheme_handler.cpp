@@ -17,11 +17,14 @@ Result<AssetResponse> answer_request(const AssetTable& table, std::string_view u
   return answer_asset_request(table, uri);
 }
 // The page talks to nobody: scripts, styles, fonts, images and connections
-// come from the application only. Inline handlers and styles stay, as the
-// page is built with them. Media may come from https (the user's own track
-// links) and blob: (sounds made on the device).
+// come from the application only. No script runs but the packed modules: the
+// page has no inline script or handler, so markup that slipped past escaping
+// (an onclick in a stored text) cannot run either. Style attributes are still
+// allowed, as the screens colour their marks with them for now. Media may
+// come from https (the user's own track links) and blob: (sounds made on the
+// device).
 constexpr char kContentSecurityPolicy[] =
-    "default-src 'none'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
     "font-src 'self'; img-src 'self' data: blob:; connect-src 'self'; "
     "media-src 'self' https: blob:; worker-src 'self'; manifest-src 'self'; frame-src 'self'; "
     "child-src 'self'; object-src 'none'; form-action 'none'; base-uri 'self'";

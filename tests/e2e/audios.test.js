@@ -75,6 +75,7 @@ const cards = (app) =>
       pressed: b.getAttribute('aria-pressed'),
       summary: c.querySelector('summary').textContent,
       link: c.querySelector('input').value,
+      source: c.querySelector('.track-source').textContent,
       open: c.querySelector('details').open,
     };
   });`);
@@ -155,14 +156,14 @@ test('the sound screen plays its tracks in the real engine', async (t) => {
     await nav(app, 'sonidos-tab');
     await waitFor(async () => (await cards(app)).length === 3, { what: 'the track cards' });
 
-    await t.test('with no user links every card offers to change its default link', async () => {
+    await t.test('with no user links every card names its included sound and offers to change it', async () => {
       const shown = await cards(app);
       assert.deepEqual(shown.map((c) => c.id), TRACK_IDS);
       for (const c of shown) {
         assert.equal(c.summary, 'Cambiar enlace');
         assert.equal(c.label, 'Reproducir');
         assert.equal(c.pressed, 'false');
-        assert.match(c.link, /^velune:\/\/localhost\/sonidos\/.+\.mp3$/);
+        assert.deepEqual([c.link, c.source], ['', 'Sonido incluido']);
       }
     });
 
@@ -251,6 +252,7 @@ test('the sound screen plays its tracks in the real engine', async (t) => {
       await waitFor(async () => (await storedLinks(app))?.['theta-alto'] === link, { what: 'the stored link' });
       const card = (await cards(app))[1];
       assert.equal(card.link, link);
+      assert.equal(card.source, 'Tu enlace de mp3');
       assert.equal(card.summary, 'Cambiar enlace');
       assert.equal(card.open, false, 'a save closes the editor');
 
@@ -265,7 +267,7 @@ test('the sound screen plays its tracks in the real engine', async (t) => {
       await saveLink(app, 'theta-alto', defaultLink);
       await waitFor(async () => (await storedLinks(app))?.['theta-alto'] === '', { what: 'the emptied link' });
       assert.equal((await playback(app)).id, null);
-      assert.equal((await cards(app))[1].link, defaultLink);
+      assert.deepEqual([(await cards(app))[1].link, (await cards(app))[1].source], ['', 'Sonido incluido']);
     });
 
     await t.test('a link to nothing ends stopped', async () => {

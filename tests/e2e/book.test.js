@@ -58,7 +58,8 @@ const banner = (app) =>
     const slot = document.getElementById('intencion-banner-slot');
     const q = (s) => slot && slot.querySelector(s) ? slot.querySelector(s).textContent.trim() : null;
     return { head: q('.int-head'), texto: q('.int-texto'), state: q('.int-state'),
-      names: slot ? [...slot.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')) : [] };`);
+      names: slot ? [...slot.querySelectorAll('.int-btn')].map((b) => b.getAttribute('aria-label')) : [],
+      offer: q('[data-action="open-intention-picker"]') };`);
 
 test('the book by levels, the picker, and the intention the next morning', async () => {
   let app = await launchApp();
@@ -109,17 +110,20 @@ test('the book by levels, the picker, and the intention the next morning', async
     const alert = await app.driver.wait(until.alertIsPresent(), 10000);
     assert.equal(await alert.getText(), 'Intención guardada para esta noche: ' + chosen);
     await alert.accept();
-    const today = await app.page('return todayISO();');
-    const stored = await app.page(`return JSON.parse(localStorage.getItem('velune_intencion_' + todayISO()));`);
-    assert.deepEqual(stored, { fecha: today, texto: chosen, estado: null });
+    // Stored under the night it belongs to: before six in the morning, the
+    // evening before.
+    const night = await app.page('return nocheISO();');
+    const stored = await app.page(`return JSON.parse(localStorage.getItem('velune_intencion_' + nocheISO()));`);
+    assert.deepEqual(stored, { fecha: night, texto: chosen, estado: null });
 
     await click(app, '[data-screen="hoy"]');
     await waitFor(async () => (await banner(app)).texto === chosen, { what: "tonight's banner" });
     assert.equal((await banner(app)).head, 'Esta noche tu intención es:');
+    assert.equal((await banner(app)).offer, null, 'tonight has its intention');
 
-    // The night passes: the record now belongs to the day before.
+    // The night passes: the record now belongs to the night before.
     await app.page(`
-      const today = todayISO();
+      const today = nocheISO();
       const [y, m, d] = today.split('-').map(Number);
       const yesterday = new Date(Date.UTC(y, m - 1, d - 1)).toISOString().slice(0, 10);
       const rec = JSON.parse(localStorage.getItem('velune_intencion_' + today));
@@ -132,7 +136,8 @@ test('the book by levels, the picker, and the intention the next morning', async
     await started(app);
     await waitFor(async () => (await banner(app)).texto === chosen, { what: "last night's banner at start" });
     let seen = await banner(app);
-    assert.deepEqual(seen, { head: 'Anoche tu intención era:', texto: chosen, state: '¿Lo lograste?', names: ['Lo logré', 'No se logró'] });
+    assert.deepEqual(seen, { head: 'Anoche tu intención era:', texto: chosen, state: '¿Lo lograste?', names: ['Lo logré', 'No se logró'],
+      offer: 'Elegir la intención de esta noche' });
 
     await click(app, '#intencion-banner-slot .int-btn-ok');
     await waitFor(async () => (await banner(app)).state === '✓ Logrado', { what: 'the mark "ok"' });
@@ -145,6 +150,20 @@ test('the book by levels, the picker, and the intention the next morning', async
     await waitFor(async () => (await banner(app)).state === '○ No se logró', { what: 'the mark after a restart' });
     seen = await banner(app);
     assert.equal(seen.texto, chosen);
+
+    // From the banner straight to the picker, and tonight's choice replaces
+    // last night's in the banner.
+    await click(app, '#intencion-banner-slot [data-action="open-intention-picker"]');
+    await waitFor(() => app.page('return document.activeElement && document.activeElement.id === "ens-picker-h";'),
+      { what: 'the picker, with the keyboard on its heading' });
+    assert.deepEqual(await app.page(`return [document.querySelector('.screen.active').id, document.querySelectorAll('.ens-ex-btn').length,
+      document.getElementById('ens-picker-h').textContent];`), ['ensenanzas', 9, '🌙 Elige la intención de esta noche']);
+    await click(app, '.ens-ex-btn:nth-of-type(1)');
+    const saved = await app.driver.wait(until.alertIsPresent(), 10000);
+    await saved.accept();
+    await click(app, '[data-screen="hoy"]');
+    await waitFor(async () => (await banner(app)).head === 'Esta noche tu intención es:', { what: "tonight's banner" });
+    assert.equal((await banner(app)).offer, null);
   } finally {
     await app.quit();
   }

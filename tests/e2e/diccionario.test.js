@@ -174,13 +174,18 @@ test('browse, search, make a meaning your own, and find it after a restart', asy
       return { missing: [...want], wrong };`, [...typed, ...saved]);
     assert.deepEqual(check.wrong, []);
     assert.deepEqual(check.missing.filter((s) => s !== 'agua'), []);
-    // Positive control: the same payloads set raw do run; only then is the quiet count meaningful.
+    // Positive control: the same payloads set raw try to run, and the page's
+    // policy refuses them; only then is the quiet count meaningful.
     const quiet = await app.page(`return window.__ran;`);
     // Raw payloads clobber document properties by name (<img name=createElement>).
-    await app.page(`const make = document.createElement.bind(document); const box = make('div'); document.body.appendChild(box);
-      for (const s of args[0]) { try { const d = make('div'); d.innerHTML = s; box.appendChild(d); } catch (e) {} }`, payloads);
-    await waitFor(() => app.page(`return window.__ran > 0;`), { what: 'the raw control payloads to run' });
+    await app.page(`window.__refused = 0;
+      document.addEventListener('securitypolicyviolation', (ev) => { if (/^script-src/.test(ev.violatedDirective)) window.__refused++; });
+      const make = document.createElement.bind(document); const box = make('div'); document.body.appendChild(box);
+      for (const s of args[0]) { try { const d = make('div'); d.innerHTML = s; box.appendChild(d); } catch (e) {} }`,
+    payloads.filter((s) => !/http-equiv|<base\b|<meta\b/i.test(s)));
+    await waitFor(() => app.page(`return window.__refused > 0;`), { what: 'the raw control payloads to be refused' });
     assert.equal(quiet, 0);
+    assert.equal(await app.page(`return window.__ran;`), 0);
   } finally {
     await app.quit();
   }

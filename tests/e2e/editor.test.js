@@ -177,30 +177,53 @@ describe('a dream through the interface', () => {
     assert.equal(await app.driver.findElement(By.id('del-btn')).isDisplayed(), false);
   });
 
-  test('every control of the editor is reached with Tab and has a spoken name', async () => {
+  test('Tab walks the editor in writing order, arrows walk each row, every control has a spoken name', async () => {
     const d = app.driver;
-    await app.page('detachEditor(); document.getElementById("hoy").scrollTop = 0; document.getElementById("f-title").focus(); return true;');
+    await app.page('_resetEditor(); document.getElementById("hoy").scrollTop = 0; document.getElementById("f-title").focus(); return true;');
+    // Where the focus is: a row of buttons counts as one stop.
+    const here = () => app.page(
+      `const el = document.activeElement;
+       if (!el || !document.getElementById('hoy-editor-wrap').contains(el)) return null;
+       const row = el.closest('[data-roving]');
+       return { stop: row ? row.id : el.id, row: !!row, tag: el.tagName, role: el.getAttribute('role'), hidden: el.offsetParent === null };`);
+    const stops = [];
+    const names = [];
     const seen = [];
-    for (let i = 0; i < 160; i++) {
-      const here = await app.page(
-        `const el = document.activeElement;
-         if (!el || !document.getElementById('hoy-editor-wrap').contains(el)) return null;
-         return { id: el.id, tag: el.tagName, role: el.getAttribute('role'), hidden: el.offsetParent === null };`);
-      if (!here) break;
-      const name = await d.switchTo().activeElement().getAccessibleName();
-      seen.push({ ...here, name });
+    for (let i = 0; i < 60; i++) {
+      const at = await here();
+      if (!at) break;
+      stops.push(at.stop);
+      seen.push(at);
+      if (at.row) {
+        // Right walks the row and comes round to where it started.
+        const first = await d.switchTo().activeElement();
+        const firstKey = await first.getAttribute('data-key');
+        for (let j = 0; j < 40; j++) {
+          names.push(await d.switchTo().activeElement().getAccessibleName());
+          seen.push(await here());
+          await d.actions().sendKeys(Key.ARROW_RIGHT).perform();
+          if ((await d.switchTo().activeElement().getAttribute('data-key')) === firstKey) break;
+        }
+      } else {
+        names.push(await d.switchTo().activeElement().getAccessibleName());
+      }
       await d.actions().sendKeys(Key.TAB).perform();
     }
-    const ids = seen.map((x) => x.id);
-    for (const id of ['f-title', 'f-date', 'f-body', 'f-person', 'f-sym', 'save-btn-main']) assert.ok(ids.includes(id), `${id} reached`);
-    const body = seen.find((x) => x.id === 'f-body');
-    assert.deepEqual([body.role, body.name], ['textbox', 'El sueño']);
-    const names = seen.filter((x) => x.tag === 'BUTTON' || x.tag === 'SELECT').map((x) => x.name);
+    assert.deepEqual(stops, ['f-title', 'f-body', 'fmt-bar', 'onirico-row', 't5-row', 'nat-row', 'clar-row', 'imp-row', 'luc-row',
+      'person-palette', 'f-person', 'f-person-add', 'sym-palette', 'f-sym', 'f-sym-add', 'save-btn-main']);
+    const body = seen.find((x) => x.stop === 'f-body');
+    assert.deepEqual([body.role, names[1]], ['textbox', 'El sueño']);
     for (const label of ['Negrita', 'Cursiva', 'Tachado', 'Subrayado', 'Título 1', 'Título 2', 'Párrafo normal', 'Lista',
-      'Lista numerada', 'Quitar formato', 'Añadir personaje', 'Añadir símbolo', 'Difusa', 'Suave', 'Kármico'])
+      'Lista numerada', 'Tamaño del texto', 'Quitar formato', 'Añadir personaje', 'Añadir símbolo', 'Difusa', 'Nítida', 'Suave',
+      'Kármico', 'Pesadilla', 'Luz Clara', 'Alta', 'madre', 'máscara'])
       assert.ok(names.includes(label), `a control named "${label}"`);
     assert.deepEqual(names.filter((n) => !/[\p{L}\p{N}]{2,}/u.test(n)), [], 'no control is named by a bare glyph');
     assert.equal(seen.some((x) => x.hidden), false, 'focus never lands on a hidden control');
+
+    // The night comes before the title, a step back from it.
+    await app.page('document.getElementById("f-title").focus(); return true;');
+    await d.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+    assert.equal((await here()).stop, 'f-date');
   });
 
   test('hostile stored bodies run nothing, and hostile typed names show as typed', async () => {
@@ -264,18 +287,22 @@ describe('a dream through the interface', () => {
     assert.deepEqual(typed, []);
     assert.equal(await app.page('return window.__alerts;'), 0);
 
-    // Positive control: the same payloads assigned raw do run.
+    // Positive control: the same payloads assigned raw try to run, and the
+    // page's policy refuses them.
     await app.page(
       // Raw payloads clobber document properties by name (<img name=createElement>).
-      `const make = document.createElement.bind(document);
+      `window.__refused = 0;
+       document.addEventListener('securitypolicyviolation', (ev) => { if (/^script-src/.test(ev.violatedDirective)) window.__refused++; });
+       const make = document.createElement.bind(document);
        const host = make('div');
        document.body.appendChild(host);
        for (const s of args[0]) { try { const x = make('div'); x.innerHTML = s; host.appendChild(x); } catch (e) { /* not all are markup */ } }
        window.__controlHost = host;
        return true;`,
-      hostile,
+      hostile.filter((s) => !/http-equiv|<base\b|<meta\b/i.test(s)),
     );
-    await waitFor(() => app.page('return window.__alerts > 0;'), { what: 'the raw payloads to run (the control)' });
+    await waitFor(() => app.page('return window.__refused > 0;'), { what: 'the raw payloads to be refused (the control)' });
+    assert.equal(await app.page('return window.__alerts;'), 0);
     // The raw payloads go again, so that the names they clobbered come back.
     await app.page('window.__controlHost.remove(); return true;');
   });

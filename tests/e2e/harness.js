@@ -206,6 +206,15 @@ async function launchApp({ dirs = freshDirs(), env = {} } = {}) {
         }
       }
       await waitFor(() => !alive(appPid), { what: 'the killed application to vanish' });
+      // The next start refuses to open a journal another window holds, so the
+      // lock must be free first; if some process still holds it, say which.
+      const lock = path.join(dirs.data, 'com.tessaluna.velune', 'velune.lock');
+      try {
+        await waitFor(() => spawnSync('flock', ['-n', lock, 'true']).status === 0, { what: 'the lock on the journal to be released' });
+      } catch (e) {
+        const holders = spawnSync('fuser', ['-v', lock], { encoding: 'utf8' });
+        throw new Error(`${e.message}; held by: ${holders.stderr}${holders.stdout}`);
+      }
       await app.stopDriver();
     },
     async quit() {

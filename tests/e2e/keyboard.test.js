@@ -1,5 +1,6 @@
 'use strict';
-// Writing with the keyboard in the real window: undo and redo by real key
+// Writing with the keyboard in the real window: the link to the editor, the
+// format commands acting where the caret was, undo and redo by real key
 // presses (they pass through GTK, as a person's do) in the dream's body, after
 // a format command, and in an ordinary text field; Ctrl+S saves the dream; the
 // date field reads and takes day, month and year, in Spanish order.
@@ -121,8 +122,10 @@ describe('writing with the keyboard', () => {
   test('the date field takes day, month and year in that order', async () => {
     const d = app.driver;
     await press(app, d.findElement(By.id('f-title')));
-    await d.actions().sendKeys(Key.TAB).perform();
+    await d.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
     assert.equal(await app.page('return document.activeElement.id;'), 'f-date');
+    // Stepping back lands on the field's last part; typing starts at its first.
+    await app.page('const f = document.getElementById("f-date"); f.blur(); f.focus(); return true;');
     await d.actions().sendKeys('07', Key.TAB, '03', Key.TAB, '2024').perform();
     await waitFor(async () => (await app.page('return document.getElementById("f-date").value;')) === '2024-03-07', {
       what: 'the seventh of March',
@@ -134,4 +137,57 @@ describe('writing with the keyboard', () => {
       ['es-ES', '7/3/2024'],
     );
   });
+
+  test('the first Tab offers "Saltar al editor", which leads to the title from any screen', async () => {
+    const d = app.driver;
+    for (const screen of ['hoy', 'diario']) {
+      await press(app, d.findElement(By.css(`[data-screen="${screen}"]`)));
+      await app.page('document.activeElement.blur(); return true;');
+      pressKeys('Tab');
+      await waitFor(async () => (await app.page('return document.activeElement.id;')) === 'skip-editor', { what: 'the skip link' });
+      const link = await app.page(`const r = document.activeElement.getBoundingClientRect();
+        return [document.activeElement.textContent, r.top >= 0 && r.bottom <= innerHeight];`);
+      assert.deepEqual(link, ['Saltar al editor', true], `the link shows on ${screen}`);
+      pressKeys('Return');
+      await waitFor(async () => (await app.page('return document.activeElement.id;')) === 'f-title', { what: 'the title' });
+      assert.equal(await app.page('return document.querySelector(".screen.active").id;'), 'hoy');
+    }
+  });
+
+  // A block command reached by keyboard or by mouse acts on the block where
+  // the caret was, not on the start of the text.
+  const BLOCK_CASES = [
+    { how: 'keys', label: 'Título 1', tag: 'h1' },
+    { how: 'mouse', label: 'Lista', tag: 'li' },
+    { how: 'keys', label: 'Lista numerada', tag: 'li' },
+  ];
+  for (const c of BLOCK_CASES) {
+    test(`"${c.label}" by ${c.how === 'keys' ? 'keyboard' : 'mouse'} formats the block with the caret`, async () => {
+      const d = app.driver;
+      const body = d.findElement(By.id('f-body'));
+      await press(app, body);
+      await body.sendKeys(Key.chord(Key.CONTROL, 'a'));
+      await body.sendKeys(Key.BACK_SPACE);
+      await body.sendKeys('primera');
+      for (const keys of [Key.ENTER, 'segunda', Key.ENTER, 'tercera']) await body.sendKeys(keys);
+      // The caret goes to the middle block.
+      await body.sendKeys(Key.ARROW_UP);
+      if (c.how === 'keys') {
+        pressKeys('Tab');
+        await waitFor(async () => (await app.page('return !!document.activeElement.closest("#fmt-bar");')), { what: 'the toolbar' });
+        await d.actions().sendKeys(Key.HOME).perform();
+        for (let i = 0; i < 12 && (await d.switchTo().activeElement().getAccessibleName()) !== c.label; i++) {
+          await d.actions().sendKeys(Key.ARROW_RIGHT).perform();
+        }
+        assert.equal(await d.switchTo().activeElement().getAccessibleName(), c.label);
+        pressKeys('Return');
+      } else {
+        await d.findElement(By.css(`#fmt-bar button[title="${c.label}"]`)).click();
+      }
+      await waitFor(async () => (await app.page(`return !!document.querySelector('#f-body ${c.tag}');`)), { what: `a ${c.tag}` });
+      const formatted = await app.page(`return Array.from(document.querySelectorAll('#f-body ${c.tag}'), (e) => e.textContent);`);
+      assert.deepEqual(formatted, ['segunda'], await app.page('return document.getElementById("f-body").innerHTML;'));
+      assert.equal(await app.page('return document.activeElement.id;'), 'f-body', 'the caret is back in the text');
+    });
+  }
 });

@@ -166,4 +166,64 @@ describe('a week of writing', () => {
     assert.equal((await found()).shown, false);
     assert.equal(await app.page(`return document.getElementById('search').value + document.querySelectorAll('#filters [aria-pressed=true]').length;`), '0');
   });
+
+  // Each choice, clicked as a user would: nothing in the classification
+  // column moves, the chosen chip included.
+  const CHOICES = [
+    ['t5-row', 'paz'],
+    ['t5-polo', 'pura'],
+    ['t5-row', 'expansion'],
+    ['nat-row', 'karmico'],
+    ['sym-palette', 'luz'],
+    ['sym-palette', 'máscara'],
+    ['person-palette', 'maestro'],
+    ['t5-row', 'paz'],
+    ['t5-row', 'expansion'],
+  ];
+  test('choosing elements and chips moves no chip of the editor', async () => {
+    await press(app, app.driver.findElement(By.css('.nav-btn[data-screen="hoy"]')));
+    await ready(app);
+    // Where every control of the column is, against the column's own top
+    // (the meanings of the chosen symbols, last of the column, may grow).
+    const layout = () => app.page(`const col = document.querySelector('.editor-meta-col');
+      const top = col.getBoundingClientRect().top;
+      const out = {};
+      col.querySelectorAll('button, input').forEach((b) => {
+        if (b.closest('#sym-dict')) return;
+        const r = b.getBoundingClientRect();
+        out[(b.closest('[id]') || col).id + ':' + (b.getAttribute('data-key') || b.id)] = [Math.round(r.left), Math.round(r.top - top), Math.round(r.width)];
+      });
+      return out;`);
+    for (const [row, key] of CHOICES) {
+      const target = await app.driver.findElement(By.css(`#${row} button[data-key="${key}"]`));
+      const label = await target.getText();
+      await app.driver.executeScript('arguments[0].scrollIntoView({ block: "center", behavior: "instant" })', target);
+      const before = await layout();
+      const was = await target.getAttribute('aria-pressed');
+      await target.click();
+      await waitFor(() => app.page(`const b = [...document.querySelectorAll('#' + args[0] + ' button')].find((x) => x.getAttribute('data-key') === args[1]);
+        return !!b && b.getAttribute('aria-pressed') !== args[2];`, row, key, was), { what: `"${label}" to change` });
+      assert.deepEqual(await layout(), before, `after "${label}"`);
+    }
+  });
+
+  test('the save button stays in view at the bottom of the window at every interface size', async () => {
+    const d = app.driver;
+    for (const size of ['lg', 'sm', 'md']) {
+      await press(app, d.findElement(By.css('.nav-btn[data-screen="ajustes"]')));
+      await press(app, d.findElement(By.css(`.design-size-btn[data-size="${size}"]`)));
+      await press(app, d.findElement(By.css('.nav-btn[data-screen="hoy"]')));
+      await waitFor(() => app.page('return document.getElementById("hoy").classList.contains("active");'), { what: 'the Today screen' });
+      // With the top of the editor in view, the bar sits on the bottom edge
+      // of the screen's scrolling region and nothing covers the button.
+      const seen = await app.page(`document.getElementById('hoy').scrollTop = 0;
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const b = document.getElementById('save-btn-main').getBoundingClientRect();
+        const bar = document.getElementById('editor-actions-main').getBoundingClientRect();
+        const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
+        const screen = document.getElementById('hoy').getBoundingClientRect();
+        return { edge: Math.abs(screen.bottom - bar.bottom) <= 2, onTop: !!hit && hit.closest('button') === document.getElementById('save-btn-main') };`);
+      assert.deepEqual(seen, { edge: true, onTop: true }, size);
+    }
+  });
 });

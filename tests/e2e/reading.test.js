@@ -195,12 +195,17 @@ test('reading the journal through the interface', async (t) => {
       assert.equal(await app.page(`return document.querySelector('#evoc-banner .evoc-note').textContent;`), quoted.trim());
 
       const quiet = await app.page(`return window.__alerts;`);
-      // Positive control: a detached element with the same markup does run it.
+      // Positive control: the same markup set raw tries to run, and the
+      // page's policy refuses it.
       if (payloads.length) {
-        await app.page(`const d = document.createElement('div'); d.innerHTML = '<img src="x:nothing" onerror="alert(1)">'; return 1;`);
-        await waitFor(() => app.page(`return window.__alerts > args[0];`, quiet), { what: 'the positive control to run' });
+        await app.page(`window.__refused = 0;
+          document.addEventListener('securitypolicyviolation', (ev) => { if (/^script-src/.test(ev.violatedDirective)) window.__refused++; });
+          const d = document.createElement('div'); document.body.appendChild(d);
+          d.innerHTML = '<img src="nada.png" onerror="alert(1)">'; return 1;`);
+        await waitFor(() => app.page(`return window.__refused > 0;`), { what: 'the positive control to be refused' });
       }
       assert.equal(quiet, 0);
+      assert.equal(await app.page(`return window.__alerts;`), 0);
     });
   } finally {
     await app.quit();

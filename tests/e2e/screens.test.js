@@ -1,7 +1,9 @@
 'use strict';
 // The screens and the store in the real window: a profile switch redraws
-// what is in view through the store's one announcement, and every other
-// screen shows the new profile when visited.
+// what is in view through the store's one announcement, every other screen
+// shows the new profile when visited, using every screen meets no refusal of
+// the page's script policy, and a handler in stored text that slipped past
+// escaping is refused by it.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -58,6 +60,10 @@ test('the screens in one session', async (t) => {
         return false;
       }
     }, { what: 'the main profile drawn' });
+    // Every refusal of the script policy from here on.
+    await app.page(`window.__violations = [];
+      document.addEventListener('securitypolicyviolation', (ev) => window.__violations.push(ev.violatedDirective + ' ' + ev.blockedURI));
+      return true;`);
 
     await t.test('a profile switch redraws what is in view through the announcement alone', async () => {
       // The dream open in the editor belongs to the profile being left.
@@ -104,6 +110,54 @@ test('the screens in one session', async (t) => {
       await click('nav [data-screen="ajustes"]');
       await waitFor(() => app.page(`return document.querySelector('#profiles-ui .profile-chip.on')?.textContent.includes('Viajes') &&
         /^2 sueños/.test(document.getElementById('data-stat').textContent);`), { what: 'the settings' });
+    });
+
+    await t.test('using every screen meets no refusal of the script policy', async () => {
+      const steps = [
+        'nav [data-screen="hoy"]', '.fmt-btn[data-cmd="bold"]', '#t5-row .t5-btn', '#nat-row .nat-chip',
+        '#onirico-row .onirico-chip', '#sym-palette .symchip[aria-pressed="false"]', '#sym-dict .sym-dict-link', '#dict-modal .dm-close',
+        '#sidebar-cal [data-arg="sbPrevMonth"]', '#sidebar-cal [data-arg="sbToday"]', '#sb-tipos .sb-link', '#filters .fchip:not(.act)',
+        '#df-hub-person', '#diario-beacons .df-row', '#diary-found-clear', '#sb-elementos .sb-link',
+        'nav [data-screen="sonidos-tab"]', 'nav [data-screen="aprender"]', '#ens-tabs [data-arg="basicas"]', '#ensenanzas-body .ens-item',
+        '#ensenanzas-body .ens-back', '#ens-tabs [data-arg="nubaria"]', '#ens-sublevels [data-arg="lucido"]', '#ensenanzas-body .ens-lvl-card',
+        'nav [data-screen="diccionario"]', '#dict-results .dict-word summary', 'nav [data-screen="ajustes"]',
+        '.design-size-btn[data-size="md"]', '.design-theme-btn[data-theme="dark"]', '.ulink[data-arg="privacidad"]', '.legal-close',
+        '#topbar-profile-btn', '#topbar-profile-btn'
+      ];
+      // Each control pressed as soon as it is there.
+      for (const css of steps) {
+        await waitFor(() => app.page(`const el = document.querySelector(args[0]); if (!el) return false; el.click(); return true;`, css), { what: css });
+      }
+      // The last step answers: the menu toggled twice is closed again.
+      await waitFor(() => app.page(`return !document.getElementById('topbar-profile-dropdown').classList.contains('open');`), { what: 'the menu closed' });
+      assert.deepEqual(await app.page('return window.__violations;'), []);
+    });
+
+    await t.test('a handler in a stored profile name or dream title that slipped past escaping does not run', async () => {
+      await app.page(`window.__ran = 0;
+        createProfile('<img src="nada.png" onerror="window.__ran++">');
+        return true;`);
+      await waitFor(() => app.page(`return document.getElementById('tp-name').textContent.startsWith('<img');`), { what: 'the new profile' });
+      // As if escaping had failed: the page's esc lets markup through.
+      const shown = await app.page(`const real = esc;
+        window.esc = (s) => (s === undefined || s === null ? '' : String(s));
+        try {
+          dreams.push({ id: 'x1', created: 9, date: todayISO(), title: '<b id="injected" onclick="window.__ran++">pulsa</b>' });
+          renderHoy();
+          await renderTopbarProfile();
+        } finally {
+          window.esc = real;
+        }
+        // Pressed where it is, without reaching the card's own button.
+        document.getElementById('injected').dispatchEvent(new MouseEvent('click', { bubbles: false }));
+        return !!document.querySelector('#topbar-profile-dropdown img[onerror]');`);
+      assert.equal(shown, true, 'the raw markup reached the page');
+      const refused = await waitFor(async () => {
+        const v = await app.page('return window.__violations;');
+        return v.length >= 2 ? v : null;
+      }, { what: 'the policy to refuse both handlers' });
+      assert.ok(refused.every((v) => /^script-src/.test(v)), refused.join());
+      assert.equal(await app.page('return window.__ran;'), 0);
     });
   } finally {
     await app.quit();

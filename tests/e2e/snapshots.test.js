@@ -2,7 +2,8 @@
 // Automatic copies in the real window: the copy made before an import and
 // before a profile is deleted, listed on the settings screen with its reason
 // and its dreams; a copy restored through its button and the native
-// question; the restore undone by the copy made just before it.
+// question; the restore undone by the copy made just before it; the profile
+// in use kept by a restore, or the one now in use named.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -142,6 +143,38 @@ test('copies before an import and a profile deletion, restored from the settings
       await restoreCopy(app, undoLabel);
       assert.deepEqual(await titles(app), ['Bosque', 'Nieve', 'Puente']);
       assert.deepEqual(await app.page(`return JSON.parse((await storage.get('dj_default_dreams')).value).length;`), 3);
+    });
+
+    const shownProfile = () => app.page(`return document.getElementById('tp-name').textContent;`);
+    const notice = () => app.page(`return document.getElementById('start-notices').textContent;`);
+
+    await t.test('a restore that lacks the profile in use says which profile is now active', async () => {
+      await openSettings(app);
+      await fresh(app, By.id('new-profile-input'), (el) => el.sendKeys('Lucía', Key.ENTER));
+      await waitFor(() => app.page(`return activeProfile === 'Lucía';`), { what: 'the new profile' });
+      await waitFor(async () => (await shownProfile()) === 'Lucía', { what: 'the new profile in the top bar' });
+      await openSettings(app);
+      const rows = await listed(app);
+      const older = rows.find((r) => r.meta === 'Antes de importar · 2 sueños');
+      await restoreCopy(app, older.label);
+      await waitFor(async () => (await shownProfile()) === 'Principal', { what: 'the profile of the restored journal' });
+      assert.ok((await notice()).includes('El perfil «Lucía» no existía en esa copia: ahora usas «Principal».'), await notice());
+    });
+
+    await t.test('a restore keeps the profile in use when the copy has it', async () => {
+      // The copy made just before the last restore holds «Lucía» as its
+      // active profile; «Principal», in use now, is in it too and stays.
+      await openSettings(app);
+      const rows = await listed(app);
+      assert.equal(rows[0].meta.startsWith('Antes de restaurar'), true);
+      await restoreCopy(app, rows[0].label);
+      await waitFor(() => app.page(`return document.getElementById('start-notices').textContent.includes('Se restauró');`), { what: 'the note' });
+      assert.equal(await shownProfile(), 'Principal');
+      assert.doesNotMatch(await notice(), /ahora usas/);
+      assert.deepEqual(await titles(app), ['Bosque', 'Nieve', 'Puente'], 'Principal as it was in that copy');
+      await fresh(app, By.id('topbar-profile-btn'), (el) => el.click());
+      const offered = await app.page(`return [...document.querySelectorAll('#topbar-profile-dropdown .tpd-item')].map((b) => b.textContent);`);
+      assert.ok(offered.some((t) => t.includes('Lucía')), 'the copy\'s other profile is back');
     });
   } finally {
     await app.quit();

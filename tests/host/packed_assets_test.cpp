@@ -66,22 +66,6 @@ TEST(PackedAssets, ServesEachDocumentUnderItsMediaType) {
     EXPECT_EQ(answer_asset_request(assets, c.address).value().media_type, c.media_type) << c.address;
 }
 
-TEST(PackedAssets, CarriesOneSourceHashPerScript) {
-  const auto& hashes = script_source_hashes();
-  // One for each module the list packs.
-  size_t scripts = 0;
-  std::ifstream list(VELUNE_PACKED_FILES);
-  ASSERT_TRUE(list) << VELUNE_PACKED_FILES;
-  for (std::string line; std::getline(list, line);)
-    if (line.rfind("js/", 0) == 0) ++scripts;
-  ASSERT_EQ(hashes.size(), scripts);
-  for (const auto& hash : hashes) {
-    EXPECT_EQ(hash.size(), 53u) << hash;
-    EXPECT_EQ(hash.rfind("'sha256-", 0), 0u) << hash;
-    EXPECT_EQ(hash.back(), '\'');
-  }
-}
-
 TEST(PackedAssets, WindowIconIsDecodedRgba) {
   const auto icon = window_icon_rgba();
   ASSERT_EQ(icon.size(), 512u * 512u * 4u);

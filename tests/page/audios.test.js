@@ -116,7 +116,7 @@ describe('which link a track plays', () => {
 });
 
 describe('the track cards', () => {
-  test('three cards in order, each offering to change its link, with its default in the field', () =>
+  test('three cards in order, each offering to change its link, naming the included sound instead of its address', () =>
     withSounds({}, async (page) => {
       assert.deepEqual(signs(page), idle);
       const alpha = card(page, 'alpha');
@@ -127,7 +127,10 @@ describe('the track cards', () => {
         assert.equal(c.querySelector('summary').textContent, 'Cambiar enlace');
         assert.equal(c.querySelector('details').open, false);
         const field = c.querySelector(`#url-${id}`);
-        assert.equal(field.value, link);
+        assert.equal(field.value, '');
+        assert.equal(c.querySelector('.track-source').textContent, 'Sonido incluido');
+        assert.doesNotMatch(c.textContent, /velune:/);
+        assert.equal(page.win.trackUrl(id), link);
         assert.match(field.getAttribute('placeholder'), new RegExp(`${id}\\.mp3$`));
       }
       assert.match(page.doc.querySelector('#audios-body .lead').textContent, /^Las tres pistas se generan en tu ordenador/);
@@ -242,15 +245,17 @@ describe('saving a link', () => {
     withSounds({}, async (page, host) => {
       const own = 'https://mi-web.example/alpha.mp3';
       const cases = [
-        ['a new link', `  ${own}\n`, own, own],
-        ['the default link', ` ${TONES.alpha} `, '', TONES.alpha],
-        ['an empty field', '   ', '', TONES.alpha],
+        ['a new link', `  ${own}\n`, own, own, 'Tu enlace de mp3'],
+        ['the default link', ` ${TONES.alpha} `, '', '', 'Sonido incluido'],
+        ['an empty field', '   ', '', '', 'Sonido incluido'],
       ];
-      for (const [what, typed, stored, shown] of cases) {
+      for (const [what, typed, stored, shown, source] of cases) {
         await typeAndSave(page, 'alpha', typed);
         assert.equal(storedCfg(host).trackUrls.alpha, stored, what);
         const c = card(page, 'alpha');
         assert.equal(c.querySelector('input').value, shown, what);
+        assert.equal(c.querySelector('.track-source').textContent, source, what);
+        assert.equal(!!c.querySelector('.track-hint'), source !== 'Sonido incluido', `${what}: the way back is told`);
         assert.equal(c.querySelector('summary').textContent, 'Cambiar enlace', what);
         assert.equal(c.querySelector('details').open, false, `${what}: the editor closes`);
         assert.equal(c.querySelector('.track-status'), null, what);

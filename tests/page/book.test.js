@@ -231,11 +231,51 @@ describe('choosing the intention', () => {
   });
 });
 
+describe('the night a choice belongs to', () => {
+  withZone('Europe/Madrid');
+  // local clock of the choice → the date it is stored under, and what the
+  // next morning at eight reads.
+  const cases = [
+    ['2026-03-31T22:00:00', '2026-03-31', '2026-04-01T08:00:00'],
+    ['2026-04-01T01:30:00', '2026-03-31', '2026-04-01T08:00:00'],
+    ['2026-04-01T05:59:00', '2026-03-31', '2026-04-01T08:00:00'],
+    ['2026-04-01T06:00:00', '2026-04-01', '2026-04-02T08:00:00'],
+  ];
+  for (const [at, night, morning] of cases) {
+    test(`chosen at ${at}: the night of ${night}`, async () => {
+      const local = {};
+      let page = await openPage({ storage: fakeHostStorage(), before: frozenAt(at) });
+      try {
+        page.win.go('ensenanzas');
+        page.win.openNubariaTrabajando();
+        page.doc.querySelector('.ens-ex-btn').click();
+        const keys = Object.keys(page.win.localStorage).filter((k) => k.startsWith(KEY));
+        assert.deepEqual(keys, [KEY + night]);
+        assert.equal(JSON.parse(page.win.localStorage.getItem(KEY + night)).fecha, night);
+        local[KEY + night] = page.win.localStorage.getItem(KEY + night);
+      } finally {
+        await page.close();
+      }
+      page = await openPage({ storage: fakeHostStorage(), local, before: frozenAt(morning) });
+      try {
+        assert.equal(text(page.doc.querySelector('#intencion-banner-slot .int-head')), 'Anoche tu intención era:');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
 describe('which intention the banner shows', () => {
-  // local clock, stored records → shown date and heading (null: no banner).
+  // local clock, stored records → shown date and heading (null: the banner
+  // only offers to choose one). Until six in the morning it is still the
+  // night that began the evening before.
   const cases = [
     { zone: 'Europe/Madrid', now: '2026-03-01T07:10:00', stored: { '2026-02-28': 'A' }, shows: ['A', 'Anoche'] },
-    { zone: 'Europe/Madrid', now: '2026-03-01T00:05:00', stored: { '2026-02-28': 'A' }, shows: ['A', 'Anoche'] },
+    { zone: 'Europe/Madrid', now: '2026-03-01T00:05:00', stored: { '2026-02-28': 'A' }, shows: ['A', 'Esta noche'] },
+    { zone: 'Europe/Madrid', now: '2026-03-01T05:59:00', stored: { '2026-02-28': 'A', '2026-02-27': 'B' }, shows: ['A', 'Esta noche'] },
+    { zone: 'Europe/Madrid', now: '2026-03-01T05:59:00', stored: { '2026-02-27': 'B' }, shows: ['B', 'Anoche'] },
+    { zone: 'Europe/Madrid', now: '2026-03-01T06:00:00', stored: { '2026-02-28': 'A' }, shows: ['A', 'Anoche'] },
     { zone: 'Europe/Madrid', now: '2026-02-28T23:59:00', stored: { '2026-02-28': 'A', '2026-02-27': 'B' }, shows: ['A', 'Esta noche'] },
     { zone: 'Europe/Madrid', now: '2026-03-02T08:00:00', stored: { '2026-02-28': 'A' }, shows: null },
     { zone: 'Europe/Madrid', now: '2028-03-01T06:00:00', stored: { '2028-02-29': 'Bisiesto' }, shows: ['Bisiesto', 'Anoche'] },
@@ -258,11 +298,14 @@ describe('which intention the banner shows', () => {
       try {
         const slot = page.doc.getElementById('intencion-banner-slot');
         assert.ok(slot, 'the editor carries the banner slot');
+        const offer = slot.querySelector('[data-action="open-intention-picker"]');
         if (!c.shows) {
-          assert.equal(slot.innerHTML, '');
+          assert.equal(slot.querySelector('.int-texto'), null);
+          assert.equal(text(offer), 'Elegir la intención de esta noche');
           return;
         }
         assert.equal(text(slot.querySelector('.int-texto')), c.shows[0]);
+        assert.equal(!!offer, c.shows[1] === 'Anoche', 'the offer stands until tonight has an intention');
         assert.equal(text(slot.querySelector('.int-head')), c.shows[1] === 'Anoche' ? 'Anoche tu intención era:' : 'Esta noche tu intención es:');
         assert.equal(text(slot.querySelector('.int-state')), '¿Lo lograste?');
       } finally {
@@ -290,7 +333,7 @@ describe('marking the intention', () => {
       assert.equal(slot().querySelector('img'), null);
       await settle();
       assert.equal(page.win.__pwned, undefined);
-      const names = Array.from(slot().querySelectorAll('button'), (b) => b.getAttribute('aria-label'));
+      const names = Array.from(slot().querySelectorAll('.int-btn'), (b) => b.getAttribute('aria-label'));
       assert.deepEqual(names, ['Lo logré', 'No se logró']);
 
       const steps = [['.int-btn-ok', 'ok', '✓ Logrado'], ['.int-btn-fail', 'fail', '○ No se logró'], ['.int-btn-ok', 'ok', '✓ Logrado']];
@@ -341,10 +384,10 @@ describe('marking the intention', () => {
     ['a record without text', '{"fecha":"2026-03-31","estado":"ok"}']
   ];
   for (const [what, raw] of broken) {
-    test(`yesterday's value is ${what}: no banner, and marking changes nothing`, async () => {
+    test(`yesterday's value is ${what}: no intention shown, and marking changes nothing`, async () => {
       const page = await openPage({ storage: fakeHostStorage(), local: { [KEY + '2026-03-31']: raw }, before: frozenAt(now) });
       try {
-        assert.equal(page.doc.getElementById('intencion-banner-slot').innerHTML, '');
+        assert.equal(page.doc.querySelector('#intencion-banner-slot .int-texto'), null);
         page.win.marcarIntencion('ok');
         assert.equal(page.win.localStorage.getItem(KEY + '2026-03-31'), raw);
         assert.equal(page.win.localStorage.getItem(KEY + '2026-04-01'), null);

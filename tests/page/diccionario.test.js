@@ -88,7 +88,7 @@ describe('the dictionary screen', () => {
 
   function search(q) {
     $('#dict-search').value = q;
-    $('#dict-search').dispatchEvent(new page.win.Event('input'));
+    $('#dict-search').dispatchEvent(new page.win.Event('input', { bubbles: true }));
   }
   async function save(term, text) {
     $('#ref-new-term').value = term;

@@ -112,7 +112,7 @@ describe('writing and saving a dream', () => {
     assert.equal(p.run('editing'), null);
     await new Promise((r) => setTimeout(r, 2100));
     assert.equal(p.saveLook(), 'neutral');
-    assert.equal(p.el('save-btn-narrow').textContent, 'Guardar sueño');
+    assert.equal(p.el('save-btn-main').textContent, 'Guardar sueño');
   });
 
   test('an empty date means today; a blank dream is not saved', async () => {
@@ -287,7 +287,9 @@ describe('the five elements', () => {
     assert.equal(p.el('t5-info').querySelectorAll('.t5-info').length, 1);
     p.run("setTipo5('expansion')");
     assert.equal(p.run('draftPolo'), null);
-    assert.match(p.el('t5-polo').textContent, /Mezcla de 2 elementos/);
+    assert.match(p.el('t5-info').textContent, /Mezcla de 2 elementos/);
+    assert.deepEqual(Array.from(p.el('t5-polo').querySelectorAll('button'), (b) => b.disabled), [true, true],
+      'the pole buttons rest in their place');
     assert.equal(p.el('t5-info').querySelectorAll('.t5-info').length, 2);
     p.run("setTipo5('expansion')");
     assert.equal(p.run('draftPolo'), null, 'removing the second does not bring the pole back');
@@ -295,7 +297,9 @@ describe('the five elements', () => {
     assert.equal(p.run('draftTipo5'), 'ira', 'removing the first makes the next primary');
     p.run("setTipo5('ira')");
     assert.equal(p.run('draftTipo5'), null);
-    assert.equal(p.el('t5-polo').innerHTML, '');
+    assert.deepEqual(Array.from(p.el('t5-polo').querySelectorAll('button'), (b) => b.disabled), [true, true]);
+    assert.equal(p.el('t5-info').querySelectorAll('.t5-info').length, 0);
+    assert.match(p.el('t5-info').textContent, /^Elige el elemento/);
   });
 
   test('the card shows the quality and the opposite by pole', () => {
@@ -317,10 +321,12 @@ describe('the palettes', () => {
 
   const chips = (id) => p.buttons(id).map((b) => b.textContent);
 
-  test('typing filters, selected chips stay and come first', () => {
+  test('a chosen chip keeps its place; typing filters and chosen chips stay', () => {
+    const before = chips('sym-palette');
     p.click(p.buttons('sym-palette').find((b) => b.textContent === 'luz'));
+    assert.deepEqual(chips('sym-palette'), before);
     p.type('f-sym', 'OS');
-    assert.deepEqual(chips('sym-palette'), ['luz', 'bosque', 'oscuridad']);
+    assert.deepEqual(chips('sym-palette'), ['bosque', 'luz', 'oscuridad']);
     p.type('f-sym', 'zzz');
     assert.deepEqual(chips('sym-palette'), ['luz']);
   });
@@ -375,7 +381,7 @@ describe('the palettes', () => {
     const evil = '"><img src=x onerror="window.__pwned=1">\'';
     p.type('f-sym', evil);
     p.run('addSymFromInput()');
-    const chip = p.buttons('sym-palette')[0];
+    const chip = p.buttons('sym-palette').at(-1);
     assert.equal(chip.textContent, evil);
     assert.equal(p.el('sym-palette').querySelector('img'), null);
     p.click(chip);

@@ -12,14 +12,14 @@ const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionari
 // The modules in load order: the helpers and the settings (whose appearance
 // applies before the first paint) in the head, the rest after the markup.
 const HEAD_MODULES = ['helpers', 'ajustes'];
-const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'editor', 'markdown', 'importar', 'sincronizar', 'diario', 'sidebar', 'estadisticas',
-  'diccionario', 'audios', 'ensenanzas', 'nubaria', 'app', 'ensenanzas-ui'];
+const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'teclado', 'editor', 'markdown', 'importar', 'sincronizar', 'diario', 'sidebar',
+  'estadisticas', 'diccionario', 'audios', 'ensenanzas', 'nubaria', 'ensenanzas-ui', 'app'];
 // The libraries packed as they come, loaded just before the module that uses them.
 const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
 const SCRIPTS = [...MODULES.slice(0, MODULES.indexOf('importar')), ...VENDOR, ...MODULES.slice(MODULES.indexOf('importar'))];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
-  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar', 'sincronizar'];
+  'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar', 'sincronizar', 'teclado'];
 const CONTENT = ['diccionario', 'articulos', 'nubaria'];
 
 const shownScreens = (doc) => Array.from(doc.querySelectorAll('.screen.active'), (s) => s.id);
@@ -137,28 +137,20 @@ describe('frame in use', () => {
       }
     });
 
-    test('the teachings screen is drawn again 80 ms after entering it', () => {
+    test('entering the teachings draws its tabs, its body and its quick reference at once, and nothing later', () => {
       const timers = [];
       const realSetTimeout = win.setTimeout;
-      const calls = [];
-      const realSide = win.renderEnsenanzasSidebar;
-      const realEns = win.renderEnsenanzas;
-      win.setTimeout = (fn, ms) => { timers.push({ fn, ms }); return 0; };
-      win.renderEnsenanzasSidebar = () => calls.push('sidebar');
-      win.renderEnsenanzas = () => calls.push('ensenanzas');
+      win.setTimeout = (fn, ms) => { timers.push(ms); return 0; };
       try {
+        doc.getElementById('ens-quickref').innerHTML = '';
+        doc.getElementById('ensenanzas-body').innerHTML = '';
         win.go('ensenanzas');
-        assert.deepEqual(calls, ['ensenanzas']);
-        assert.deepEqual(timers.map((t) => t.ms), [80]);
-        timers[0].fn();
-        assert.deepEqual(calls, ['ensenanzas', 'sidebar', 'ensenanzas']);
-        win.go('diario');
-        // The diary schedules its beacons panel with zero delay; only the teachings screen waits.
-        assert.deepEqual(timers.filter((t) => t.ms > 0).map((t) => t.ms), [80], 'only the teachings screen waits');
+        assert.ok(doc.querySelector('#ens-tabs .ens-tab[aria-pressed="true"]'));
+        assert.ok(doc.querySelector('#ensenanzas-body .ens-h'));
+        assert.ok(doc.querySelector('#ens-quickref .ens-qcard'));
+        assert.deepEqual(timers.filter((ms) => ms > 0), [], 'no redraw waits for a timer');
       } finally {
         win.setTimeout = realSetTimeout;
-        win.renderEnsenanzasSidebar = realSide;
-        win.renderEnsenanzas = realEns;
       }
     });
   });

@@ -43,7 +43,7 @@ function useJournal(list) {
   win.dreams = JSON.parse(JSON.stringify(list));
 }
 const shownIds = (listId) =>
-  [...doc.querySelectorAll(`#${listId} .card.entry .e-open`)].map((b) => /openEditor\('([^']*)'\)/.exec(b.getAttribute('onclick'))[1]);
+  [...doc.querySelectorAll(`#${listId} .card.entry .e-open`)].map((b) => b.dataset.arg);
 const clickText = (root, text) => {
   const b = [...root.querySelectorAll('button')].find((x) => x.textContent.trim() === text);
   assert.ok(b, `a button reading ${text}`);
@@ -132,7 +132,7 @@ describe('the diary', () => {
   const type = (q) => {
     const input = doc.getElementById('search');
     input.value = q;
-    input.dispatchEvent(new win.Event('input'));
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
   };
 
   test('search matches the visible text, title, symbols and people, ignoring case and accents', () => {
@@ -213,6 +213,8 @@ describe('the diary', () => {
     win.go('diario');
     const toggles = () => [...doc.querySelectorAll('#filters button.fchip')].map((b) => [b.textContent, b.getAttribute('aria-pressed')]);
     assert.deepEqual(toggles().map((t) => t[0]), ['Bloqueados', 'Lúcidos', 'Kármicos', 'Luminosos', 'Viaje astral', 'Recurrentes', 'Intensos']);
+    const tip = (label) => [...doc.querySelectorAll('#filters button.fchip')].find((b) => b.textContent === label).title;
+    assert.match(tip('Bloqueados'), /Bloqueo kármico/, 'a name that tells little has a tooltip');
     clickText(doc.getElementById('filters'), 'Kármicos');
     assert.deepEqual(toggles().find((t) => t[0] === 'Kármicos'), ['Kármicos', 'true']);
     assert.deepEqual(shownIds('diario-list'), ['bosque', 'luz']);
@@ -308,7 +310,7 @@ describe('records from anywhere', () => {
     resetFilter();
     const input = doc.getElementById('search');
     input.value = 'cuerpo';
-    input.dispatchEvent(new win.Event('input'));
+    input.dispatchEvent(new win.Event('input', { bubbles: true }));
     assert.deepEqual(shownIds('diario-list'), ['cuerpo-objeto']);
     win.sbYear = 2025; win.sbMonth = 2;
     win.renderSidebarCal();
@@ -380,7 +382,7 @@ describe('the sidebar calendar', () => {
     assert.equal(doc.getElementById('diario').classList.contains('active'), true);
     assert.deepEqual(shownIds('diario-list'), ['bosque']);
     const plain = [...doc.querySelectorAll('#sidebar-cal .sbc-day')].find((b) => b.textContent === '11');
-    assert.equal(plain.getAttribute('onclick'), null);
+    assert.equal(plain.hasAttribute('data-action'), false);
     assert.equal(plain.getAttribute('tabindex'), '-1');
   });
 });
@@ -433,8 +435,8 @@ describe('the sidebar summary', () => {
 
   test('counters, natures and elements over the whole journal', () => {
     win.renderSidebar();
-    // "Sueños" counts the dreams whose card shows the "Sueño" badge: the flag, or no type at all.
-    assert.deepEqual(counters(), [['Noches', '5'], ['Sueños', '3'], ['Astrales', '1'], ['Visión', '1']]);
+    // "Tipo sueño" counts the dreams whose card shows the "Sueño" badge: the flag, or no type at all.
+    assert.deepEqual(counters(), [['Noches', '5'], ['Tipo sueño', '3'], ['Astrales', '1'], ['Visión', '1']]);
     assert.deepEqual(links('sb-tipos'), [['Kármico', '2'], ['Luminoso', '1'], ['Recurrente', '2'], ['Pesadilla', '1']]);
     assert.deepEqual(links('sb-elementos'), [['Paz · Agua', '2'], ['Expansión · Tierra', '1'], ['Compasión · Fuego', '1'], ['Valentía · Aire', '1'], ['Luz Clara · Espacio', '']]);
     const labels = [...doc.querySelectorAll('#sb-tipos .sb-link')].map((l) => l.getAttribute('aria-label'));

@@ -4,6 +4,10 @@
 // change that must not alter it. Not a test: run it by hand under Xvfb.
 //
 //   VELUNE_BUILD_DIR=… xvfb-run -a -s "-screen 0 1600x1000x24" node tests/tools/screenshots.js shoot <dir>
+//
+// SHOTS_VIEWS, SHOTS_THEMES and SHOTS_SIZES (lists separated by commas) keep
+// only those views, themes and sizes; SHOTS_WINDOW (for example 1920x1080)
+// sets the window's size first.
 //   node tests/tools/screenshots.js compare <before-dir> <after-dir>
 
 const fs = require('node:fs');
@@ -75,7 +79,8 @@ async function shoot(dir) {
     await app.page(`
       for (const d of arguments[0]) dreams.push(d);
       await saveDreams();
-      localStorage.setItem('velune_intencion_' + todayISO(), JSON.stringify({ fecha: todayISO(), texto: 'Volar sobre el lago', estado: null }));
+      const night = typeof nocheISO === 'function' ? nocheISO() : todayISO();
+      localStorage.setItem('velune_intencion_' + night, JSON.stringify({ fecha: night, texto: 'Volar sobre el lago', estado: null }));
       location.reload();`, DREAMS);
     await waitFor(() => app.page('return typeof dreams !== "undefined" && dreams.length === 3 && !!document.querySelector("#hoy-list .e-open");'),
       { what: 'the dreams after the reload' });
@@ -87,9 +92,17 @@ async function shoot(dir) {
       document.head.appendChild(still);
       await document.fonts.ready;`);
     await app.driver.manage().setTimeouts({ script: 20000 });
-    for (const theme of ['dark', 'light']) {
-      for (const size of ['sm', 'md', 'lg']) {
-        for (const [name, open] of VIEWS) {
+    const only = (name, all) => {
+      const want = (process.env[name] || '').split(',').filter(Boolean);
+      return want.length ? all.filter((x) => want.includes(Array.isArray(x) ? x[0] : x)) : all;
+    };
+    const windowSize = /^(\d+)x(\d+)$/.exec(process.env.SHOTS_WINDOW || '');
+    if (windowSize) {
+      await app.driver.manage().window().setRect({ x: 0, y: 0, width: Number(windowSize[1]), height: Number(windowSize[2]) });
+    }
+    for (const theme of only('SHOTS_THEMES', ['dark', 'light'])) {
+      for (const size of only('SHOTS_SIZES', ['sm', 'md', 'lg'])) {
+        for (const [name, open] of only('SHOTS_VIEWS', VIEWS)) {
           await app.page(`
             const until = async (sel) => {
               for (let i = 0; i < 250; i++) {

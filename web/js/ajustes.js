@@ -82,7 +82,7 @@ function _libRows(list, tagOf, remover) {
   return rows.map(function (entry) {
     var name = _libName(entry);
     return '<div class="libitem"><span><span class="n">' + esc(name) + '</span><span class="src">' + tagOf(entry) + '</span></span>' +
-      '<button type="button" class="rm" aria-label="' + esc('Borrar ' + name) + '" title="Borrar" onclick="' + remover + '(\'' + js(name) + '\')">✕</button></div>';
+      '<button type="button" class="rm" aria-label="' + esc('Borrar ' + name) + '" title="Borrar"' + actionAttrs(remover, name) + '>✕</button></div>';
   }).join('');
 }
 
@@ -91,13 +91,13 @@ function renderLib() {
   if (!box) return;
   box.innerHTML = _libRows(symbols, function (s) {
     return s.source === 'default' ? 'base' : s.source === 'dict' ? 'nota' : 'tuyo';
-  }, 'removeLib');
+  }, 'remove-symbol');
 }
 
 function renderPeopleLib() {
   var box = document.getElementById('people-list');
   if (!box) return;
-  box.innerHTML = _libRows(people, function (p) { return p.source === 'default' ? 'base' : 'tuyo'; }, 'removePeopleLib');
+  box.innerHTML = _libRows(people, function (p) { return p.source === 'default' ? 'base' : 'tuyo'; }, 'remove-person');
 }
 
 function _sameLower(a, b) {
@@ -353,7 +353,7 @@ function _snapshotRow(snap) {
     '<span class="snap-meta">' + esc(what) + '</span></div>' +
     '<button type="button" class="snap-restore" aria-label="' +
     esc('Restaurar la copia del ' + when + ' (' + _snapshotReason(snap.reason) + ', ' + _snapshotDreams(snap) + ')') +
-    '" onclick="restoreSnapshotFromList(\'' + js(snap.name) + '\')"' + (_snapshotBusy ? ' disabled' : '') + '>Restaurar</button></div>';
+    '"' + actionAttrs('restore-snapshot', snap.name) + (_snapshotBusy ? ' disabled' : '') + '>Restaurar</button></div>';
 }
 
 async function renderSnapshots() {
@@ -438,7 +438,7 @@ async function restoreSnapshotFromList(name) {
 // After a restore the note is shown above every screen as well, so it is
 // read where the reload lands.
 document.addEventListener('DOMContentLoaded', function () {
-  if (_restoredNote && typeof showNotice === 'function') {
+  if (_restoredNote) {
     showNotice({ tone: 'warn', title: 'Copia restaurada', html: esc(_restoredNote), settings: true });
   }
 });
@@ -448,4 +448,18 @@ document.addEventListener('DOMContentLoaded', function () {
 document.addEventListener('journal-changed', function () {
   renderStats();
   if (screenShown('ajustes')) renderAjustes();
+});
+
+onActions('ajustes', {
+  theme: function (el) { setAppTheme(el.dataset.arg); },
+  size: function (el) { setAppScale(el.dataset.arg); },
+  'add-symbol': function () { addLibFromInput(); },
+  'remove-symbol': function (el) { removeLib(el.dataset.arg); },
+  'add-person': function () { addPeopleLib(); },
+  'remove-person': function (el) { removePeopleLib(el.dataset.arg); },
+  'import-notes': function (el, ev) { importDict(ev); },
+  'paste-notes': function () { importDictPaste(); },
+  'restore-snapshot': function (el) { restoreSnapshotFromList(el.dataset.arg); },
+  wipe: function () { wipeData(); },
+  legal: function (el) { mostrarLegal(el.dataset.arg); }
 });

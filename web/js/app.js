@@ -101,6 +101,17 @@ function cerrarLegal() {
 
 // ---- Start ----------------------------------------------------------------
 
+// The frame's controls: the top bar's screens, the banner's way to the
+// settings and the legal documents' close button.
+var _FRAME_ACTIONS = {
+  go: function (el) { go(el.dataset.arg); },
+  'open-content': function (el) { openContent(el.dataset.arg); },
+  'close-legal': function () { cerrarLegal(); }
+};
+onActions('topbar', _FRAME_ACTIONS);
+onActions('memonly-banner', _FRAME_ACTIONS);
+onActions('legal-modal', _FRAME_ACTIONS);
+
 // After a profile switch or a restored backup the user lands on Today, as
 // after opening the journal.
 document.addEventListener('journal-changed', function (ev) {
@@ -108,9 +119,14 @@ document.addEventListener('journal-changed', function (ev) {
   if (reason === 'switch' || reason === 'restore') go('hoy');
 });
 
+// The one start, run as this last module loads, in the order the screens
+// need: the packed texts, the whole document, the stored appearance on its
+// buttons, the journal (whose announcement draws the screens), what the host
+// found at start and the notices held back meanwhile, then a draft an
+// earlier run kept. No timer sequences any of it.
 (async function start() {
   await Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
-  // The screens draw into the whole document.
+  // The document's last markup follows the scripts.
   if (document.readyState === 'loading') {
     await new Promise(function (resolve) {
       document.addEventListener('DOMContentLoaded', resolve, { once: true });

@@ -51,15 +51,22 @@ function _trackById(id) {
 var _ICON_PLAY = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M8 5.5v13l11-6.5z" fill="currentColor"/></svg>';
 var _ICON_PAUSE = '<svg viewBox="0 0 24 24" aria-hidden="true"><rect x="6.5" y="5.5" width="4" height="13" rx="1" fill="currentColor"/><rect x="13.5" y="5.5" width="4" height="13" rx="1" fill="currentColor"/></svg>';
 
+// The link the user gave for a track, or '' while the included sound plays.
+function ownTrackUrl(id) {
+  var link = trackUrl(id);
+  return _own(DEFAULT_TRACKS, id) && link === DEFAULT_TRACKS[id] ? '' : link;
+}
+
 function trackHTML(t) {
   var link = trackUrl(t.id);
+  var own = ownTrackUrl(t.id);
   var playing = audioPlaying === t.id;
   var failed = _linkFailed.cfg === cfg && _linkFailed.ids[t.id];
   var nameId = 'track-name-' + t.id;
   var button = link
     ? '<button type="button" class="track-play" aria-label="' + (playing ? 'Pausar' : 'Reproducir') + '"' +
       ' aria-pressed="' + (playing ? 'true' : 'false') + '" aria-describedby="' + nameId + '"' +
-      ' onclick="toggleTrack(\'' + js(t.id) + '\')">' + (playing ? _ICON_PAUSE : _ICON_PLAY) + '</button>'
+      actionAttrs('track', t.id) + '>' + (playing ? _ICON_PAUSE : _ICON_PLAY) + '</button>'
     : '<button type="button" class="track-play off" aria-label="Reproducir" aria-pressed="false"' +
       ' aria-describedby="' + nameId + '" disabled>' + _ICON_PLAY + '</button>';
   return '<div class="track-card' + (playing ? ' playing' : '') + '" data-track="' + esc(t.id) + '" style="--track: var(' + t.cvar + ')">' +
@@ -67,15 +74,19 @@ function trackHTML(t) {
     '<div class="track-info">' +
       '<div class="track-name" id="' + nameId + '">' + esc(t.name) + '</div>' +
       '<div class="track-meta"><span class="track-onda">' + esc(t.onda) + '</span> · batido ' + esc(t.batido) + ' · ' + esc(t.rango) + '</div>' +
+      // The included tones have an address only this program understands;
+      // the card names what plays instead.
+      '<div class="track-source">' + (own ? 'Tu enlace de mp3' : link ? 'Sonido incluido' : 'Sin sonido') + '</div>' +
       '<p class="track-desc">' + esc(t.desc) + '</p>' +
       '<details class="track-link"' + (failed ? ' open' : '') + '>' +
         '<summary>' + (link ? 'Cambiar enlace' : 'Pegar enlace del mp3') + '</summary>' +
         '<div class="track-link-row">' +
           '<input type="text" id="url-' + esc(t.id) + '" inputmode="url" spellcheck="false" autocomplete="off"' +
           ' aria-label="Enlace del mp3 de ' + esc(t.name) + '"' +
-          ' placeholder="' + esc(_TRACK_PLACEHOLDER + t.id + '.mp3') + '" value="' + esc(link) + '">' +
-          '<button type="button" class="btn ghost" onclick="setTrackUrl(\'' + js(t.id) + '\')">Guardar</button>' +
+          ' placeholder="' + esc(_TRACK_PLACEHOLDER + t.id + '.mp3') + '" value="' + esc(own) + '">' +
+          '<button type="button" class="btn ghost"' + actionAttrs('track-url', t.id) + '>Guardar</button>' +
         '</div>' +
+        (own && _own(DEFAULT_TRACKS, t.id) ? '<p class="track-hint">Deja el campo vacío y pulsa Guardar para volver al sonido incluido.</p>' : '') +
         (failed ? '<p class="track-status" role="alert">No se pudo guardar el enlace: solo se usará hasta que cierres Velune.</p>' : '') +
       '</details>' +
     '</div>' +
@@ -265,4 +276,9 @@ function setTrackUrl(id) {
 document.addEventListener('journal-changed', function (ev) {
   if (ev.detail && ev.detail.profileChanged) stopTrack();
   if (screenShown('audios')) renderAudios();
+});
+
+onActions('audios', {
+  track: function (el) { toggleTrack(el.dataset.arg); },
+  'track-url': function (el) { setTrackUrl(el.dataset.arg); }
 });

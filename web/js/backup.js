@@ -237,3 +237,8 @@ async function _restoreNow(file) {
     return;
   }
 }
+
+onActions('ajustes', {
+  'export-backup': function () { exportData(); },
+  'restore-backup': function (el, ev) { restoreData(ev); }
+});

@@ -180,12 +180,9 @@ function _chipsHTML(d) {
   });
   // The card's own button covers the card; symbol chips sit above it and
   // open the symbol's dictionary entry instead.
-  var dict = typeof openDictEntry === 'function';
   namesOf(d.syms).slice(0, 3).forEach(function (s) {
-    chips.push(dict
-      ? '<button type="button" class="chip sym" aria-label="' + esc(s + ': ver en el diccionario') +
-        '" onclick="openDictEntry(\'' + js(s) + '\')">' + esc(s) + '</button>'
-      : '<span class="chip sym">' + esc(s) + '</span>');
+    chips.push('<button type="button" class="chip sym" aria-label="' + esc(s + ': ver en el diccionario') +
+      '"' + actionAttrs('dict-entry', s) + '>' + esc(s) + '</button>');
   });
   return chips.length ? '<div class="e-meta">' + chips.join('') + '</div>' : '';
 }
@@ -236,7 +233,7 @@ function entryHTML(d, q) {
   if (q && excerpt) excerpt = _excerptAround(excerpt, q);
   var id = typeof d.id === 'string' ? d.id : '';
   e.html = '<div class="card entry">' +
-    '<button type="button" class="e-open"' + (id ? ' onclick="openEditor(\'' + js(id) + '\')"' : ' disabled') + '>' +
+    '<button type="button" class="e-open"' + (id ? actionAttrs('open-dream', id) : ' disabled') + '>' +
     '<span class="e-date"><span class="e-day">' + (iso ? esc(_dateLabel(iso)) : '') + '</span>' +
     oniricoBadgesHTML(d) + '</span>' +
     '<span class="e-title">' + (title ? _markMatches(title, q) : 'Sin título') + '</span>' +
@@ -351,7 +348,7 @@ function renderDiario() {
     _sizeDiaryRest(list);
     _diaryFill();
   }
-  setTimeout(function () { if (typeof renderDiarioFaros === 'function') renderDiarioFaros(); }, 0);
+  renderDiarioFaros();
 }
 
 // While a search or a filter narrows the list, it says how many dreams it
@@ -372,9 +369,6 @@ function clearAllFilters() {
   if (input) input.focus();
 }
 
-document.addEventListener('click', function (ev) {
-  if (ev.target.closest && ev.target.closest('#diary-found-clear')) clearAllFilters();
-});
 
 // The diary, its search and its beacons need every dream: while the older
 // ones are still being read they say how far the reading is instead.
@@ -441,38 +435,41 @@ window.addEventListener('resize', function () { if (_diary.shown < _diary.found.
 
 // ---- Filter row and the symbol note ------------------------------------------
 
+// The third entry, where there is one, says in a tooltip what a chip whose
+// name alone does not tell keeps.
 var _FLAG_CHIPS = [
-  ['Bloqueados', 'bloqueados'], ['Lúcidos', 'lucidos'], ['Kármicos', 'karmicos'],
+  ['Bloqueados', 'bloqueados', 'Sueños cuyo elemento marcaste como «Bloqueo kármico»'],
+  ['Lúcidos', 'lucidos', 'Sueños de lucidez media o alta'], ['Kármicos', 'karmicos'],
   ['Luminosos', 'luminosos'], ['Viaje astral', 'astral'], ['Recurrentes', 'recurrentes'],
-  ['Intensos', 'intensos']
+  ['Intensos', 'intensos', 'Sueños de impacto intenso o sobrecogedor']
 ];
 
 function _activeChip(cls, style, label, clear) {
   return '<span class="fchip act' + cls + '"' + style + '>' + esc(label) +
-    '<button type="button" aria-label="' + esc('Quitar ' + label) + '" title="Quitar" onclick="' + clear + '">✕</button></span>';
+    '<button type="button" aria-label="' + esc('Quitar ' + label) + '" title="Quitar"' + actionAttrs('clear-filter', clear) + '>✕</button></span>';
 }
 
 function renderFilters() {
   var row = document.getElementById('filters');
   if (row) {
     var html = '';
-    if (filter.sym) html += _activeChip(' s', '', 'faro: ' + filter.sym, "clearFilter('sym')");
-    if (filter.person) html += _activeChip(' p', '', String(filter.person), "clearFilter('person')");
+    if (filter.sym) html += _activeChip(' s', '', 'faro: ' + filter.sym, 'sym');
+    if (filter.person) html += _activeChip(' p', '', String(filter.person), 'person');
     var t = filter.tipo5 ? t5(filter.tipo5) : null;
     if (t) {
       html += _activeChip(' e', ' style="background:var(' + t.cvar + '-bg);border-color:var(' + t.cvar +
-        '-bd);color:var(' + t.cvar + ')"', t.name, "clearFilter('tipo5')");
+        '-bd);color:var(' + t.cvar + ')"', t.name, 'tipo5');
     } else if (filter.tipo5) {
-      html += _activeChip('', '', String(filter.tipo5), "clearFilter('tipo5')");
+      html += _activeChip('', '', String(filter.tipo5), 'tipo5');
     }
-    if (filter.day) html += _activeChip(' d', '', String(fmtDate(String(filter.day))), "clearFilter('day')");
-    if (filter.period) html += _activeChip(' d m', '', periodLabel(filter.period), "clearFilter('period')");
+    if (filter.day) html += _activeChip(' d', '', String(fmtDate(String(filter.day))), 'day');
+    if (filter.period) html += _activeChip(' d m', '', periodLabel(filter.period), 'period');
     // The nightmare flag has no toggle of its own; a chip shows why the list
     // is narrowed and lets the user undo it.
-    if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', "clearFilter('pesadillas')");
+    if (filter.pesadillas) html += _activeChip(' n', '', 'Pesadillas', 'pesadillas');
     html += _FLAG_CHIPS.map(function (c) {
-      return '<button type="button" class="fchip" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') +
-        '" onclick="toggleFilter(\'' + c[1] + '\')">' + c[0] + '</button>';
+      return '<button type="button" class="fchip" aria-pressed="' + (filter[c[1]] ? 'true' : 'false') + '"' +
+        (c[2] ? ' title="' + c[2] + '"' : '') + actionAttrs('toggle-filter', c[1]) + '>' + c[0] + '</button>';
     }).join('');
     row.innerHTML = html;
   }
@@ -490,7 +487,7 @@ function _evocBannerHTML(sym) {
   // The user's own entry for the symbol, as the dictionary shows it.
   var ref = findRef(sym);
   if (ref) {
-    html += '<button type="button" class="evoc-dict" onclick="openDictEntry(\'' + js(ref.termino) + '\')">Ver en el diccionario completo →</button>';
+    html += '<button type="button" class="evoc-dict"' + actionAttrs('dict-entry', ref.termino) + '>Ver en el diccionario completo →</button>';
   }
   return html + '</div>';
 }
@@ -587,7 +584,7 @@ function renderDiarioFaros() {
     html = TIPOS5.map(function (t) {
       var n = dreams.filter(function (d) { return d && d.tipo5 === t.key; }).length;
       if (!n) return '';
-      return '<button type="button" class="df-row df-elem" onclick="filterByTipo5(\'' + t.key + '\')">' +
+      return '<button type="button" class="df-row df-elem"' + actionAttrs('by-element', t.key) + '>' +
         '<span class="df-dot" style="width:8px;height:8px;background:var(' + t.cvar + ');box-shadow:0 0 7px 1px var(' + t.cvar + '-bd)"></span>' +
         '<span class="df-name">' + esc(t.name) + ' <span class="df-el">' + esc(t.element) + '</span></span>' +
         '<span class="df-n">' + n + '</span></button>';
@@ -597,8 +594,8 @@ function renderDiarioFaros() {
     var person = mode === 'person';
     var rows = _countNames(person ? 'personajes' : 'syms');
     html = rows.map(function (r) {
-      return '<button type="button" class="df-row' + (person ? ' df-person' : '') + '" onclick="' +
-        (person ? 'filterByPerson' : 'filterBySym') + '(\'' + js(r.name) + '\')">' +
+      return '<button type="button" class="df-row' + (person ? ' df-person' : '') + '"' +
+        actionAttrs(person ? 'by-person' : 'by-symbol', r.name) + '>' +
         '<span class="df-dot"></span><span class="df-name">' + esc(r.name) + '</span>' +
         '<span class="df-n">' + r.count + '</span></button>';
     }).join('');
@@ -610,3 +607,20 @@ function renderDiarioFaros() {
   }
   box.innerHTML = html;
 }
+
+// The cards (on Today and in the diary), the diary's search, filters and
+// beacons.
+var _DIARIO_ACTIONS = {
+  'open-dream': function (el) { openEditor(el.dataset.arg); },
+  'dict-entry': function (el) { openDictEntry(el.dataset.arg); },
+  search: function () { renderDiario(); },
+  'clear-filter': function (el) { clearFilter(el.dataset.arg); },
+  'clear-filters': function () { clearAllFilters(); },
+  'toggle-filter': function (el) { toggleFilter(el.dataset.arg); },
+  hub: function (el) { setDiarioHub(el.dataset.arg); },
+  'by-element': function (el) { filterByTipo5(el.dataset.arg); },
+  'by-person': function (el) { filterByPerson(el.dataset.arg); },
+  'by-symbol': function (el) { filterBySym(el.dataset.arg); }
+};
+onActions('hoy', _DIARIO_ACTIONS);
+onActions('diario', _DIARIO_ACTIONS);

@@ -151,7 +151,7 @@ function dictEntryHTML(e) {
     (mine ? '<span class="dw-tuyo">tuyo</span>' : '') +
     '<span class="dw-arrow" aria-hidden="true">›</span></summary>' +
     '<div class="dw-body"><p class="dw-text">' + esc(e.texto) + '</p>' +
-    '<button type="button" class="dw-edit" onclick="editRef(\'' + js(term) + '\')">' +
+    '<button type="button" class="dw-edit"' + actionAttrs('edit-ref', term) + '>' +
     (mine ? 'Editar mi interpretación' : 'Añadir mi interpretación') + '</button></div>' +
     '</details>';
 }
@@ -291,7 +291,7 @@ function _dictModal() {
   veil.innerHTML =
     '<div class="dict-card" role="dialog" aria-modal="true" aria-labelledby="dict-modal-title">' +
     '<div class="dm-head"><h2 id="dict-modal-title"></h2>' +
-    '<button type="button" class="dm-close" aria-label="Cerrar" onclick="closeRef()">✕</button></div>' +
+    '<button type="button" class="dm-close" aria-label="Cerrar" data-action="close-ref">✕</button></div>' +
     '<div id="dict-modal-body" class="dm-body"></div></div>';
   veil.addEventListener('click', function (ev) { if (ev.target === veil) closeRef(); });
   veil.addEventListener('keydown', function (ev) {
@@ -307,6 +307,10 @@ function _dictModal() {
     }
   });
   document.body.appendChild(veil);
+  onActions('dict-modal', {
+    'close-ref': function () { closeRef(); },
+    'edit-from-modal': function (el) { _dictEditFromModal(el.dataset.arg); }
+  });
   return veil;
 }
 
@@ -328,7 +332,7 @@ function openDictEntry(term) {
   if (!parts.length) {
     parts.push('<p class="dm-none">Este símbolo aún no está en el diccionario.</p>');
   }
-  parts.push('<div class="dm-foot"><button type="button" class="dw-edit" onclick="_dictEditFromModal(\'' + js(term) + '\')">' +
+  parts.push('<div class="dm-foot"><button type="button" class="dw-edit"' + actionAttrs('edit-from-modal', term) + '>' +
     (mine ? 'Editar mi interpretación' : 'Añadir mi interpretación') + '</button></div>');
   veil.querySelector('#dict-modal-title').textContent = mine ? mine.termino : base ? base.termino : term;
   veil.querySelector('#dict-modal-body').innerHTML = parts.join('');
@@ -355,4 +359,10 @@ function _dictEditFromModal(term) {
 // The personal entries belong to the profile: shown, the screen draws again.
 document.addEventListener('journal-changed', function () {
   if (screenShown('diccionario')) renderDictSearch();
+});
+
+onActions('diccionario', {
+  'dict-search': function () { renderDictSearch(); },
+  'edit-ref': function (el) { editRef(el.dataset.arg); },
+  'save-ref': function () { saveRefEntry(); }
 });

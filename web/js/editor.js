@@ -96,18 +96,43 @@ var _FMT_BUTTONS = [
   null
 ];
 
+// The buttons come in groups that wrap whole when the column is narrow, so
+// no control ends up alone on a line.
 function _fmtBarHTML() {
-  var html = _FMT_BUTTONS.map(function (b) {
-    if (!b) return '<span class="fmt-sep" aria-hidden="true"></span>';
-    // Pressing a button must not take the selection out of the body.
+  var html = '<span class="fmt-group">' + _FMT_BUTTONS.map(function (b) {
+    if (!b) return '</span><span class="fmt-sep" aria-hidden="true"></span><span class="fmt-group">';
     return '<button type="button" class="fmt-btn" title="' + b.title + '" aria-label="' + b.title + '"' +
-      ' onmousedown="event.preventDefault()"' +
-      ' onclick="execCmd(\'' + b.cmd + '\'' + (b.value ? ', \'' + b.value + '\'' : '') + ')">' + b.label + '</button>';
+      ' data-key="' + b.cmd + (b.value ? '-' + b.value : '') + '" data-cmd="' + b.cmd + '"' +
+      (b.value ? ' data-value="' + b.value + '"' : '') + '>' + b.label + '</button>';
   }).join('');
-  html += '<select class="fmt-size" aria-label="Tamaño del texto" onchange="execCmd(\'fontSize\', this.value); this.value = \'\'">' +
+  html += '<select class="fmt-size" aria-label="Tamaño del texto" data-key="fontSize">' +
     '<option value="">Tamaño</option><option value="2">Pequeño</option><option value="3">Normal</option><option value="4">Grande</option></select>';
-  html += '<button type="button" class="fmt-btn" title="Quitar formato" aria-label="Quitar formato" onmousedown="event.preventDefault()" onclick="execCmd(\'removeFormat\')">✕</button>';
+  html += '<button type="button" class="fmt-btn" title="Quitar formato" aria-label="Quitar formato" data-key="removeFormat" data-cmd="removeFormat">✕</button></span>';
   return html;
+}
+
+// The toolbar is one Tab stop after the text; its commands act on the block
+// where the caret was, whether it was reached by mouse or by keyboard.
+function _setupFmtBar(bar) {
+  if (!bar || bar.dataset.ready) return;
+  bar.dataset.ready = '1';
+  rovingRow(bar);
+  // Pressing a button must not take the selection out of the body.
+  bar.addEventListener('mousedown', function (ev) {
+    if (ev.target.closest('button')) ev.preventDefault();
+  });
+  bar.addEventListener('click', function (ev) {
+    var b = ev.target.closest('button[data-cmd]');
+    if (b && bar.contains(b)) execCmd(b.dataset.cmd, b.dataset.value);
+  });
+  var size = bar.querySelector('.fmt-size');
+  if (size) {
+    size.addEventListener('change', function () {
+      var v = size.value;
+      size.value = '';
+      if (v) execCmd('fontSize', v);
+    });
+  }
 }
 
 function _sectionHTML(label, hint, inner) {
@@ -119,44 +144,47 @@ function _editorShellHTML() {
   return '<div id="intencion-banner-slot"></div>' +
     '<div class="card editor-card">' +
     '<div class="hoy-editor-subfields">' +
+    '<div class="field"><label for="f-date">Noche</label><input id="f-date" type="date" aria-label="Noche"></div>' +
     '<div class="field"><label for="f-title">Título del sueño</label>' +
     '<input id="f-title" type="text" placeholder="Un nombre para recordarlo…" autocomplete="off" aria-label="Título del sueño"></div>' +
-    '<div class="field"><label for="f-date">Noche</label><input id="f-date" type="date" aria-label="Noche"></div>' +
     '</div>' +
     '<div class="editor-body-grid">' +
     '<div class="editor-text-col">' +
     '<div class="field-label" id="f-body-label">El sueño</div>' +
-    '<div id="fmt-bar" class="fmt-bar" role="toolbar" aria-label="Formato del texto">' + _fmtBarHTML() + '</div>' +
     '<div id="f-body" class="f-body is-empty" contenteditable="true" role="textbox" aria-multiline="true"' +
     ' aria-label="El sueño" spellcheck="true"' +
     ' data-placeholder="Lo que recuerdas, en desorden si hace falta. Las imágenes, no la lógica…"></div>' +
+    // After the text in the Tab order, drawn above it.
+    '<div id="fmt-bar" class="fmt-bar" role="toolbar" aria-label="Formato del texto" aria-controls="f-body">' + _fmtBarHTML() + '</div>' +
     '<p id="editor-status" class="editor-status" role="status" aria-live="polite"></p>' +
-    '<div id="editor-actions-main" class="editor-actions editor-actions-main">' +
-    '<button type="button" id="save-btn-main" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" onclick="saveEntry()">Guardar sueño</button>' +
-    '<button type="button" id="del-btn" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
-    '</div>' +
     '</div>' +
     '<div class="editor-meta-col">' +
-    _sectionHTML('Tipo de experiencia', '· Qué clase de experiencia fue', '<div id="onirico-row" class="pick-row"></div>') +
-    _sectionHTML('Los cinco elementos', '', '<div id="t5-row" class="pick-row"></div><div id="t5-polo" class="t5-polo"></div><div id="t5-info"></div>') +
-    _sectionHTML('Naturaleza del sueño', '', '<div id="nat-row" class="pick-row"></div>') +
+    _sectionHTML('Tipo de experiencia', '· Qué clase de experiencia fue', '<div id="onirico-row" class="pick-row" role="group" aria-label="Tipo de experiencia"></div>') +
+    _sectionHTML('Los cinco elementos', '', '<div id="t5-row" class="pick-row" role="group" aria-label="Los cinco elementos"></div>' +
+      '<div class="t5-detail"><div id="t5-polo" class="t5-polo" role="group" aria-label="Polo del elemento"></div>' +
+      '<div id="t5-info" class="t5-info-box" aria-live="polite"></div></div>') +
+    _sectionHTML('Naturaleza del sueño', '', '<div id="nat-row" class="pick-row" role="group" aria-label="Naturaleza del sueño"></div>') +
     _sectionHTML('Claridad', '· ¿Con qué nitidez lo recuerdas?', '<div id="clar-row" class="pick-row" role="group" aria-label="Claridad"></div>') +
     _sectionHTML('Impacto', '· ¿Cuánto te sacudió?', '<div id="imp-row" class="pick-row" role="group" aria-label="Impacto"></div>') +
     _sectionHTML('Lucidez', '· ¿Sabías que estabas soñando?', '<div id="luc-row" class="pick-row" role="group" aria-label="Lucidez"></div>') +
     _sectionHTML('Personajes', '· Quién aparecía',
       '<div id="person-palette" class="palette" role="group" aria-label="Personajes"></div>' +
       '<div class="addsym"><input id="f-person" type="text" placeholder="Otro personaje…" autocomplete="off" aria-label="Otro personaje">' +
-      '<button type="button" aria-label="Añadir personaje" onclick="addPersonFromInput()">+</button></div>') +
+      '<button type="button" id="f-person-add" aria-label="Añadir personaje">+</button></div>') +
     _sectionHTML('Símbolos · Faros', '· Marca los que aparecen',
       '<div id="sym-palette" class="palette" role="group" aria-label="Símbolos"></div>' +
-      '<div id="sym-dict" class="sym-dict"></div>' +
       '<div class="addsym"><input id="f-sym" type="text" placeholder="Nuevo símbolo…" autocomplete="off" aria-label="Nuevo símbolo">' +
-      '<button type="button" aria-label="Añadir símbolo" onclick="addSymFromInput()">+</button></div>') +
-    '<div class="editor-actions meta-actions-narrow">' +
-    '<button type="button" id="save-btn-narrow" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S" onclick="saveEntry()">Guardar sueño</button>' +
-    '<button type="button" id="del-btn-narrow" class="btn danger save-btn" onclick="deleteEntry()" hidden>Borrar</button>' +
+      '<button type="button" id="f-sym-add" aria-label="Añadir símbolo">+</button></div>' +
+      // Last of the column: the meanings that grow with each chosen symbol
+      // push nothing the pointer may be heading for.
+      '<div id="sym-dict" class="sym-dict"></div>') +
     '</div>' +
     '</div>' +
+    // One bar for both layouts, after the last classification row in the Tab
+    // order; it stays at the bottom of the window while any of the editor shows.
+    '<div id="editor-actions-main" class="editor-actions editor-actions-main">' +
+    '<button type="button" id="save-btn-main" class="save-btn btn primary" title="Guardar sueño (Ctrl+S)" aria-keyshortcuts="Control+S">Guardar sueño</button>' +
+    '<button type="button" id="del-btn" class="btn danger save-btn" hidden>Borrar</button>' +
     '</div>' +
     '</div>';
 }
@@ -167,6 +195,7 @@ function renderEditor() {
   if (!wrap) return;
   if (!document.getElementById('f-body')) {
     wrap.innerHTML = _editorShellHTML();
+    _bindShell();
     setupEditorListeners();
     _applySaveLook();
     setDelBtn(editing !== null);
@@ -182,38 +211,56 @@ function renderEditor() {
   renderIntencionBanner();
 }
 
+// Each row of the shell answers its buttons' clicks in one listener; the
+// buttons say what they stand for in `data-key`.
+var _ROW_ACTIONS = {
+  'clar-row': function (k) { setClar(Number(k)); },
+  'imp-row': function (k) { setImp(Number(k)); },
+  'luc-row': function (k) { setLuc(Number(k)); },
+  't5-row': function (k) { setTipo5(k); },
+  't5-polo': function (k) { setPolo(k); },
+  'nat-row': function (k) { toggleNat(k); },
+  'onirico-row': function (k) { toggleOnirico(k); },
+  'sym-palette': function (k) { toggleDraftSym(k); },
+  'person-palette': function (k) { toggleDraftPerson(k); }
+};
+
+function _bindShell() {
+  Object.keys(_ROW_ACTIONS).forEach(function (id) {
+    var box = _field(id);
+    if (!box) return;
+    rovingRow(box);
+    box.addEventListener('click', function (ev) {
+      var b = ev.target.closest('button[data-key]');
+      if (b && box.contains(b) && !b.disabled) _ROW_ACTIONS[id](b.getAttribute('data-key'));
+    });
+  });
+  _setupFmtBar(_field('fmt-bar'));
+  keepCaretOf(_field('f-body'));
+  [['save-btn-main', saveEntry], ['del-btn', deleteEntry], ['f-sym-add', addSymFromInput], ['f-person-add', addPersonFromInput]]
+    .forEach(function (pair) {
+      var b = _field(pair[0]);
+      if (b) b.addEventListener('click', function () { pair[1](); });
+    });
+}
+
 function _pressed(on) {
   return ' aria-pressed="' + (on ? 'true' : 'false') + '"';
 }
 
 var _SEG_ROWS = [
-  { id: 'clar-row', labels: function () { return CLAR; }, value: function () { return draftClar; }, cls: 'aqua', set: function (i) { setClar(i); } },
-  { id: 'imp-row', labels: function () { return IMP; }, value: function () { return draftImp; }, cls: 'rose', set: function (i) { setImp(i); } },
-  { id: 'luc-row', labels: function () { return LUC; }, value: function () { return draftLuc; }, cls: 'violet', set: function (i) { setLuc(i); } }
+  { id: 'clar-row', labels: function () { return CLAR; }, value: function () { return draftClar; }, cls: 'aqua' },
+  { id: 'imp-row', labels: function () { return IMP; }, value: function () { return draftImp; }, cls: 'rose' },
+  { id: 'luc-row', labels: function () { return LUC; }, value: function () { return draftLuc; }, cls: 'violet' }
 ];
 
 function renderSeg() {
   _SEG_ROWS.forEach(function (r) {
-    var el = document.getElementById(r.id);
-    if (!el) return;
-    if (!el.dataset.ready) {
-      el.dataset.ready = '1';
-      el.addEventListener('click', function (ev) {
-        var b = ev.target.closest('button[data-value]');
-        if (b && el.contains(b)) r.set(Number(b.dataset.value));
-      });
-    }
     var value = r.value();
-    var focused = el.contains(document.activeElement) ? document.activeElement.dataset.value : null;
-    el.innerHTML = r.labels().map(function (label, i) {
-      return '<button type="button" class="pick ' + r.cls + '" data-value="' + i + '"' + _pressed(i === value) + '>' +
+    redrawRow(document.getElementById(r.id), r.labels().map(function (label, i) {
+      return '<button type="button" class="pick ' + r.cls + '" data-key="' + i + '"' + _pressed(i === value) + '>' +
         esc(label) + '</button>';
-    }).join('');
-    // Redrawing the row must not drop the keyboard out of it.
-    if (focused !== null && focused !== undefined) {
-      var again = el.querySelector('button[data-value="' + focused + '"]');
-      if (again) again.focus();
-    }
+    }).join(''));
   });
 }
 
@@ -238,7 +285,7 @@ function renderTipo5() {
 
   var row = document.getElementById('t5-row');
   if (row) {
-    row.innerHTML = TIPOS5.map(function (t) {
+    redrawRow(row, TIPOS5.map(function (t) {
       var e = look(t.key);
       var on = draftTipo5Mix.indexOf(t.key) !== -1;
       var style = on
@@ -246,48 +293,45 @@ function renderTipo5() {
           (e.glow ? ';box-shadow:0 0 10px 1px ' + e.glow + ',inset 0 0 8px ' + e.glow : '')
         : '';
       var iconStyle = on && e.glow ? ' style="filter:drop-shadow(0 0 4px ' + e.glow + ')"' : '';
-      return '<button type="button" class="pick t5-btn t5-' + t.key + '"' + _pressed(on) +
+      return '<button type="button" class="pick t5-btn t5-' + t.key + '" data-key="' + esc(t.key) + '"' + _pressed(on) +
         ' title="' + esc(t.element + ' · chakra ' + t.chakra) + '"' +
         (style ? ' style="' + style + '"' : '') +
-        ' onclick="setTipo5(\'' + js(t.key) + '\')"><span class="t5-ico" aria-hidden="true"' + iconStyle + '>' + e.icon + '</span>' +
+        '><span class="t5-ico" aria-hidden="true"' + iconStyle + '>' + e.icon + '</span>' +
         esc(t.name) + '</button>';
-    }).join('');
+    }).join(''));
   }
 
+  // The pole buttons and the description keep their place whatever is
+  // chosen: the rows below never move under the pointer. The pole applies
+  // to a single element only; otherwise its buttons rest, disabled.
   var polo = document.getElementById('t5-polo');
   var info = document.getElementById('t5-info');
   var mix = draftTipo5Mix.filter(function (k) { return t5(k); });
+  var single = mix.length === 1;
+  redrawRow(polo,
+    '<button type="button" class="pick aqua" data-key="pura"' + _pressed(single && draftPolo === 'pura') + (single ? '' : ' disabled') + '>✦ Cualidad pura</button>' +
+    '<button type="button" class="pick rose" data-key="bloqueo"' + _pressed(single && draftPolo === 'bloqueo') + (single ? '' : ' disabled') + '>↔ Bloqueo kármico</button>');
+  if (!info) return;
   if (!mix.length) {
-    if (polo) polo.innerHTML = '';
-    if (info) info.innerHTML = '';
+    info.innerHTML = '<p class="t5-guide">Elige el elemento o los elementos que sentiste en el sueño. Con uno solo, marca además si se mostró su cualidad pura o su bloqueo kármico.</p>';
     return;
   }
-  if (mix.length === 1) {
+  if (single) {
     var t = t5(mix[0]);
     var e = ELEM[t.key];
     var cardColor = e ? e.color : 'var(--ember)';
-    if (polo) {
-      polo.innerHTML =
-        '<button type="button" class="pick aqua"' + _pressed(draftPolo === 'pura') + ' onclick="setPolo(\'pura\')">✦ Cualidad pura</button>' +
-        '<button type="button" class="pick rose"' + _pressed(draftPolo === 'bloqueo') + ' onclick="setPolo(\'bloqueo\')">↔ Bloqueo kármico</button>';
-    }
-    if (info) {
-      var quality = draftPolo === 'bloqueo' ? t.bloqueo : t.pura;
-      var opposite = draftPolo ? '' : t.bloqueo;
-      info.innerHTML = '<div class="t5-info" style="border-left-color:' + cardColor + ';background:' + (e ? e.bg : 'transparent') + '">' +
-        '<div class="t5-info-head" style="color:' + cardColor + '">' + esc((t.element + ' · chakra ' + t.chakra).toUpperCase()) + '</div>' +
-        '<div class="t5-info-q">' + esc(quality) + '</div>' +
-        (opposite ? '<div class="t5-info-opp">↔ ' + esc(opposite) + '</div>' : '') +
-        '<div class="t5-info-prop" style="color:' + cardColor + '">' + esc(t.proposito) + '</div>' +
-        '</div>';
-    }
+    var quality = draftPolo === 'bloqueo' ? t.bloqueo : t.pura;
+    var opposite = draftPolo ? '' : t.bloqueo;
+    info.innerHTML = '<div class="t5-info" style="border-left-color:' + cardColor + ';background:' + (e ? e.bg : 'transparent') + '">' +
+      '<div class="t5-info-head" style="color:' + cardColor + '">' + esc((t.element + ' · chakra ' + t.chakra).toUpperCase()) + '</div>' +
+      '<div class="t5-info-q">' + esc(quality) + '</div>' +
+      (opposite ? '<div class="t5-info-opp">↔ ' + esc(opposite) + '</div>' : '') +
+      '<div class="t5-info-prop" style="color:' + cardColor + '">' + esc(t.proposito) + '</div>' +
+      '</div>';
     return;
   }
-  if (polo) {
-    polo.innerHTML = '<p class="t5-mix-note">✦ Mezcla de ' + mix.length + ' elementos — cada sueño puede llevar varias energías a la vez.</p>';
-  }
-  if (info) {
-    info.innerHTML = mix.map(function (k) {
+  info.innerHTML = '<p class="t5-mix-note">✦ Mezcla de ' + mix.length + ' elementos — cada sueño puede llevar varias energías a la vez.</p>' +
+    mix.map(function (k) {
       var t = t5(k);
       var e = look(k);
       return '<div class="t5-info" style="border-left-color:' + (ELEM[k] ? e.color : 'var(--ember)') + ';background:' + (e.bg || 'transparent') + '">' +
@@ -296,7 +340,6 @@ function renderTipo5() {
         '<div class="t5-info-opp">↔ ' + esc(t.bloqueo) + '</div>' +
         '</div>';
     }).join('');
-  }
 }
 
 function setTipo5(k) {
@@ -320,10 +363,10 @@ function setPolo(p) {
 function renderNature() {
   var row = document.getElementById('nat-row');
   if (!row) return;
-  row.innerHTML = NATURALEZAS.map(function (n) {
-    return '<button type="button" class="nat-chip' + (n.cls ? ' ' + n.cls : '') + '"' + _pressed(draftNat[n.key]) +
-      ' onclick="toggleNat(\'' + js(n.key) + '\')">' + n.icon + esc(n.label) + '</button>';
-  }).join('');
+  redrawRow(row, NATURALEZAS.map(function (n) {
+    return '<button type="button" class="nat-chip' + (n.cls ? ' ' + n.cls : '') + '" data-key="' + esc(n.key) + '"' +
+      _pressed(draftNat[n.key]) + '>' + n.icon + esc(n.label) + '</button>';
+  }).join(''));
 }
 
 function toggleNat(k) {
@@ -335,13 +378,13 @@ function toggleNat(k) {
 function renderOnirico() {
   var row = document.getElementById('onirico-row');
   if (!row) return;
-  row.innerHTML = TIPOS_ONIRICOS.map(function (t) {
+  redrawRow(row, TIPOS_ONIRICOS.map(function (t) {
     var on = !!draftOnirico[t.key];
     var style = on ? ' style="background:' + t.bg + ';border-color:' + t.bd + ';color:' + t.fg + '"' : '';
-    return '<button type="button" class="nat-chip onirico-chip"' + _pressed(on) + style +
-      ' onclick="toggleOnirico(\'' + js(t.key) + '\')"><span class="onirico-ico" aria-hidden="true">' + t.icon + '</span>' +
+    return '<button type="button" class="nat-chip onirico-chip" data-key="' + esc(t.key) + '"' + _pressed(on) + style +
+      '><span class="onirico-ico" aria-hidden="true">' + t.icon + '</span>' +
       esc(t.label) + '</button>';
-  }).join('');
+  }).join(''));
 }
 
 function toggleOnirico(k) {
@@ -363,13 +406,13 @@ function _indexOfName(list, name) {
 
 var _PALETTES = {
   sym: {
-    box: 'sym-palette', input: 'f-sym', chip: 'symchip', toggle: 'toggleDraftSym',
+    box: 'sym-palette', input: 'f-sym', chip: 'symchip',
     library: function () { return symbols; }, selection: function () { return draftSyms; },
     find: function (n) { return findSym(n); },
     star: function (e) { return e && e.evoc; }
   },
   person: {
-    box: 'person-palette', input: 'f-person', chip: 'symchip p', toggle: 'toggleDraftPerson',
+    box: 'person-palette', input: 'f-person', chip: 'symchip p',
     library: function () { return people; }, selection: function () { return draftPeople; },
     find: function (n) { return findPerson(n); },
     star: function () { return false; }
@@ -394,15 +437,12 @@ function _renderPaletteOf(p) {
   var shown = entries.filter(function (it) {
     return !q || isOn(it) || _lower(it.name).indexOf(q) !== -1;
   });
-  var on = shown.filter(isOn);
-  var off = shown.filter(function (it) { return !isOn(it); });
-  box.innerHTML = on.concat(off).map(function (it) {
-    var pressed = isOn(it);
-    var chip = '<button type="button" class="' + p.chip + '"' + _pressed(pressed) +
-      ' onclick="' + p.toggle + '(\'' + js(it.name) + '\')">' + esc(it.name) +
-      (p.star(it.entry) ? '<span class="star" aria-hidden="true">✦</span>' : '') + '</button>';
-    return chip;
-  }).join('');
+  // Every chip keeps its place in the library's order: a chip that moved when
+  // chosen would put the next click on another chip.
+  redrawRow(box, shown.map(function (it) {
+    return '<button type="button" class="' + p.chip + '" data-key="' + esc(it.name) + '"' + _pressed(isOn(it)) + '>' +
+      esc(it.name) + (p.star(it.entry) ? '<span class="star" aria-hidden="true">✦</span>' : '') + '</button>';
+  }).join(''));
 }
 
 function renderPalette() {
@@ -421,7 +461,7 @@ function _renderSymMeanings() {
   }
   box.innerHTML = '<span class="sym-dict-label">Significados:</span>' + draftSyms.map(function (n) {
     return '<button type="button" class="sym-dict-link" aria-label="' + esc('Abrir «' + n + '» en el diccionario') + '"' +
-      ' onclick="openDictEntry(\'' + js(n) + '\')">' + esc(n) + '</button>';
+      actionAttrs('sym-meaning', n) + '>' + esc(n) + '</button>';
   }).join('');
 }
 function renderPersonPalette() { _renderPaletteOf(_PALETTES.person); }
@@ -859,9 +899,8 @@ function vibrate(p) {
 function execCmd(cmd, value) {
   var body = _field('f-body');
   if (!body) return;
-  if (document.activeElement !== body && !body.contains(document.getSelection().anchorNode)) body.focus();
+  restoreCaret(body);
   document.execCommand(cmd, false, value === undefined || value === '' ? null : value);
-  body.focus();
   _refreshBodyPlaceholder();
   markUnsaved();
   _draftChanged();
@@ -1182,4 +1221,10 @@ document.addEventListener('journal-changed', function (ev) {
   var changed = ev.detail && ev.detail.profileChanged;
   if (changed) hideUndoDelete();
   if (changed || (editing !== null && !dreams.some(function (x) { return x && x.id === editing; }))) detachEditor();
+});
+
+// The meanings of the chosen symbols; the editor's other controls are
+// bound with its shell (`_bindShell`), row by row.
+onActions('hoy-editor-wrap', {
+  'sym-meaning': function (el) { openDictEntry(el.dataset.arg); }
 });

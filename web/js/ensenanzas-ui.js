@@ -26,7 +26,7 @@ function renderEnsSublevelTabs() {
   box.innerHTML = ENS_LEVEL_ORDER.map(function (key) {
     var lvl = ENS_CONTENT[key];
     return '<button type="button" class="ens-lvl-tab lvl-' + key + '" aria-pressed="' + (key === currentEnsLevel) + '"' +
-      ' onclick="setEnsLevel(\'' + js(key) + '\')">' + esc(lvl.short) + '</button>';
+      actionAttrs('ens-sublevel', key) + '>' + esc(lvl.short) + '</button>';
   }).join('');
 }
 
@@ -38,7 +38,7 @@ function renderEnsSublevelBody() {
   box.className = 'lvl-' + currentEnsLevel;
   var cards = lvl.cards.map(function (c) {
     var exercise = c.type === 'ejercicio';
-    return '<button type="button" class="ens-lvl-card" data-key="' + esc(c.key) + '" onclick="openEnsLevelCard(\'' + js(c.key) + '\')">' +
+    return '<button type="button" class="ens-lvl-card" data-key="' + esc(c.key) + '"' + actionAttrs('ens-card', c.key) + '>' +
       '<span class="ens-lvl-card-top"><span class="ens-lvl-card-title">' + esc(c.title) + '</span>' +
       '<span class="ens-lvl-tag' + (exercise ? ' is-ex' : '') + '">' + (exercise ? 'Ejercicio' : 'Lectura') + '</span></span>' +
       '<span class="ens-lvl-card-sub">' + esc(c.sub) + '</span></button>';
@@ -58,9 +58,9 @@ function openEnsLevelCard(key) {
 
 function ensBreadcrumb(label) {
   return '<nav class="ens-crumbs" aria-label="Ruta">' +
-    '<button type="button" onclick="setEnsTab(\'esenciales\')">Enseñanzas</button>' +
+    '<button type="button" data-action="ens-tab" data-arg="esenciales">Enseñanzas</button>' +
     '<span class="ens-crumb-sep" aria-hidden="true">›</span>' +
-    '<button type="button" onclick="setEnsTab(\'nubaria\')">Nubaria entre sueños</button>' +
+    '<button type="button" data-action="ens-tab" data-arg="nubaria">Nubaria entre sueños</button>' +
     '<span class="ens-crumb-sep" aria-hidden="true">›</span>' +
     '<span class="ens-crumb-here" aria-current="page">' + esc(label) + '</span></nav>';
 }
@@ -94,7 +94,7 @@ function openNubariaTrabajando() {
       '<h4 id="ens-picker-h">🌙 Elige la intención de esta noche</h4>' +
       '<p>Cada ejercicio es una noche. Selecciona uno antes de dormir y pruébalo en el sueño. Mañana al despertar podrás registrar si lo lograste.</p>' +
       exercises.map(function (text, i) {
-        return '<button type="button" class="ens-ex-btn" onclick="guardarIntencion(\'' + js(text) + '\')">' +
+        return '<button type="button" class="ens-ex-btn"' + actionAttrs('choose-intention', text) + '>' +
           '<span class="ens-ex-num">Ejercicio ' + (i + 1) + '</span>' +
           '<span class="ens-ex-text">' + esc(text) + '</span></button>';
       }).join('') +
@@ -116,11 +116,39 @@ function openNubariaTrabajando() {
 
 // ---- The nightly intention banner -------------------------------------------
 
+// The exercise picker, straight from the Today screen: the book's tab at
+// its second level, with the picker open and the keyboard on its heading.
+function openIntencionPicker() {
+  ensenanzasTab = 'nubaria';
+  currentEnsLevel = 'lucido';
+  renderEnsTabs();
+  renderEnsenanzasSidebar();
+  var body = _ensBodyRegion();
+  if (!body) return;
+  body.className = 'ens-scope-nubaria';
+  openNubariaTrabajando();
+  showEnsScreen();
+  var heading = document.getElementById('ens-picker-h');
+  if (heading) {
+    heading.tabIndex = -1;
+    heading.focus({ preventScroll: true });
+  }
+}
+
+
+var _ELEGIR_INTENCION = '<button type="button" class="int-choose"' + actionAttrs('open-intention-picker') + '>Elegir la intención de esta noche</button>';
+
 function renderIntencionBanner() {
   var slot = document.getElementById('intencion-banner-slot');
   if (!slot) return;
   var shown = intencionMostrada();
-  if (!shown) { slot.innerHTML = ''; return; }
+  if (!shown) {
+    slot.innerHTML = '<div class="int-banner int-empty" role="region" aria-label="Intención de la noche">' +
+      '<span class="int-moon" aria-hidden="true">🌙</span>' +
+      '<p class="int-invite">Antes de dormir, elige un ejercicio para practicar en el sueño.</p>' +
+      _ELEGIR_INTENCION + '</div>';
+    return;
+  }
   var rec = shown.rec;
   var state;
   if (rec.estado === 'ok') state = '<b class="int-state int-ok">✓ Logrado</b>';
@@ -133,9 +161,23 @@ function renderIntencionBanner() {
     '<p class="int-head">' + (shown.tonight ? 'Esta noche tu intención es:' : 'Anoche tu intención era:') + '</p>' +
     '<p class="int-text"><span class="int-texto">' + esc(rec.texto) + '</span> ' + state + '</p>' +
     (intencionMarkFailed ? '<p class="int-err" role="alert">No se pudo guardar la marca en este equipo.</p>' : '') +
+    // Last night's intention is shown until tonight's is chosen.
+    (shown.tonight ? '' : _ELEGIR_INTENCION) +
     '</div>' +
     '<div class="int-btns">' +
-    '<button type="button" class="int-btn int-btn-ok" title="Lo logré" aria-label="Lo logré" aria-pressed="' + (rec.estado === 'ok') + '" onclick="marcarIntencion(\'ok\')">✓</button>' +
-    '<button type="button" class="int-btn int-btn-fail" title="No se logró" aria-label="No se logró" aria-pressed="' + (rec.estado === 'fail') + '" onclick="marcarIntencion(\'fail\')">○</button>' +
+    '<button type="button" class="int-btn int-btn-ok" title="Lo logré" aria-label="Lo logré" aria-pressed="' + (rec.estado === 'ok') + '"' + actionAttrs('mark-intention', 'ok') + '>✓</button>' +
+    '<button type="button" class="int-btn int-btn-fail" title="No se logró" aria-label="No se logró" aria-pressed="' + (rec.estado === 'fail') + '"' + actionAttrs('mark-intention', 'fail') + '>○</button>' +
     '</div></div>';
 }
+
+onActions('ensenanzas', {
+  'ens-sublevel': function (el) { setEnsLevel(el.dataset.arg); },
+  'ens-card': function (el) { openEnsLevelCard(el.dataset.arg); },
+  'choose-intention': function (el) { guardarIntencion(el.dataset.arg); }
+});
+
+// The intention banner sits above the dream editor.
+onActions('hoy-editor-wrap', {
+  'mark-intention': function (el) { marcarIntencion(el.dataset.arg); },
+  'open-intention-picker': function () { openIntencionPicker(); }
+});

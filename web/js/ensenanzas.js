@@ -256,7 +256,7 @@ function renderEnsTabs() {
   if (!row) return;
   row.innerHTML = ENS_TABS.map(function (t) {
     var on = t.key === ensenanzasTab;
-    return '<button type="button" class="ens-tab" data-tab="' + t.key + '" aria-pressed="' + on + '" onclick="setEnsTab(\'' + t.key + '\')">' +
+    return '<button type="button" class="ens-tab" data-tab="' + t.key + '" aria-pressed="' + on + '"' + actionAttrs('ens-tab', t.key) + '>' +
       '<span class="ens-tab-ico" aria-hidden="true">' + t.ico + '</span>' +
       '<span class="ens-tab-txt"><span class="ens-tab-label">' + esc(t.label) + '</span>' +
       '<span class="ens-tab-sub">' + esc(t.sub) + '</span></span></button>';
@@ -276,8 +276,8 @@ function setEnsTab(key) {
   ensScrollTop();
 }
 
-function _ensItem(onclick, title, sub) {
-  return '<button type="button" class="ens-item" onclick="' + onclick + '">' +
+function _ensItem(action, arg, title, sub) {
+  return '<button type="button" class="ens-item"' + actionAttrs(action, arg) + '>' +
     '<span class="ens-item-txt"><span class="ens-item-t">' + esc(title) + '</span>' +
     (sub ? '<span class="ens-item-s">' + esc(sub) + '</span>' : '') + '</span>' + _ENS_ARROW + '</button>';
 }
@@ -292,7 +292,7 @@ var _ENS_LEVELS = [
 // which is the order the book's levels expect.
 function openEnsLevel(level) {
   setEnsTab('nubaria');
-  if (typeof setEnsLevel === 'function') setEnsLevel(level);
+  setEnsLevel(level);
 }
 
 function renderEnsEsenciales() {
@@ -300,7 +300,7 @@ function renderEnsEsenciales() {
   if (!body) return;
   var n = ensArticleCount();
   var levels = _ENS_LEVELS.map(function (l) {
-    return '<button type="button" class="ens-level" style="--lv:var(' + l.color + ')" onclick="openEnsLevel(\'' + l.key + '\')">' +
+    return '<button type="button" class="ens-level" style="--lv:var(' + l.color + ')"' + actionAttrs('ens-level', l.key) + '>' +
       '<span class="ens-level-dot" aria-hidden="true"></span>' +
       '<span class="ens-level-eyebrow">' + l.eyebrow + '</span>' +
       '<span class="ens-level-title">' + l.title + '</span>' +
@@ -311,12 +311,12 @@ function renderEnsEsenciales() {
     '<p class="ens-note">Lo más consultado, a mano: los tres niveles del sueño, sus cuatro clases, los cinco elementos y dónde están las enseñanzas completas.</p>' +
     '<h4 class="ens-sec">Los tres niveles</h4><div class="ens-levels">' + levels + '</div>' +
     '<h4 class="ens-sec">Las cuatro clases de sueño</h4>' +
-    _ensItem("openContent('tipos')", 'Kármico, lúcido, luminoso y viaje astral', 'El mapa completo del mundo onírico') +
+    _ensItem('open-content', 'tipos', 'Kármico, lúcido, luminoso y viaje astral', 'El mapa completo del mundo onírico') +
     '<h4 class="ens-sec">Los cinco elementos</h4>' +
-    _ensItem("openContent('elementos')", 'A qué chakra llama cada sueño', 'Paz, expansión, compasión, valentía y luz clara') +
+    _ensItem('open-content', 'elementos', 'A qué chakra llama cada sueño', 'Paz, expansión, compasión, valentía y luz clara') +
     '<h4 class="ens-sec">Enseñanzas</h4>' +
-    _ensItem("setEnsTab('basicas')", 'Artículos y formación', n + (n === 1 ? ' artículo' : ' artículos') + ' · curso de la Escuela Tessaluna') +
-    _ensItem("setEnsTab('nubaria')", 'Nubaria entre sueños', 'El libro completo, organizado por nivel') +
+    _ensItem('ens-tab', 'basicas', 'Artículos y formación', n + (n === 1 ? ' artículo' : ' artículos') + ' · curso de la Escuela Tessaluna') +
+    _ensItem('ens-tab', 'nubaria', 'Nubaria entre sueños', 'El libro completo, organizado por nivel') +
     '<h4 class="ens-sec">Consejos para soñar mejor</h4>' +
     '<div class="ens-reading">' + tipsListHTML() + '</div>';
 }
@@ -328,7 +328,7 @@ function renderEnsBasicas() {
     '<p class="ens-note">Artículos de profundidad, formación y filosofía del soñar consciente.</p>';
   ensBasicasSections().forEach(function (sec) {
     html += '<h4 class="ens-sec">' + esc(sec.section) + '</h4>' +
-      sec.items.map(function (it) { return _ensItem("openContent('" + js(it.id) + "')", it.title, it.sub); }).join('');
+      sec.items.map(function (it) { return _ensItem('open-content', it.id, it.title, it.sub); }).join('');
   });
   body.innerHTML = html;
 }
@@ -340,7 +340,7 @@ function renderEnsNubaria() {
     '<h3 class="ens-h">Nubaria entre sueños</h3>' +
     '<p class="ens-note">Capítulos adaptados del libro «Nubaria entre sueños», de la Escuela Tessaluna, ordenados en los tres niveles del soñar consciente: kármico, lúcido y luminoso.</p>' +
     '<div id="ens-sublevels"></div><div id="ens-sublevel-body"></div>';
-  if (typeof renderNubariaLevels === 'function') renderNubariaLevels();
+  renderNubariaLevels();
 }
 
 function openContent(id) {
@@ -367,17 +367,23 @@ function renderEnsenanzaDetalle(item) {
   renderEnsTabs();
   renderEnsenanzasSidebar();
   body.className = 'ens-scope-' + ensenanzasTab;
-  body.innerHTML = '<button type="button" class="ens-back" onclick="ensBack()">' + _ENS_BACK_ICON + 'Volver a enseñanzas</button>' +
+  body.innerHTML = '<button type="button" class="ens-back" data-action="ens-back">' + _ENS_BACK_ICON + 'Volver a enseñanzas</button>' +
     contentBody(item);
 
+  showEnsScreen();
+  var back = body.querySelector('.ens-back');
+  if (back) back.focus({ preventScroll: true });
+}
+
+// Shows the teachings screen as it is drawn now, without the router's
+// redraw, so a view opened from elsewhere stays on it.
+function showEnsScreen() {
   document.querySelectorAll('.screen').forEach(function (s) { s.classList.toggle('active', s.id === 'ensenanzas'); });
   document.querySelectorAll('[data-screen]').forEach(function (b) {
     var tag = b.getAttribute('data-screen');
     b.setAttribute('aria-current', tag === 'ensenanzas' || tag === 'aprender' ? 'true' : 'false');
   });
   ensScrollTop();
-  var back = body.querySelector('.ens-back');
-  if (back) back.focus({ preventScroll: true });
 }
 
 function _ensHead(title, sub) {
@@ -449,3 +455,11 @@ function renderEnsenanzasSidebar() {
   if (!box) return;
   box.innerHTML = ensQuickRefHTML();
 }
+
+// The screen's own controls, and the articles' links to other items.
+onActions('ensenanzas', {
+  'ens-tab': function (el) { setEnsTab(el.dataset.arg); },
+  'ens-level': function (el) { openEnsLevel(el.dataset.arg); },
+  'ens-back': function () { ensBack(); },
+  'open-content': function (el) { openContent(el.dataset.arg); }
+});

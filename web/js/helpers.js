@@ -11,26 +11,6 @@ function esc(s) {
     .replace(/"/g, '&quot;');
 }
 
-// Makes a text safe as a single-quoted argument inside a double-quoted inline
-// handler, e.g. onclick="filterBySym('…')". The script escapes come first;
-// the markup escapes last, because the attribute is decoded before the
-// script is compiled. Line terminators would end the string literal, a
-// carriage return would be folded into a line feed and a NUL replaced by the
-// markup parser, so those travel as escapes too.
-function js(s) {
-  if (s === undefined || s === null) return '';
-  return String(s)
-    .replace(/\\/g, '\\\\')
-    .replace(/'/g, "\\'")
-    .replace(/\n/g, '\\n')
-    .replace(/\r/g, '\\r')
-    .replace(/\u2028/g, '\\u2028')
-    .replace(/\u2029/g, '\\u2029')
-    .replace(/\0/g, '\\x00')
-    .replace(/&/g, '&amp;')
-    .replace(/"/g, '&quot;');
-}
-
 // Lower case without accents, for every search: "arbol" finds "Árbol" and
 // "rio" finds "río". The ñ is a letter of its own in Spanish, not an
 // accented n ("año" is not "ano"), so it is kept.
@@ -174,6 +154,42 @@ function monthLabel(ym) {
   return MESES[Number(ym.slice(5, 7)) - 1] + ' de ' + Number(ym.slice(0, 4));
 }
 
+// ---- Actions ----------------------------------------------------------------
+//
+// Markup never carries script: a control says what it does in data. A click
+// on an element with data-action="name" (its argument, if any, in data-arg),
+// typing into one with data-input="name", a change of one with
+// data-change="name" and Enter in one with data-enter="name" each run
+// table[name](element, event). Each screen binds its table once, to its own
+// region, so the script policy needs no inline script at all.
+
+// The attributes of a control that runs `name` with the text `arg`.
+function actionAttrs(name, arg) {
+  return ' data-action="' + esc(name) + '"' + (arg === undefined || arg === null ? '' : ' data-arg="' + esc(arg) + '"');
+}
+
+// Binds `table` to the element with id `id`, once the document is parsed.
+function onActions(id, table) {
+  var bind = function () {
+    var root = document.getElementById(id);
+    if (!root) return;
+    var run = function (attr, ev) {
+      var el = ev.target && ev.target.closest ? ev.target.closest('[' + attr + ']') : null;
+      if (!el || !root.contains(el)) return;
+      var name = el.getAttribute(attr);
+      if (Object.prototype.hasOwnProperty.call(table, name)) table[name](el, ev);
+    };
+    root.addEventListener('click', function (ev) { run('data-action', ev); });
+    root.addEventListener('input', function (ev) { run('data-input', ev); });
+    root.addEventListener('change', function (ev) { run('data-change', ev); });
+    root.addEventListener('keydown', function (ev) {
+      if (ev.key === 'Enter' && !ev.isComposing) run('data-enter', ev);
+    });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', bind, { once: true });
+  else bind();
+}
+
 // ---- The page's own question dialog ---------------------------------------
 
 // Asks a question in the page's own dialog. Each choice is a button that says
@@ -237,6 +253,11 @@ var _NOTICE_ICON = {
   alert: '<svg class="sn-ico" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d="M12 3.5 2.8 19.5h18.4z"/><path d="M12 10v4.2M12 17.1v.1"/></svg>'
 };
 
+onActions('start-notices', {
+  go: function (el) { go(el.dataset.arg); },
+  'close-notice': function (el) { closeNotice(Number(el.dataset.arg)); }
+});
+
 function renderNotices() {
   var box = Document.prototype.getElementById.call(document, 'start-notices');
   if (!box) return;
@@ -245,9 +266,9 @@ function renderNotices() {
     return '<div class="sn sn-' + tone + '" role="' + (tone === 'alert' ? 'alert' : 'status') + '" data-notice="' + n.id + '">' +
       _NOTICE_ICON[tone] +
       '<div class="sn-body"><p class="sn-title">' + esc(n.title) + '</p><p class="sn-text">' + n.html + '</p>' +
-      (n.settings ? '<div class="sn-actions"><button type="button" class="sn-btn" onclick="go(\'ajustes\')">Ir a Ajustes</button></div>' : '') +
+      (n.settings ? '<div class="sn-actions"><button type="button" class="sn-btn"' + actionAttrs('go', 'ajustes') + '>Ir a Ajustes</button></div>' : '') +
       '</div>' +
-      '<button type="button" class="sn-close" onclick="closeNotice(' + n.id + ')" aria-label="Cerrar aviso" title="Cerrar aviso">' +
+      '<button type="button" class="sn-close"' + actionAttrs('close-notice', n.id) + ' aria-label="Cerrar aviso" title="Cerrar aviso">' +
       '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" aria-hidden="true"><path d="M6 6l12 12M18 6 6 18"/></svg></button>' +
       '</div>';
   }).join('');
@@ -287,14 +308,9 @@ function go(id) {
   else if (id === 'estadisticas') renderEstadisticas();
   else if (id === 'ajustes') renderAjustes();
   else if (id === 'audios') renderAudios();
-  else if (id === 'ensenanzas') renderEnsenanzas();
-  else if (id === 'diccionario') renderDictSearch();
-
-  if (id === 'ensenanzas') {
-    setTimeout(function () {
-      renderEnsenanzasSidebar();
-      renderEnsenanzas();
-    }, 80);
-  }
+  else if (id === 'ensenanzas') {
+    renderEnsenanzasSidebar();
+    renderEnsenanzas();
+  } else if (id === 'diccionario') renderDictSearch();
 }
 

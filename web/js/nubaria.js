@@ -109,17 +109,27 @@ function _writeIntencion(fecha, rec) {
   }
 }
 
-// The record the banner shows and the date it is stored under. The banner
-// speaks of last night, so on waking it shows the intention chosen on the
-// previous calendar date; an intention already chosen today (that is,
-// tonight, before sleeping) is the newer one and wins.
+// A night is named by the date of the evening it began: until six in the
+// morning it is still the night before, so an intention chosen at one in the
+// morning belongs to it and reads as last night's after waking.
+var NIGHT_ENDS_AT = 6;
+
+function nocheISO(now) {
+  now = now || new Date();
+  var d = new Date(now.getFullYear(), now.getMonth(), now.getDate() - (now.getHours() < NIGHT_ENDS_AT ? 1 : 0));
+  var pad = function (n, w) { return String(n).padStart(w, '0'); };
+  return pad(d.getFullYear(), 4) + '-' + pad(d.getMonth() + 1, 2) + '-' + pad(d.getDate(), 2);
+}
+
+// The record the banner shows and the date it is stored under: tonight's,
+// or else last night's, which is what a morning asks about.
 function intencionMostrada() {
-  var today = todayISO();
-  var rec = _readIntencion(today);
-  if (rec) return { fecha: today, rec: rec, tonight: true };
-  var yesterday = _isoDayBefore(today);
-  rec = yesterday ? _readIntencion(yesterday) : null;
-  if (rec) return { fecha: yesterday, rec: rec, tonight: false };
+  var tonight = nocheISO();
+  var rec = _readIntencion(tonight);
+  if (rec) return { fecha: tonight, rec: rec, tonight: true };
+  var lastNight = _isoDayBefore(tonight);
+  rec = lastNight ? _readIntencion(lastNight) : null;
+  if (rec) return { fecha: lastNight, rec: rec, tonight: false };
   return null;
 }
 
@@ -127,12 +137,12 @@ function intencionMostrada() {
 var intencionMarkFailed = false;
 
 function guardarIntencion(texto) {
-  var fecha = todayISO();
+  var fecha = nocheISO();
   var ok = _writeIntencion(fecha, { fecha: fecha, texto: String(texto), estado: null });
   if (ok) alert('Intención guardada para esta noche: ' + texto);
   else alert('No se pudo guardar la intención: el almacenamiento de este equipo no admite más cambios. Tu elección era: ' + texto);
   intencionMarkFailed = false;
-  if (typeof renderIntencionBanner === 'function') renderIntencionBanner();
+  renderIntencionBanner();
   return ok;
 }
 

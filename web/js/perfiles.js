@@ -17,15 +17,15 @@ async function renderProfilesUI() {
     var n = journalLoading ? journalLoading.total : dreams.length;
     var html = '<div class="profile-chips">' + list.map(function (name) {
       var on = name === activeProfile;
-      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" aria-pressed="' + (on ? 'true' : 'false') + '" onclick="chooseProfile(\'' + js(name) + '\')">' +
+      return '<button type="button" class="profile-chip' + (on ? ' on' : '') + '" aria-pressed="' + (on ? 'true' : 'false') + '"' + actionAttrs('choose-profile', name) + '>' +
         '<span class="pc-dot"></span>' + esc(profileDisplayName(name)) +
         (on ? '<span class="pc-act">· activo</span>' : '') + '</button>';
     }).join('') + '</div>' +
       '<div class="addsym"><input id="new-profile-input" type="text" placeholder="Nombre del nuevo perfil…" aria-label="Nombre del nuevo perfil" ' +
-      'onkeydown="if(event.key===\'Enter\')createProfile(this.value)">' +
-      '<button type="button" onclick="createProfile(document.getElementById(\'new-profile-input\').value)">Crear</button></div>';
+      'data-enter="create-profile">' +
+      '<button type="button" data-action="create-profile">Crear</button></div>';
     if (activeProfile !== 'default') {
-      html += '<button type="button" class="btn danger profile-del" onclick="deleteProfile(\'' + js(activeProfile) + '\')">Borrar perfil «' + esc(activeProfile) + '»</button>';
+      html += '<button type="button" class="btn danger profile-del"' + actionAttrs('delete-profile', activeProfile) + '>Borrar perfil «' + esc(activeProfile) + '»</button>';
     }
     html += '<p class="profile-line">Perfil activo: <b>' + esc(profileDisplayName(activeProfile)) + '</b> · ' +
       countWord(n, 'sueño', 'sueños') + '</p>';
@@ -59,12 +59,12 @@ async function renderTopbarProfile() {
   var list = await getProfileList();
   dd.innerHTML = list.map(function (name) {
     var on = name === activeProfile;
-    return '<button type="button" role="menuitem" class="tpd-item' + (on ? ' active' : '') + '"' + (on ? ' aria-current="true"' : '') + ' onclick="switchProfileAndClose(\'' + js(name) + '\')">' +
+    return '<button type="button" role="menuitem" class="tpd-item' + (on ? ' active' : '') + '"' + (on ? ' aria-current="true"' : '') + actionAttrs('switch-profile', name) + '>' +
       '<span class="tpd-dot"></span><span class="tpd-name">' + esc(profileDisplayName(name, true)) + '</span>' +
       (on ? '<span class="tpd-act">activo</span>' : '') + '</button>';
   }).join('') +
     '<div class="tpd-sep" role="separator"></div>' +
-    '<button type="button" role="menuitem" class="tpd-item tpd-new" onclick="promptNewProfileTopbar()">' +
+    '<button type="button" role="menuitem" class="tpd-item tpd-new" data-action="new-profile">' +
     '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" aria-hidden="true"><path d="M12 5v14M5 12h14"/></svg>' +
     'Nuevo perfil…</button>';
 }
@@ -106,3 +106,18 @@ document.addEventListener('click', function (ev) {
 // The top bar is always in view: it names the profile in use as soon as the
 // journal changed underneath.
 document.addEventListener('journal-changed', function () { renderTopbarProfile(); });
+
+onActions('profiles-ui', {
+  'choose-profile': function (el) { chooseProfile(el.dataset.arg); },
+  'create-profile': function () {
+    var input = document.getElementById('new-profile-input');
+    createProfile(input ? input.value : '');
+  },
+  'delete-profile': function (el) { deleteProfile(el.dataset.arg); }
+});
+
+onActions('topbar-profile-wrap', {
+  'profile-menu': function () { toggleProfileDropdown(); },
+  'switch-profile': function (el) { switchProfileAndClose(el.dataset.arg); },
+  'new-profile': function () { promptNewProfileTopbar(); }
+});

@@ -30,14 +30,16 @@ function renderSidebarContadores() {
     return;
   }
   var n = _journalCounts();
+  // The second cell counts one type of experience, like the two after it:
+  // its label and tooltip say so, so it never reads as every dream.
   var cells = [
-    ['Noches', n.all, 'var(--bone)'],
-    ['Sueños', n.plain, 'var(--ember-soft)'],
-    ['Astrales', n.flag.astral, 'var(--aqua)'],
-    ['Visión', n.flag.vision, '#a55eea']
+    ['Noches', n.all, 'var(--bone)', 'Sueños anotados en total'],
+    ['Tipo sueño', n.plain, 'var(--ember-soft)', 'Sueños de tipo «Sueño» o sin tipo marcado'],
+    ['Astrales', n.flag.astral, 'var(--aqua)', 'Sueños de tipo «Viaje astral»'],
+    ['Visión', n.flag.vision, 'var(--vision)', 'Sueños de tipo «Visión»']
   ];
   grid.innerHTML = cells.map(function (c) {
-    return '<div class="pano-cell" style="color:' + c[2] + '">' +
+    return '<div class="pano-cell" style="color:' + c[2] + '" title="' + c[3] + '">' +
       '<span class="pano-l">' + c[0] + '</span><span class="pano-n">' + c[1] + '</span></div>';
   }).join('');
 }
@@ -66,16 +68,17 @@ function _journalCounts() {
 }
 
 // Paired with NATURALEZAS by position.
+// `text` colours the count: a token that reads on the theme's ground.
 var _SB_NATURE = [
-  { flag: 'karmicos', dot: 'var(--rose)', glow: 'rgba(224,146,143,.7)' },
-  { flag: 'luminosos', dot: 'var(--ember-soft)', glow: 'rgba(240,168,80,.7)' },
-  { flag: 'recurrentes', dot: '#a55eea', glow: 'rgba(165,94,234,.7)' },
-  { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)' }
+  { flag: 'karmicos', dot: 'var(--rose)', glow: 'rgba(224,146,143,.7)', text: 'var(--rose)' },
+  { flag: 'luminosos', dot: 'var(--ember-soft)', glow: 'rgba(240,168,80,.7)', text: 'var(--ember-soft)' },
+  { flag: 'recurrentes', dot: '#a55eea', glow: 'rgba(165,94,234,.7)', text: 'var(--vision)' },
+  { flag: 'pesadillas', dot: '#c45c5c', glow: 'rgba(196,92,92,.7)', text: 'var(--pesadilla)' }
 ];
 
-function _sbLink(onclick, dot, glow, labelHTML, n, color, name) {
+function _sbLink(action, arg, dot, glow, labelHTML, n, color, name) {
   var count = n === 1 ? '1 sueño' : n + ' sueños';
-  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '" onclick="' + onclick + '">' +
+  return '<button type="button" class="sb-link" aria-label="' + esc(name + ': ' + count) + '"' + actionAttrs(action, arg) + '>' +
     '<span class="sb-dot" style="background:' + dot + ';box-shadow:0 0 7px 1px ' + glow + '"></span>' +
     '<span class="sb-label">' + labelHTML + '</span>' +
     '<span class="sb-count" style="color:' + color + '">' + (n ? n : '') + '</span></button>';
@@ -92,7 +95,7 @@ function renderSidebarTipos() {
   box.innerHTML = NATURALEZAS.map(function (nat, i) {
     var s = _SB_NATURE[i];
     var n = counts.flag[nat.key];
-    return _sbLink("sbFilterNature('" + s.flag + "')", s.dot, s.glow, esc(nat.label), n, s.dot, nat.label);
+    return _sbLink('by-nature', s.flag, s.dot, s.glow, esc(nat.label), n, s.text, nat.label);
   }).join('');
 }
 
@@ -112,7 +115,7 @@ function renderSidebarElementos() {
   box.innerHTML = TIPOS5.map(function (t) {
     var n = counts.tipo5[t.key];
     var label = esc(t.name) + ' <span class="sb-meta">· ' + esc(t.element) + '</span>';
-    return _sbLink("filterByTipo5('" + t.key + "')", 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
+    return _sbLink('by-element', t.key, 'var(' + t.cvar + ')', 'var(' + t.cvar + '-bd)', label, n,
       'var(' + t.cvar + ')', t.name + ' · ' + t.element);
   }).join('');
 }
@@ -149,7 +152,7 @@ function renderSidebarCal() {
     perDay[Number(dd)] = (perDay[Number(dd)] || 0) + 1;
   }
   var step = function (text, label, fn) {
-    return '<button type="button" title="' + label + '" aria-label="' + label + '" onclick="' + fn + '()">' + text + '</button>';
+    return '<button type="button" title="' + label + '" aria-label="' + label + '"' + actionAttrs('calendar', fn) + '>' + text + '</button>';
   };
   var html = '<div class="sbc-head"><div class="sbc-title" aria-live="polite">' + _SB_MONTHS[sbMonth] +
     '<span class="sbc-year">' + sbYear + '</span></div><div class="sbc-nav">' +
@@ -170,7 +173,7 @@ function renderSidebarCal() {
       var label = _sbDayName.format(new Date(sbYear, sbMonth, day)) +
         ': ' + (n === 1 ? '1 sueño' : n + ' sueños');
       html += '<td><button type="button" class="' + cls + '"' + current + ' aria-label="' + esc(label) +
-        '" onclick="sbSelectDay(\'' + iso + '\')">' + day + '</button></td>';
+        '"' + actionAttrs('calendar-day', iso) + '>' + day + '</button></td>';
     } else {
       html += '<td><button type="button" class="' + cls + '"' + current + ' tabindex="-1" aria-disabled="true">' + day + '</button></td>';
     }
@@ -193,3 +196,12 @@ function sbPrevYear() { _sbShift(-12); }
 function sbNextYear() { _sbShift(12); }
 function sbToday() { initSidebarCal(); }
 function sbSelectDay(iso) { filterByDay(iso); }
+
+var _SB_STEPS = { sbPrevYear: sbPrevYear, sbPrevMonth: sbPrevMonth, sbToday: sbToday, sbNextMonth: sbNextMonth, sbNextYear: sbNextYear };
+
+onActions('sidebar', {
+  calendar: function (el) { _SB_STEPS[el.dataset.arg](); },
+  'calendar-day': function (el) { sbSelectDay(el.dataset.arg); },
+  'by-nature': function (el) { sbFilterNature(el.dataset.arg); },
+  'by-element': function (el) { filterByTipo5(el.dataset.arg); }
+});
