@@ -34,9 +34,9 @@ const VIEWS = [
     document.querySelectorAll('#diario-list .e-open')[1].click();
     await until('#t5-info .t5-info + .t5-info');`],
   ['diario', `(await until('[data-screen="diario"]')).click();
-    const s = await until('#search'); s.value = 'casa'; s.dispatchEvent(new Event('input'));
+    const s = await until('#search'); s.value = 'casa'; s.dispatchEvent(new Event('input', { bubbles: true }));
     await until('#diary-found:not([hidden])');`],
-  ['diario-filtros', `const s = await until('#search'); s.value = ''; s.dispatchEvent(new Event('input'));
+  ['diario-filtros', `const s = await until('#search'); s.value = ''; s.dispatchEvent(new Event('input', { bubbles: true }));
     (await until('#filters .fchip')).click();
     (await until('#df-hub-person')).click();`],
   ['estadisticas', `(await until('[data-screen="estadisticas"]')).click(); await until('#st-body *');`],

@@ -214,6 +214,9 @@ describe('a week of writing', () => {
       await press(app, d.findElement(By.css(`.design-size-btn[data-size="${size}"]`)));
       await press(app, d.findElement(By.css('.nav-btn[data-screen="hoy"]')));
       await waitFor(() => app.page('return document.getElementById("hoy").classList.contains("active");'), { what: 'the Today screen' });
+      // Just after a save the button reads "✓ Guardado" and takes no click;
+      // it is measured once it offers to save again.
+      await waitFor(async () => (await d.findElement(By.id('save-btn-main')).getText()) === 'Guardar sueño', { what: 'the save button to be ready' });
       // With the top of the editor in view, the bar sits on the bottom edge
       // of the screen's scrolling region and nothing covers the button.
       const seen = await app.page(`document.getElementById('hoy').scrollTop = 0;
@@ -222,8 +225,10 @@ describe('a week of writing', () => {
         const bar = document.getElementById('editor-actions-main').getBoundingClientRect();
         const hit = document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2);
         const screen = document.getElementById('hoy').getBoundingClientRect();
-        return { edge: Math.abs(screen.bottom - bar.bottom) <= 2, onTop: !!hit && hit.closest('button') === document.getElementById('save-btn-main') };`);
-      assert.deepEqual(seen, { edge: true, onTop: true }, size);
+        const over = hit ? (hit.id || hit.className || hit.tagName) : 'nothing';
+        return { edge: Math.abs(screen.bottom - bar.bottom) <= 2, onTop: !!hit && hit.closest('button') === document.getElementById('save-btn-main'), over };`);
+      const { over, ...where } = seen;
+      assert.deepEqual(where, { edge: true, onTop: true }, `${size}: the button's middle shows ${over}`);
     }
   });
 });
