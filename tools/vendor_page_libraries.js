@@ -29,6 +29,35 @@ function markdownIt() {
 // function of (module, exports, require), and require resolves the package's
 // relative names. The only outside modules it asks for are Node's process and
 // buffer, which in the page are an empty environment and no Buffer.
+// The library's own notes are for its maintainers, not for the page: lines
+// that hold only a comment (a // line, or a /* … */ block whose first and last
+// lines hold nothing else) are left out; code lines are kept as they are.
+function withoutCommentLines(source) {
+  const kept = [];
+  let inBlock = false;
+  for (const line of source.split('\n')) {
+    const t = line.trim();
+    const close = t.indexOf('*/', inBlock ? 0 : 2);
+    // A comment that ends before code on the same line is kept whole.
+    if ((inBlock || t.startsWith('/*')) && close !== -1 && close !== t.length - 2) {
+      if (inBlock) throw new Error('a comment ends before code: ' + t);
+      kept.push(line);
+      continue;
+    }
+    if (inBlock) {
+      if (close !== -1) inBlock = false;
+      continue;
+    }
+    if (t.startsWith('//')) continue;
+    if (t.startsWith('/*')) {
+      inBlock = close === -1;
+      continue;
+    }
+    kept.push(line);
+  }
+  return kept.join('\n');
+}
+
 function yamlBundle() {
   const dist = path.join(modules, 'yaml', 'dist');
   const files = [];
@@ -66,7 +95,7 @@ function yamlBundle() {
     '    return module.exports;\n' +
     '  }\n';
   for (const file of files) {
-    const source = fs.readFileSync(path.join(dist, file), 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
+    const source = withoutCommentLines(fs.readFileSync(path.join(dist, file), 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n'));
     out += '  defs[' + JSON.stringify(file) + '] = function (module, exports, require) {\n' + source + '\n  };\n';
   }
   out += '  return load(\'index.js\');\n})();\n';
