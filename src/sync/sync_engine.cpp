@@ -660,6 +660,14 @@ bool PassRun::sync_profile(const std::string& profile) {
         std::vector<std::string> copies;
       };
       std::map<std::string, Found> found;  // by item
+      // A dream file read and checked; a bad one is listed and gives nothing.
+      auto read_dream = [&](const std::string& rel, const std::string& id) -> std::optional<Version> {
+        std::string text, why;
+        std::optional<Version> version;
+        if (read_file(abs(rel), kMaxDreamFile, text, why)) version = parse_dream_file(text, id, why);
+        if (!version) bad(rel, why);
+        return version;
+      };
       for (const auto& [id, stat] : mains) {
         const std::string rel = ddir + "/" + id + ".json";
         const auto as_item = item_of_file.find(id);
@@ -669,13 +677,8 @@ bool PassRun::sync_profile(const std::string& profile) {
             found[as_item->second].in_file = ledger[as_item->second].stamp;
           continue;
         }
-        std::string text, why;
-        std::optional<Version> version;
-        if (read_file(abs(rel), kMaxDreamFile, text, why)) version = parse_dream_file(text, id, why);
-        if (!version) {
-          bad(rel, why);
-          continue;
-        }
+        std::optional<Version> version = read_dream(rel, id);
+        if (!version) continue;
         Found& f = found[version->item];
         f.in_file = version->stamp;
         f.file_read = true;
@@ -685,13 +688,8 @@ bool PassRun::sync_profile(const std::string& profile) {
       for (const auto& [id, names] : copies) {
         for (const std::string& name : names) {
           const std::string rel = ddir + "/" + name;
-          std::string text, why;
-          std::optional<Version> version;
-          if (read_file(abs(rel), kMaxDreamFile, text, why)) version = parse_dream_file(text, id, why);
-          if (!version) {
-            bad(rel, why);
-            continue;
-          }
+          std::optional<Version> version = read_dream(rel, id);
+          if (!version) continue;
           Found& f = found[version->item];
           f.copies.push_back(rel);
           f.versions.push_back(std::move(*version));
