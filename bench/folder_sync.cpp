@@ -19,22 +19,15 @@
 #include "sync/sync_engine.h"
 #include "sync/sync_service.h"
 
+#include "timing.h"
+
 using namespace velune;
 namespace fs = std::filesystem;
 
 namespace {
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-template <typename F>
-double time_ms(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::median;
+using bench::time_ms;
 
 std::string dream(size_t i, const std::string& extra) {
   return "{\"id\":\"bench-" + std::to_string(i) + "\",\"created\":" + std::to_string(1700000000000 + i) +
