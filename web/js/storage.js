@@ -159,51 +159,77 @@ function _retryFailed() {
 // With the desktop host a list is stored as one row per record, so a save
 // sends only the records that changed, and the order of rows only when it
 // changed. For each list the page remembers what it last sent: per record
-// its row and a copy of its JSON data, which tells cheaply (without
-// serialising 20,000 records) whether it changed since. The host still gives
-// the whole list back as the same JSON text a whole save would have written.
+// its row and the record's values as JSON saw them, which tells cheaply
+// (without serialising 100,000 records) whether it changed since. The host
+// still gives the whole list back as the same JSON text a whole save would
+// have written.
+//
+// The values are kept flat, sharing their strings with the record: an
+// object as [its member names, value, value, …], a list as a list. The
+// names of a member order are kept once for every record that has it, so
+// a remembered record costs little more than its values, and comparing one
+// allocates nothing.
 
-var _rowState = {};   // key -> { rows, entries, byObj, byId, next } as last sent
+var _rowState = {};   // key -> { entries, next } as last sent
 var _NOT_PLAIN = {};  // marks a value whose JSON form a copy cannot predict
+var _memberNames = { head: null, next: new Map() };  // member orders seen, as a tree
 
-// A copy of `v` as JSON would see it, sharing its strings; _NOT_PLAIN when
-// JSON would change something (undefined, functions, non-finite numbers,
-// objects other than plain ones).
+// The first slot of the copy of `v`: { names } of its members in order, one
+// object for every record with that order.
+function _headOf(v) {
+  var node = _memberNames;
+  for (var k in v) {
+    var child = node.next.get(k);
+    if (!child) {
+      child = { head: null, next: new Map() };
+      node.next.set(k, child);
+    }
+    node = child;
+  }
+  if (!node.head) node.head = { names: Object.keys(v) };
+  return node.head;
+}
+
+// The values of `v` as JSON would see them; _NOT_PLAIN when JSON would
+// change something (undefined, functions, non-finite numbers, objects other
+// than plain ones).
 function _jsonCopy(v) {
   if (v === null || typeof v === 'string' || typeof v === 'boolean') return v;
   if (typeof v === 'number') return isFinite(v) ? v : _NOT_PLAIN;
   if (typeof v !== 'object') return _NOT_PLAIN;
-  var i, c;
+  var i, c, out;
   if (Array.isArray(v)) {
-    var arr = new Array(v.length);
+    out = new Array(v.length);
     for (i = 0; i < v.length; i++) {
       c = _jsonCopy(v[i]);
       if (c === _NOT_PLAIN) return _NOT_PLAIN;
-      arr[i] = c;
+      out[i] = c;
     }
-    return arr;
+    return out;
   }
   var proto = Object.getPrototypeOf(v);
   if (proto !== Object.prototype && proto !== null) return _NOT_PLAIN;
-  var keys = Object.keys(v);
-  var obj = {};
-  for (i = 0; i < keys.length; i++) {
-    c = _jsonCopy(v[keys[i]]);
+  var head = _headOf(v);
+  var names = head.names;
+  out = new Array(names.length + 1);
+  // The copy of an object is told from that of a list by its first slot.
+  out[0] = head;
+  for (i = 0; i < names.length; i++) {
+    c = _jsonCopy(v[names[i]]);
     if (c === _NOT_PLAIN) return _NOT_PLAIN;
-    // defineProperty keeps a member named "__proto__" an ordinary member.
-    if (keys[i] === '__proto__') Object.defineProperty(obj, keys[i], { value: c, enumerable: true, writable: true, configurable: true });
-    else obj[keys[i]] = c;
+    out[i + 1] = c;
   }
-  return obj;
+  return out;
 }
 
-// True when `v` would serialise exactly as its copy `c` did: same members in
-// the same order, same values.
+// True when `v` would serialise exactly as the values `c` were copied from:
+// same members in the same order, same values.
 function _sameJSON(v, c) {
   if (v === c) return true;
   if (c === null || typeof c !== 'object' || v === null || typeof v !== 'object') return false;
-  var i;
-  if (Array.isArray(c)) {
+  var i, n;
+  var head = c.length > 0 ? c[0] : undefined;
+  if (head === null || typeof head !== 'object' || Array.isArray(head) || !head.names) {
     if (!Array.isArray(v) || v.length !== c.length) return false;
     for (i = 0; i < c.length; i++) if (!_sameJSON(v[i], c[i])) return false;
     return true;
@@ -211,12 +237,13 @@ function _sameJSON(v, c) {
   if (Array.isArray(v)) return false;
   var proto = Object.getPrototypeOf(v);
   if (proto !== Object.prototype && proto !== null) return false;
-  var kv = Object.keys(v), kc = Object.keys(c);
-  if (kv.length !== kc.length) return false;
-  for (i = 0; i < kc.length; i++) {
-    if (kv[i] !== kc[i] || !_sameJSON(v[kv[i]], c[kc[i]])) return false;
+  var names = head.names;
+  n = 0;
+  for (var k in v) {
+    if (n >= names.length || k !== names[n] || !_sameJSON(v[k], c[n + 1])) return false;
+    n++;
   }
-  return true;
+  return n === names.length;
 }
 
 function _recordText(record) {
@@ -238,14 +265,28 @@ function _unchanged(e, record) {
 
 // Builds the remembered state of a list from entries in list order.
 function _rowStateOf(entries, next) {
+  return { entries: entries, next: next };
+}
+
+// The remembered entries by record and by the identifier each record had
+// when it was sent, for a save whose records moved.
+function _lookups(entries) {
   var byObj = new Map(), byId = new Map();
   entries.forEach(function (e) {
     if (e.record !== null && typeof e.record === 'object') {
       if (!byObj.has(e.record)) byObj.set(e.record, e);
-      if (typeof e.record.id === 'string' && !byId.has(e.record.id)) byId.set(e.record.id, e);
+      var id = e.copy !== _NOT_PLAIN ? _copiedId(e.copy) : e.record.id;
+      if (typeof id === 'string' && !byId.has(id)) byId.set(id, e);
     }
   });
-  return { rows: entries.map(function (e) { return e.row; }), entries: entries, byObj: byObj, byId: byId, next: next };
+  return { byObj: byObj, byId: byId };
+}
+
+// The identifier a record had when it was last sent.
+function _copiedId(copy) {
+  if (!Array.isArray(copy) || !copy.length || copy[0] === null || typeof copy[0] !== 'object' || !copy[0].names) return undefined;
+  var at = copy[0].names.indexOf('id');
+  return at === -1 ? undefined : copy[at + 1];
 }
 
 // What to send for `list`: every record when nothing was sent before,
@@ -254,33 +295,52 @@ function _rowStateOf(entries, next) {
 // before this one is on disk) builds on this one.
 function _listPatch(key, list) {
   var state = _rowState[key];
-  var put = [], entries = new Array(list.length), i;
+  var put = [], i, text;
   if (!state) {
+    var first = new Array(list.length);
     for (i = 0; i < list.length; i++) {
       var whole = _recordText(list[i]);
-      entries[i] = _rowEntry(i.toString(36), list[i], whole);
-      put.push([entries[i].row, whole]);
+      first[i] = _rowEntry(i.toString(36), list[i], whole);
+      put.push([first[i].row, whole]);
     }
-    _rowState[key] = _rowStateOf(entries, list.length);
-    return { put: put, order: _rowState[key].rows, whole: true };
+    _rowState[key] = _rowStateOf(first, list.length);
+    return { put: put, order: first.map(function (e) { return e.row; }), whole: true };
   }
+  // The usual save: the same records in the same places, one or a few of
+  // them changed. Only those are looked at twice, and nothing is rebuilt.
+  var old = state.entries;
+  var aligned = old.length === list.length;
+  for (i = 0; aligned && i < list.length; i++) if (old[i].record !== list[i]) aligned = false;
+  if (aligned) {
+    for (i = 0; i < list.length; i++) {
+      var was = old[i];
+      if (_unchanged(was, list[i])) continue;
+      text = _recordText(list[i]);
+      var now = _rowEntry(was.row, list[i], text);
+      old[i] = now;
+      put.push([now.row, text]);
+    }
+    return { put: put, order: null, whole: false };
+  }
+  var found = _lookups(old);
+  var entries = new Array(list.length);
   var used = new Set(), next = state.next;
   for (i = 0; i < list.length; i++) {
     var record = list[i], e = null;
     if (record !== null && typeof record === 'object') {
-      e = state.byObj.get(record);
-      if (!e || used.has(e)) e = typeof record.id === 'string' ? state.byId.get(record.id) : null;
+      e = found.byObj.get(record);
+      if (!e || used.has(e)) e = typeof record.id === 'string' ? found.byId.get(record.id) : null;
       // The same object twice in a list: the second keeps its own row.
       if (e && used.has(e)) {
-        var at = state.entries[i];
+        var at = old[i];
         var same = at && at.record !== null && typeof at.record === 'object' &&
           (at.record === record || (typeof record.id === 'string' && at.record.id === record.id));
         e = same ? at : null;
       }
       if (e && used.has(e)) e = null;
-    } else if (state.entries[i] && state.entries[i].record === record && !used.has(state.entries[i])) {
+    } else if (old[i] && old[i].record === record && !used.has(old[i])) {
       // A list of plain values keeps its rows by position.
-      e = state.entries[i];
+      e = old[i];
     }
     if (e) {
       used.add(e);
@@ -289,15 +349,14 @@ function _listPatch(key, list) {
         continue;
       }
     }
-    var text = _recordText(record);
+    text = _recordText(record);
     entries[i] = _rowEntry(e ? e.row : (next++).toString(36), record, text);
     put.push([entries[i].row, text]);
   }
-  var fresh = _rowStateOf(entries, next);
-  var sameOrder = fresh.rows.length === state.rows.length &&
-    fresh.rows.every(function (r, j) { return r === state.rows[j]; });
-  _rowState[key] = fresh;
-  return { put: put, order: sameOrder ? null : fresh.rows, whole: false };
+  var sameOrder = entries.length === old.length &&
+    entries.every(function (en, j) { return en.row === old[j].row; });
+  _rowState[key] = _rowStateOf(entries, next);
+  return { put: put, order: sameOrder ? null : entries.map(function (en) { return en.row; }), whole: false };
 }
 
 // Remembers a list just read from rows, so the first save is already small.
