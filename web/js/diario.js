@@ -42,7 +42,6 @@ var filter = {
 var _CARD_FIELDS = ['id', 'date', 'title', 'body', 'syms', 'personajes', 'tipo5', 'polo',
   'astral', 'karmico', 'luminoso', 'recurrente', 'lucidez', 'claridad', 'impacto',
   'sueno', 'vision', 'vidapasada', 'mensaje', 'experiencia'];
-var _SEARCH_FIELDS = ['title', 'body', 'syms', 'personajes'];
 var _cardCache = new WeakMap();
 var _searchCache = new WeakMap();
 var _dateLabels = new Map();
@@ -67,13 +66,27 @@ function _cached(cache, fields, d) {
   return e;
 }
 
+// A dream's search text: its title, the visible text of its body, its
+// symbols and characters, folded once. Only that text is kept (the card
+// reads the body again for the few dreams it draws), with the fields it was
+// made from, so a keystroke checks in a few comparisons that it still holds.
+function _listLength(v) { return Array.isArray(v) ? v.length : -1; }
+
+function _searchFresh(e, d) {
+  return e.title === d.title && e.body === d.body && e.syms === d.syms && e.personajes === d.personajes &&
+    e.symsLength === _listLength(d.syms) && e.personajesLength === _listLength(d.personajes);
+}
+
 function _searchEntry(d) {
-  var e = _cached(_searchCache, _SEARCH_FIELDS, d);
-  if (e.text === undefined) {
-    e.bodyText = htmlToText(_recText(d.body));
-    e.text = fold(_recText(d.title) + ' ' + e.bodyText + ' ' +
-      namesOf(d.syms).join(' ') + ' ' + namesOf(d.personajes).join(' '));
-  }
+  var e = _searchCache.get(d);
+  if (e && _searchFresh(e, d)) return e;
+  e = {
+    title: d.title, body: d.body, syms: d.syms, personajes: d.personajes,
+    symsLength: _listLength(d.syms), personajesLength: _listLength(d.personajes),
+    text: fold(_recText(d.title) + ' ' + htmlToText(_recText(d.body)) + ' ' +
+      namesOf(d.syms).join(' ') + ' ' + namesOf(d.personajes).join(' '))
+  };
+  _searchCache.set(d, e);
   return e;
 }
 
@@ -94,9 +107,16 @@ function _sortedJournal() {
   if (!same) {
     var keys = [];
     dreams.forEach(function (d) { keys.push(d, d && d.date, d && d.created); });
-    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(isRecord) };
+    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(isRecord), search: null };
   }
   return o.sorted;
+}
+
+// The search entries of the journal in display order, looked up once per
+// order rather than once per dream and keystroke.
+function _searchEntries(o) {
+  if (!o.search) o.search = o.sorted.map(_searchEntry);
+  return o.search;
 }
 
 // Search texts of a freshly loaded or changed journal are made in small
@@ -190,10 +210,13 @@ function _chipsHTML(d) {
 // The text with every match of the folded query `q` marked. Matching folds
 // case and accents, as the search does; each piece is escaped on its own.
 function _markMatches(text, q) {
+  if (!q) return esc(text);
   var folded = '';
   var from = [];
   for (var i = 0; i < text.length; i++) {
-    var f = fold(text[i]);
+    var c = text.charCodeAt(i);
+    // Folding an ASCII character only lowers its case.
+    var f = c < 128 ? (c >= 65 && c <= 90 ? String.fromCharCode(c + 32) : text[i]) : fold(text[i]);
     for (var k = 0; k < f.length; k++) from.push(i);
     folded += f;
   }
@@ -220,6 +243,8 @@ function _excerptAround(text, q) {
   return '…' + text.slice(start > 0 ? start + 1 : hit - 40);
 }
 
+var _EXCERPT_MAX = 600;
+
 // The card of a dream. With a search query, the title and excerpt show
 // where it matched; such cards are not cached.
 function entryHTML(d, q) {
@@ -229,8 +254,10 @@ function entryHTML(d, q) {
   if (e.html !== undefined) return e.html;
   var iso = isoOf(d.date);
   var title = _recText(d.title).trim();
-  var excerpt = _searchEntry(d).bodyText;
+  var excerpt = htmlToText(_recText(d.body));
   if (q && excerpt) excerpt = _excerptAround(excerpt, q);
+  // Two lines of it are shown; the rest would only be marked and laid out.
+  if (excerpt.length > _EXCERPT_MAX) excerpt = excerpt.slice(0, _EXCERPT_MAX);
   var id = typeof d.id === 'string' ? d.id : '';
   e.html = '<div class="card entry">' +
     '<button type="button" class="e-open"' + (id ? actionAttrs('open-dream', id) : ' disabled') + '>' +
@@ -306,13 +333,27 @@ function _forgetSearch() { _lastSearch = null; }
 function diaryMatches() {
   var q = _searchQuery();
   var sig = JSON.stringify(filter);
-  var from = _sortedJournal();
+  var list = _sortedJournal();
+  var o = _order;
   var last = _lastSearch;
-  if (last && last.order === _order && last.sig === sig && q.indexOf(last.q) === 0) from = last.found;
-  var found = from.filter(function (d) {
-    return _passesFilter(d) && (!q || _searchText(d).indexOf(q) !== -1);
-  });
-  _lastSearch = { q: q, sig: sig, order: _order, found: found };
+  var from = last && last.order === o && last.sig === sig && q.indexOf(last.q) === 0 ? last.at : null;
+  var filtered = Object.keys(filter).some(function (k) { return filter[k]; });
+  var entries = q ? _searchEntries(o) : null;
+  var found = [], at = [];
+  var n = from ? from.length : list.length;
+  for (var j = 0; j < n; j++) {
+    var i = from ? from[j] : j;
+    var d = list[i];
+    if (filtered && !_passesFilter(d)) continue;
+    if (q) {
+      var e = entries[i];
+      if (!_searchFresh(e, d)) e = entries[i] = _searchEntry(d);
+      if (e.text.indexOf(q) === -1) continue;
+    }
+    found.push(d);
+    at.push(i);
+  }
+  _lastSearch = { q: q, sig: sig, order: o, found: found, at: at };
   return found;
 }
 
