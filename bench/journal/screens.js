@@ -102,7 +102,7 @@ async function main() {
 
     // The first visit of the diary after a change builds each record's card and search text once.
     add('first entry to the diary after loading', await app.page(`return __time(() => go('diario'));`));
-    await app.page(`await __time(() => { const s = document.getElementById('search'); s.value = 'a'; s.dispatchEvent(new Event('input')); }); return 0;`);
+    await app.page(`await __time(() => { const s = document.getElementById('search'); s.value = 'a'; s.dispatchEvent(new Event('input', { bubbles: true })); }); return 0;`);
 
     const words = ['agua', 'bosque', 'rio', 'escalera', 'luz'];
     for (let r = 0; r < RUNS; r++) {
@@ -111,10 +111,10 @@ async function main() {
         const s = document.getElementById('search');
         const keys = [], bare = [];
         s.value = '';
-        await __time(() => s.dispatchEvent(new Event('input')));
+        await __time(() => s.dispatchEvent(new Event('input', { bubbles: true })));
         for (const ch of args[0]) {
           s.value += ch;
-          keys.push(await __time(() => s.dispatchEvent(new Event('input'))));
+          keys.push(await __time(() => s.dispatchEvent(new Event('input', { bubbles: true }))));
           // The whole journal filtered for this text, drawing nothing; the
           // incremental state the next keystroke relies on is put back.
           const keep = _lastSearch; _lastSearch = null;
@@ -125,7 +125,7 @@ async function main() {
       t.keys.forEach((v) => add('keystroke in the search (list drawn, next key accepted)', v));
       t.bare.forEach((v) => add('bare filter of the whole journal for that text', v));
       const step = await app.page(`
-        const s = document.getElementById('search'); s.value = ''; await __time(() => s.dispatchEvent(new Event('input')));
+        const s = document.getElementById('search'); s.value = ''; await __time(() => s.dispatchEvent(new Event('input', { bubbles: true })));
         const frame = await __time(() => {});
         const hoy = await __time(() => go('hoy'));
         const diario = await __time(() => go('diario'));

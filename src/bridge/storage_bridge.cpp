@@ -222,9 +222,11 @@ constexpr const char* kPageScript = R"JS((function () {
       });
     },
     // Writes the records that changed, as [row, JSON text] pairs, and the
-    // complete order of rows when it changed. JSON text never holds an
+    // complete order of rows when it changed; or, when the list only gained
+    // or lost rows, `placing`: { drop: [row], place: [[new row, the row
+    // before it, or '' for the start]] }. JSON text never holds an
     // unescaped line feed, so it can join them.
-    setList: function (key, changes, order) {
+    setList: function (key, changes, order, placing) {
       var seen = { repaired: false };
       return send(function () {
         key = name(key, 'La clave');
@@ -241,6 +243,19 @@ constexpr const char* kPageScript = R"JS((function () {
           listOf(order, 'El orden de la lista debe ser una lista de filas');
           for (var j = 0, length = order.length; j < length; j++) sequence.add(name(order[j], 'La fila'));
           put(message, 'order', sequence.text);
+        }
+        if (placing !== null && placing !== undefined) {
+          var dropped = joiner(',', 'Las filas quitadas'), placed = joiner(',', 'Las filas nuevas');
+          var drop = listOf(placing.drop, 'Las filas quitadas deben ser una lista');
+          for (var d = 0, drops = drop.length; d < drops; d++) dropped.add(name(drop[d], 'La fila'));
+          var place = listOf(placing.place, 'Las filas nuevas deben ser una lista de pares [fila, anterior]');
+          for (var p = 0, places = place.length; p < places; p++) {
+            var pair = listOf(place[p], 'Cada fila nueva debe ser un par [fila, anterior]');
+            var after = pair[1] === '' ? '' : name(pair[1], 'La fila anterior');
+            placed.add(name(pair[0], 'La fila') + ':' + after);
+          }
+          if (dropped.count) put(message, 'drop', dropped.text);
+          if (placed.count) put(message, 'place', placed.text);
         }
         return message;
       }, done(function () { return { key: key, repaired: seen.repaired }; }));

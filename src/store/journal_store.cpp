@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
@@ -239,6 +240,9 @@ int JournalStore::open_connection(std::string& error) {
        " THEN list_rows.updated_at ELSE excluded.updated_at END"},
       {&list_move_stmt_, "UPDATE list_rows SET position = ?3 WHERE key = ?1 AND row = ?2"},
       {&list_delete_row_stmt_, "DELETE FROM list_rows WHERE key = ?1 AND row = ?2"},
+      {&list_place_of_stmt_, "SELECT position FROM list_rows WHERE key = ?1 AND row = ?2"},
+      {&list_place_after_stmt_,
+       "SELECT min(position) FROM list_rows WHERE key = ?1 AND position > ?2"},
       {&list_mark_stmt_, "INSERT INTO lists (key) VALUES (?1) ON CONFLICT (key) DO NOTHING"},
       {&list_drop_rows_stmt_, "DELETE FROM list_rows WHERE key = ?1"},
       {&list_drop_order_stmt_, "DELETE FROM lists WHERE key = ?1"},
@@ -323,7 +327,7 @@ void JournalStore::close() noexcept {
        {&get_stmt_, &set_stmt_, &remove_stmt_, &list_exists_stmt_, &list_rows_stmt_,
         &list_count_stmt_, &list_part_stmt_,
         &list_positions_stmt_, &list_update_stmt_, &list_upsert_stmt_, &list_move_stmt_,
-        &list_delete_row_stmt_, &list_mark_stmt_, &list_drop_rows_stmt_,
+        &list_delete_row_stmt_, &list_place_of_stmt_, &list_place_after_stmt_, &list_mark_stmt_, &list_drop_rows_stmt_,
         &list_drop_order_stmt_}) {
     sqlite3_finalize(*stmt);
     *stmt = nullptr;
@@ -561,7 +565,14 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
       if (rc == SQLITE_DONE) return stale_list();
       if (rc != SQLITE_ROW) return failure(kSaveAction, rc);
     }
+    if (!patch.drop.empty() || !patch.place.empty()) {
+      StoreResult placed = place_rows(key, patch);
+      if (!placed.ok()) return placed;
+    }
+    std::unordered_set<std::string_view> placed;
+    for (const auto& [id, after] : patch.place) placed.insert(id);
     for (const auto& [id, value] : patch.put) {
+      if (placed.count(id)) continue;
       StatementUse use(list_update_stmt_);
       rc = bind_text(list_update_stmt_, 1, key);
       if (rc == SQLITE_OK) rc = bind_text(list_update_stmt_, 2, id);
@@ -644,6 +655,105 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
   rc = bind_text(remove_stmt_, 1, key);
   if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
   if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  return StoreResult::done();
+}
+
+StoreResult JournalStore::place_rows(std::string_view key, const ListPatch& patch) {
+  int rc = SQLITE_OK;
+  for (const std::string& id : patch.drop) {
+    StatementUse use(list_delete_row_stmt_);
+    rc = bind_text(list_delete_row_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(list_delete_row_stmt_, 2, id);
+    if (rc == SQLITE_OK) rc = step_done(list_delete_row_stmt_);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+    if (sqlite3_changes(db_) != 1) return stale_list();
+  }
+  std::unordered_map<std::string_view, std::string_view> values;
+  for (const auto& [id, value] : patch.put) values[id] = value;
+  // The place of a row, or of the list's start; false when the row is not there.
+  const auto place_of = [&](std::string_view id, bool& found) -> std::optional<sqlite3_int64> {
+    StatementUse use(list_place_of_stmt_);
+    found = false;
+    rc = bind_text(list_place_of_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(list_place_of_stmt_, 2, id);
+    if (rc != SQLITE_OK) return std::nullopt;
+    rc = sqlite3_step(list_place_of_stmt_);
+    if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+      return std::nullopt;
+    }
+    if (rc != SQLITE_ROW) return std::nullopt;
+    rc = SQLITE_OK;
+    found = true;
+    return sqlite3_column_int64(list_place_of_stmt_, 0);
+  };
+  const auto place_after = [&](sqlite3_int64 place) -> std::optional<sqlite3_int64> {
+    StatementUse use(list_place_after_stmt_);
+    rc = bind_text(list_place_after_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(list_place_after_stmt_, 2, place);
+    if (rc != SQLITE_OK) return std::nullopt;
+    rc = sqlite3_step(list_place_after_stmt_);
+    if (rc != SQLITE_ROW) return std::nullopt;
+    rc = SQLITE_OK;
+    if (sqlite3_column_type(list_place_after_stmt_, 0) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_int64(list_place_after_stmt_, 0);
+  };
+  for (const auto& [id, after] : patch.place) {
+    const auto value = values.find(id);
+    if (!is_valid_row_id(id) || value == values.end()) return stale_list();
+    bool exists = false;
+    place_of(id, exists);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+    if (exists) return stale_list();
+    std::optional<sqlite3_int64> low;
+    if (!after.empty()) {
+      bool found = false;
+      low = place_of(after, found);
+      if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+      if (!found) return stale_list();
+    }
+    std::optional<sqlite3_int64> high = place_after(low ? *low : INT64_MIN);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+    sqlite3_int64 place;
+    if (!high) {
+      place = low ? *low + kPositionGap : 0;
+    } else if (!low) {
+      place = *high - kPositionGap;
+    } else if (*high - *low > 1) {
+      place = *low + (*high - *low) / 2;
+    } else {
+      // No room between the two: the list is numbered afresh, and the row
+      // goes where its neighbour now is.
+      std::vector<std::string> order;
+      {
+        StatementUse use(list_rows_stmt_);
+        rc = bind_text(list_rows_stmt_, 1, key);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(list_rows_stmt_)) == SQLITE_ROW) {
+          order.push_back(column_text(list_rows_stmt_, 0));
+          rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE) return failure(kSaveAction, rc);
+      }
+      sqlite3_int64 at = 0;
+      for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == after) at = sqlite3_int64(i) * 2 * kPositionGap + kPositionGap;
+        StatementUse use(list_move_stmt_);
+        rc = bind_text(list_move_stmt_, 1, key);
+        if (rc == SQLITE_OK) rc = bind_text(list_move_stmt_, 2, order[i]);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(list_move_stmt_, 3, sqlite3_int64(i) * 2 * kPositionGap);
+        if (rc == SQLITE_OK) rc = step_done(list_move_stmt_);
+        if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+      }
+      place = at;
+    }
+    StatementUse use(list_upsert_stmt_);
+    rc = bind_text(list_upsert_stmt_, 1, key);
+    if (rc == SQLITE_OK) rc = bind_text(list_upsert_stmt_, 2, id);
+    if (rc == SQLITE_OK) rc = bind_text(list_upsert_stmt_, 3, value->second);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(list_upsert_stmt_, 4, place);
+    if (rc == SQLITE_OK) rc = step_done(list_upsert_stmt_);
+    if (rc != SQLITE_OK) return failure(kSaveAction, rc);
+  }
   return StoreResult::done();
 }
 

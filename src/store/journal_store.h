@@ -30,6 +30,12 @@ bool parse_list_part(std::string_view text, ListPart& part);
 struct ListPatch {
   std::vector<std::pair<std::string, std::string>> put;
   std::optional<std::vector<std::string>> order;
+  // Without `order`, the list may still gain and lose rows without being
+  // sent whole: the rows in `drop` are removed, then each pair of `place`
+  // puts a new row of `put` right after a row the list holds by then (an
+  // empty id: at its start), in turn.
+  std::vector<std::string> drop;
+  std::vector<std::pair<std::string, std::string>> place;
 };
 
 // Row ids are short: one to sixteen characters of 0-9 and a-z.
@@ -137,6 +143,8 @@ class JournalStore {
   int exec(const char* sql);
   int drop_list(std::string_view key);
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
+  // The rows of `patch.drop` removed and those of `patch.place` put in.
+  StoreResult place_rows(std::string_view key, const ListPatch& patch);
   // Brings a journal of an earlier layout to the present one.
   int upgrade_lists();
   int add_row_times();
@@ -163,6 +171,8 @@ class JournalStore {
   sqlite3_stmt* list_upsert_stmt_ = nullptr;
   sqlite3_stmt* list_move_stmt_ = nullptr;
   sqlite3_stmt* list_delete_row_stmt_ = nullptr;
+  sqlite3_stmt* list_place_of_stmt_ = nullptr;
+  sqlite3_stmt* list_place_after_stmt_ = nullptr;
   sqlite3_stmt* list_mark_stmt_ = nullptr;
   sqlite3_stmt* list_drop_rows_stmt_ = nullptr;
   sqlite3_stmt* list_drop_order_stmt_ = nullptr;

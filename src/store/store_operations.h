@@ -34,7 +34,8 @@ struct StoreOperation {
   // The one other text the message carries ("value", "part", "reason" or "name"),
   // read into StoreRequest::value.
   std::string_view text_field;
-  // A list's changes: "put", "texts" and an optional "order".
+  // A list's changes: "put", "texts", and an optional "order" or "drop"
+  // and "place".
   bool list_fields;
   // "entries": pairs of texts.
   bool entries_field;

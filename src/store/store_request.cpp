@@ -152,6 +152,47 @@ bool parse_order(JSCValue* message, ListPatch& patch, Error& error) {
   return true;
 }
 
+// Rows removed, "a,b", and new rows placed, "new:after,new:after" (after
+// empty for the list's start): a list that only gained or lost a few rows
+// needs no order.
+bool parse_placing(JSCValue* message, ListPatch& patch, Error& error) {
+  const auto present = [&](const char* name) {
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(message, name);
+    return value && !jsc_value_is_undefined(value) && !jsc_value_is_null(value);
+  };
+  const bool drop = present("drop"), place = present("place");
+  if (!drop && !place) return true;
+  if (patch.order) {
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«drop» y «place» no van con «order»"};
+    return false;
+  }
+  std::string text;
+  if (drop) {
+    if (!text_field(message, "drop", text, error)) return false;
+    if (!split_rows(text, patch.drop)) {
+      error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«drop» contiene una fila no válida"};
+      return false;
+    }
+  }
+  if (place) {
+    if (!text_field(message, "place", text, error)) return false;
+    for (size_t start = 0; !text.empty() && start <= text.size();) {
+      size_t end = text.find(',', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string pair = text.substr(start, end - start);
+      const size_t colon = pair.find(':');
+      std::string id = pair.substr(0, colon), after = colon == std::string::npos ? "" : pair.substr(colon + 1);
+      if (colon == std::string::npos || !is_valid_row_id(id) || (!after.empty() && !is_valid_row_id(after))) {
+        error = {ErrorCode::BadRequest, std::string(kRefusedText) + "«place» debe ser un texto de pares «fila:anterior» separados por comas"};
+        return false;
+      }
+      patch.place.emplace_back(std::move(id), std::move(after));
+      start = end + 1;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string too_big_text() {
@@ -181,7 +222,8 @@ std::optional<StoreRequest> parse(JSCValue* message, Error& error) {
     const bool allowed =
         field == "op" || (!shape->key_field.empty() && field == shape->key_field) ||
         (!shape->text_field.empty() && field == shape->text_field) ||
-        ((field == "put" || field == "texts" || field == "order") && shape->list_fields) ||
+        ((field == "put" || field == "texts" || field == "order" || field == "drop" ||
+          field == "place") && shape->list_fields) ||
         (field == "entries" && shape->entries_field);
     if (!allowed) {
       error = {ErrorCode::BadRequest, std::string(kRefusedText) + "campo inesperado «" + std::string(field) + "» para " +
@@ -229,6 +271,7 @@ std::optional<StoreRequest> parse(JSCValue* message, Error& error) {
   if (shape->list_fields) {
     if (!parse_put(message, request.patch, error)) return std::nullopt;
     if (!parse_order(message, request.patch, error)) return std::nullopt;
+    if (!parse_placing(message, request.patch, error)) return std::nullopt;
   }
   return request;
 }

@@ -76,6 +76,25 @@ test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async ()
       last: 'Sueño 19999',
       body: '<p>Caminaba por un bosque de agua y luz —',
     });
+    // Dreams added and removed in one place of the long list: after each
+    // save the store holds exactly the list the page holds.
+    const steps = await second.page(`
+      const changes = [
+        () => dreams.push({ id: 'nuevo-final', title: 'al final' }),
+        () => dreams.unshift({ id: 'nuevo-primero', title: 'al principio' }),
+        () => dreams.splice(5000, 2),
+        () => dreams.splice(7000, 0, { id: 'medio-1' }, { id: 'medio-2' }),
+        () => { dreams[9000] = Object.assign({}, dreams[9000], { title: 'editado' }); },
+      ];
+      const out = [];
+      for (const change of changes) {
+        change();
+        const saved = await saveDreams();
+        const stored = await storage.get(profileKey('dreams'));
+        out.push(saved && stored.value === JSON.stringify(dreams));
+      }
+      return out;`);
+    assert.deepEqual(steps, [true, true, true, true, true]);
   } finally {
     await second.quit();
   }

@@ -172,7 +172,7 @@ TEST_F(JournalStoreTest, FullDiskFailsTheWriteAndKeepsEarlierData) {
 
 ListPatch patch_of(std::vector<std::pair<std::string, std::string>> put,
                    std::optional<std::vector<std::string>> order) {
-  return ListPatch{std::move(put), std::move(order)};
+  return ListPatch{std::move(put), std::move(order), {}, {}};
 }
 
 TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
@@ -210,6 +210,49 @@ TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
   ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"a", "1"}}, {{"a"}})).ok());
   JournalStore reopened(db_path());
   EXPECT_EQ(reopened.get("dj_default_dreams").value(), "[1]");
+}
+
+ListPatch placing(std::vector<std::pair<std::string, std::string>> put, std::vector<std::string> drop,
+                  std::vector<std::pair<std::string, std::string>> place) {
+  return ListPatch{std::move(put), std::nullopt, std::move(drop), std::move(place)};
+}
+
+TEST_F(JournalStoreTest, RowsAddedAndRemovedWithoutTheWholeOrder) {
+  const struct {
+    const char* what;
+    ListPatch patch;
+    const char* whole;
+    const char* rows;
+  } steps[] = {
+      {"a whole list", patch_of({{"a", "1"}, {"b", "2"}, {"c", "3"}}, {{"a", "b", "c"}}), "[1,2,3]", "a,b,c"},
+      {"a new row at the end", placing({{"d", "4"}}, {}, {{"d", "c"}}), "[1,2,3,4]", "a,b,c,d"},
+      {"a new row at the start", placing({{"e", "0"}}, {}, {{"e", ""}}), "[0,1,2,3,4]", "e,a,b,c,d"},
+      {"a row removed and another changed", placing({{"a", "10"}}, {"b"}, {}), "[0,10,3,4]", "e,a,c,d"},
+      {"two new rows in the middle, the second after the first",
+       placing({{"f", "5"}, {"g", "6"}}, {}, {{"f", "a"}, {"g", "f"}}), "[0,10,5,6,3,4]", "e,a,f,g,c,d"},
+      {"the last row removed and a removed id put back", placing({{"b", "2"}}, {"d"}, {{"b", "e"}}),
+       "[0,2,10,5,6,3]", "e,b,a,f,g,c"},
+  };
+  JournalStore store(db_path());
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    StoreResult written = store.set_list("dj_default_dreams", step.patch);
+    ASSERT_TRUE(written.ok()) << written.error().text;
+    StoreResult listed = store.get_list("dj_default_dreams");
+    EXPECT_EQ(listed.value(), step.whole);
+    EXPECT_EQ(listed.rows(), step.rows);
+  }
+  // Each new row right after the first, until the room between two places
+  // runs out and the list is numbered afresh.
+  std::vector<std::string> order = {"e", "b", "a", "f", "g", "c"};
+  for (int i = 1; i <= 40; ++i) {
+    const std::string id = "n" + std::to_string(i);
+    order.insert(order.begin() + 1, id);
+    ASSERT_TRUE(store.set_list("dj_default_dreams", placing({{id, "0"}}, {}, {{id, "e"}})).ok()) << i;
+  }
+  std::string rows;
+  for (const std::string& id : order) rows += (rows.empty() ? "" : ",") + id;
+  EXPECT_EQ(store.get_list("dj_default_dreams").rows(), rows);
 }
 
 TEST_F(JournalStoreTest, ManyRecordsInsertedBetweenTheSameTwoKeepTheirOrder) {
@@ -345,6 +388,11 @@ TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
       {"a row id with other characters", "dj_default_dreams", patch_of({{"A", "3"}}, {{"a", "b", "A"}})},
       {"changes to a key that holds a plain text", "dj_default_symbols", patch_of({}, std::nullopt)},
       {"changes to a key that holds nothing", "dj_default_people", patch_of({{"a", "1"}}, std::nullopt)},
+      {"a new row after one the list lacks", "dj_default_dreams", placing({{"c", "3"}}, {}, {{"c", "x"}})},
+      {"a new row the list already holds", "dj_default_dreams", placing({{"a", "3"}}, {}, {{"a", "b"}})},
+      {"a row placed but not put", "dj_default_dreams", placing({}, {}, {{"c", "a"}})},
+      {"a row dropped that the list lacks", "dj_default_dreams", placing({{"a", "9"}}, {"x"}, {})},
+      {"a row dropped from a key that holds nothing", "dj_default_people", placing({}, {"a"}, {})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -111,6 +111,15 @@ TEST_F(StoreRequestTest, MalformedMessagesAreRefusedWithAReason) {
        "«order» debe ser un texto"},
       {"order with an empty row", "({op: 'setList', key: 'k', put: '', texts: '', order: '0,,1'})",
        "«order» contiene una fila no válida"},
+      {"rows placed beside a whole order",
+       "({op: 'setList', key: 'k', put: '1', texts: '1', order: '0,1', place: '1:0'})",
+       "«drop» y «place» no van con «order»"},
+      {"a place without the row before it", "({op: 'setList', key: 'k', put: '1', texts: '1', place: '1'})",
+       "«place» debe ser un texto de pares"},
+      {"a place after a row id in capitals",
+       "({op: 'setList', key: 'k', put: '1', texts: '1', place: '1:A'})", "«place» debe ser un texto de pares"},
+      {"drop with an empty row", "({op: 'setList', key: 'k', put: '', texts: '', drop: '0,'})",
+       "«drop» contiene una fila no válida"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,6 +156,12 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
     ASSERT_TRUE(changed_only) << error;
     EXPECT_FALSE(changed_only->patch.order.has_value()) << source;
   }
+  auto placed = parse("({op: 'setList', key: 'k', put: 'n,m', texts: '1\\n2', drop: 'a,b', place: 'n:,m:z1'})",
+                       error);
+  ASSERT_TRUE(placed) << error;
+  EXPECT_FALSE(placed->patch.order.has_value());
+  EXPECT_EQ(placed->patch.drop, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(placed->patch.place, (std::vector<std::pair<std::string, std::string>>{{"n", ""}, {"m", "z1"}}));
   auto emptied = parse("({op: 'setList', key: 'k', put: '', texts: '', order: ''})", error);
   ASSERT_TRUE(emptied) << error;
   EXPECT_EQ(emptied->patch.order, std::vector<std::string>{});

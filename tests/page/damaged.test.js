@@ -234,12 +234,15 @@ function rowHost(initial) {
     const p = await get(key);
     return p && { key, value: p.value, rows: null };
   };
-  host.setList = (key, put, order) => {
+  host.setList = (key, put, order, placing) => {
     host.patches.push({ key, put: put.map((p) => p.slice()), order: order ? Array.from(order) : null });
     const prev = lists.get(key);
     const rows = new Map(prev ? prev.rows : []);
     for (const [r, t] of put) rows.set(r, t);
-    const ord = order ? Array.from(order) : prev.order;
+    const ord = order ? Array.from(order) : prev.order.slice();
+    // Rows removed, then new rows each after the row named.
+    for (const r of placing ? placing.drop : []) ord.splice(ord.indexOf(r), 1);
+    for (const [r, after] of placing ? placing.place : []) ord.splice(after === '' ? 0 : ord.indexOf(after) + 1, 0, r);
     if (!ord.every((r) => rows.has(r))) return Promise.reject(new Error('no coincide'));
     lists.set(key, { order: ord, rows });
     host.data.delete(key);

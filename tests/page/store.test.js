@@ -480,13 +480,28 @@ function rowHostStorage(initial = {}) {
   };
   const plainSet = host.set;
   host.set = (key, value) => { lists.delete(key); return plainSet(key, value); };
-  host.setList = (key, put, order) => {
-    host.patches.push({ key, put: put.map((p) => p.slice()), order: order ? Array.from(order) : null });
+  host.setList = (key, put, order, placing) => {
+    host.patches.push({ key, put: put.map((p) => p.slice()), order: order ? Array.from(order) : null,
+                        placing: placing ? JSON.parse(JSON.stringify(placing)) : null });
     if (host.failLists) return Promise.reject(new Error('disco lleno'));
     const list = lists.get(key);
     if (!order) {
-      if (!list || !put.every(([r]) => list.rows.has(r))) return Promise.reject(new Error('no coincide'));
-      for (const [r, t] of put) list.rows.set(r, t);
+      if (!list) return Promise.reject(new Error('no coincide'));
+      // Rows removed, then new rows each after a row already there.
+      const rows = new Map(list.rows), places = list.order.slice(), putRows = new Map(put);
+      for (const r of placing ? placing.drop : []) {
+        if (!rows.delete(r)) return Promise.reject(new Error('no coincide'));
+        places.splice(places.indexOf(r), 1);
+      }
+      for (const [r, after] of placing ? placing.place : []) {
+        const at = after === '' ? 0 : places.indexOf(after) + 1;
+        if (rows.has(r) || !putRows.has(r) || at === 0 && after !== '') return Promise.reject(new Error('no coincide'));
+        places.splice(at, 0, r);
+        rows.set(r, putRows.get(r));
+      }
+      if (!put.every(([r]) => rows.has(r))) return Promise.reject(new Error('no coincide'));
+      for (const [r, t] of put) rows.set(r, t);
+      lists.set(key, { order: places, rows });
     } else {
       const rows = new Map();
       const putRows = new Map(put);
@@ -515,35 +530,43 @@ describe('saving lists as rows', () => {
       assert.equal(host.patches.at(-1).put.length, 50, 'the first save writes every record');
 
       // A table of changes; after each, the store must hold exactly what a
-      // whole save would have written, and the patch only the change.
+      // whole save would have written, and the patch only the change: the
+      // records sent, and how their places are told (the whole order, the
+      // rows added and removed, or nothing).
       const steps = [
-        ['an edit in place', `dreams[7].title = 'Editado «7»';`, 1, false],
-        ['a nested edit', `dreams[8].syms.push('fuego');`, 1, false],
-        ['a record replaced by a merged copy', `dreams[9] = Object.assign({}, dreams[9], { impacto: 2 });`, 1, false],
-        ['a copy equal to the stored one', `dreams[10] = JSON.parse(JSON.stringify(dreams[10]));`, 0, false],
-        ['a nested record added', `dreams[11].extra = { a: [1, { b: 2 }], c: {} };`, 1, false],
-        ['a change deep inside it', `dreams[11].extra.a[1].b = 3;`, 1, false],
-        ['a member added to an empty record inside it', `dreams[11].extra.c.d = null;`, 1, false],
-        ['an identifier changed in place', `dreams[12].id = 'cambiado';`, 1, false],
-        ['a copy of that record moved first', `dreams.unshift(Object.assign({}, dreams.splice(12, 1)[0]));`, 0, true],
-        ['a new dream', `dreams.push({ id: 'nuevo', title: 'nuevo' });`, 1, true],
-        ['a deletion', `dreams.splice(3, 1);`, 0, true],
-        ['a reordering', `dreams.reverse();`, 0, true],
-        ['a member order change', `const d = dreams[1]; const t = d.title; delete d.title; d.title = t;`, 1, false],
-        ['an undefined member and a NaN', `dreams[1].extra = undefined; dreams[2].claridad = NaN;`, 2, false],
-        ['a "__proto__" member', `Object.defineProperty(dreams[4], '__proto__', { value: 1, enumerable: true });`, 1, false],
-        ['the same object twice', `dreams.push(dreams[5]);`, 1, true],
-        ['nothing at all', ``, 0, false],
-        ['a plain value among the records', `dreams.push('suelto', 7);`, 2, true],
-        ['nothing again', ``, 0, false],
-        ['the whole list replaced by copies', `dreams = dreams.map((d) => JSON.parse(JSON.stringify(d)));`, 0, false],
+        ['an edit in place', `dreams[7].title = 'Editado «7»';`, 1, null],
+        ['a nested edit', `dreams[8].syms.push('fuego');`, 1, null],
+        ['a record replaced by a merged copy', `dreams[9] = Object.assign({}, dreams[9], { impacto: 2 });`, 1, null],
+        ['a copy equal to the stored one', `dreams[10] = JSON.parse(JSON.stringify(dreams[10]));`, 0, null],
+        ['a nested record added', `dreams[11].extra = { a: [1, { b: 2 }], c: {} };`, 1, null],
+        ['a change deep inside it', `dreams[11].extra.a[1].b = 3;`, 1, null],
+        ['a member added to an empty record inside it', `dreams[11].extra.c.d = null;`, 1, null],
+        ['an identifier changed in place', `dreams[12].id = 'cambiado';`, 1, null],
+        ['a copy of that record moved first', `dreams.unshift(Object.assign({}, dreams.splice(12, 1)[0]));`, 0, 'order'],
+        ['a new dream', `dreams.push({ id: 'nuevo', title: 'nuevo' });`, 1, 'places'],
+        ['a deletion', `dreams.splice(3, 1);`, 0, 'places'],
+        ['two dreams in the middle and an edit elsewhere', `dreams.splice(20, 0, { id: 'm1' }, { id: 'm2' }); dreams[0].title = 'otro';`, 3, 'places'],
+        ['a dream put back first', `dreams.unshift({ id: 'primero' });`, 1, 'places'],
+        ['a dream replaced by another', `dreams[5] = { id: 'otro' };`, 1, 'places'],
+        ['a reordering', `dreams.reverse();`, 0, 'order'],
+        ['the whole list replaced by changed copies', `dreams = dreams.map((d) => Object.assign({}, d, { t: 1 }));`, 53, null],
+        ['a member order change', `const d = dreams[1]; const t = d.title; delete d.title; d.title = t;`, 1, null],
+        ['an undefined member and a NaN', `dreams[1].extra = undefined; dreams[2].claridad = NaN;`, 2, null],
+        ['a "__proto__" member', `Object.defineProperty(dreams[4], '__proto__', { value: 1, enumerable: true });`, 1, null],
+        ['the same object twice', `dreams.push(dreams[5]);`, 1, 'places'],
+        ['nothing at all', ``, 0, null],
+        ['a plain value among the records', `dreams.push('suelto', 7);`, 2, 'places'],
+        ['nothing again', ``, 0, null],
+        ['the whole list replaced by copies', `dreams = dreams.map((d) => JSON.parse(JSON.stringify(d)));`, 0, null],
+        ['copies again, now that plain values replace records', `dreams = dreams.map((d) => Object.assign({}, d, { t: 1 }));`, 3, 'order'],
+        ['emptied', `dreams = [];`, 0, 'places'],
       ];
-      for (const [what, change, puts, ordered] of steps) {
+      for (const [what, change, puts, places] of steps) {
         w.eval(change);
         assert.equal(await w.saveDreams(), true, what);
         const patch = host.patches.at(-1);
         assert.equal(patch.put.length, puts, `${what}: records sent`);
-        assert.equal(patch.order !== null, ordered, `${what}: order sent`);
+        assert.equal(patch.order ? 'order' : patch.placing ? 'places' : null, places, `${what}: places`);
         assert.equal(await stored(host, key), w.eval('JSON.stringify(dreams)'), what);
       }
     }, { host: rowHostStorage() }));

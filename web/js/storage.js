@@ -306,21 +306,63 @@ function _listPatch(key, list) {
     _rowState[key] = _rowStateOf(first, list.length);
     return { put: put, order: first.map(function (e) { return e.row; }), whole: true };
   }
-  // The usual save: the same records in the same places, one or a few of
-  // them changed. Only those are looked at twice, and nothing is rebuilt.
-  var old = state.entries;
-  var aligned = old.length === list.length;
-  for (i = 0; aligned && i < list.length; i++) if (old[i].record !== list[i]) aligned = false;
-  if (aligned) {
-    for (i = 0; i < list.length; i++) {
+  // The usual save: the records sent last time in the same places, save
+  // in one stretch of the list, where records were added, removed, or
+  // replaced by records of the same identifiers (a dream written, deleted
+  // or edited). Nothing is rebuilt, and the rows added or removed are sent
+  // with their places instead of the whole order.
+  var old = state.entries, n = list.length, m = old.length, p = 0, q = 0;
+  while (p < n && p < m && old[p].record === list[p]) p++;
+  while (q < n - p && q < m - p && old[m - 1 - q].record === list[n - 1 - q]) q++;
+  var added = n - p - q, removed = m - p - q;
+  var replaced = added === removed;
+  for (i = 0; replaced && i < added; i++) {
+    var a = old[p + i].record, b = list[p + i];
+    replaced = a !== null && typeof a === 'object' && b !== null && typeof b === 'object' &&
+      typeof b.id === 'string' && _copiedId(old[p + i].copy) === b.id;
+  }
+  // Otherwise the stretch is sent as rows removed and rows added, unless a
+  // record in it kept its identifier or object and so must keep its row.
+  var fresh = !replaced;
+  if (fresh && added > 0 && removed > 0) {
+    var gone = new Set();
+    for (i = 0; i < removed; i++) {
+      gone.add(old[p + i].record);
+      var goneId = _copiedId(old[p + i].copy);
+      if (typeof goneId === 'string') gone.add('id:' + goneId);
+    }
+    for (i = 0; fresh && i < added; i++) {
+      var c = list[p + i];
+      fresh = !gone.has(c) && !(c !== null && typeof c === 'object' && typeof c.id === 'string' && gone.has('id:' + c.id));
+    }
+  }
+  if (replaced || fresh) {
+    var placing = null;
+    if (!replaced) {
+      placing = { drop: [], place: [] };
+      for (i = 0; i < removed; i++) placing.drop.push(old[p + i].row);
+      var before = p > 0 ? old[p - 1].row : '';
+      var stretch = new Array(added);
+      for (i = 0; i < added; i++) {
+        var row = (state.next++).toString(36);
+        stretch[i] = null;
+        placing.place.push([row, before]);
+        before = row;
+      }
+      state.entries = old = old.slice(0, p).concat(stretch, old.slice(m - q));
+    }
+    for (i = 0; i < n; i++) {
       var was = old[i];
-      if (_unchanged(was, list[i])) continue;
+      if (was && _unchanged(was, list[i])) {
+        if (was.record !== list[i]) old[i] = { row: was.row, record: list[i], copy: was.copy, text: was.text };
+        continue;
+      }
       text = _recordText(list[i]);
-      var now = _rowEntry(was.row, list[i], text);
+      var now = _rowEntry(was ? was.row : placing.place[i - p][0], list[i], text);
       old[i] = now;
       put.push([now.row, text]);
     }
-    return { put: put, order: null, whole: false };
+    return { put: put, order: null, placing: placing && (placing.drop.length || placing.place.length) ? placing : null, whole: false };
   }
   var found = _lookups(old);
   var entries = new Array(list.length);
@@ -395,7 +437,9 @@ function _writeJournal(key, value) {
     try {
       if (Array.isArray(value) && typeof storage.setList === 'function' && _isListKey(key)) {
         patch = _listPatch(key, value);
-        pending = Promise.resolve(storage.setList(key, patch.put, patch.order));
+        pending = Promise.resolve(patch.placing
+          ? storage.setList(key, patch.put, patch.order, patch.placing)
+          : storage.setList(key, patch.put, patch.order));
       } else {
         pending = Promise.resolve(storage.set(key, JSON.stringify(value)));
       }
