@@ -124,6 +124,9 @@ constexpr const char* kPageScript = R"JS((function () {
     }
     return new PromiseOf(function (resolve, reject) {
       var pending = post(message);
+      // The host has its copy: a whole journal's text is not kept here
+      // until the answer comes.
+      message = null;
       defineProperty(pending, 'constructor', { value: undefined });
       then(pending, function (answer) {
         try {

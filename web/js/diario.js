@@ -157,7 +157,14 @@ function renderHoy() {
   if (list) {
     var all = _sortedJournal();
     var today = todayISO();
-    var shown = all.filter(function (d) { return d.date === today; });
+    // The journal is sorted newest night first: tonight's dreams follow
+    // the few dated later, and the search stops at the first earlier one.
+    var shown = [];
+    for (var i = 0; i < all.length; i++) {
+      var night = typeof all[i].date === 'string' ? all[i].date : '';
+      if (night < today) break;
+      if (night === today) shown.push(all[i]);
+    }
     if (!shown.length) shown = all.slice(0, 3);
     list.innerHTML = shown.length
       ? shown.map(entryHTML).join('')

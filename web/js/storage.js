@@ -427,7 +427,7 @@ function _writeJournal(key, value) {
   var seq = (_writeSeq[key] || 0) + 1;
   _writeSeq[key] = seq;
   var gen = _profileGen;
-  var pending, patch = null;
+  var pending, asRows = false, sentWhole = false;
   value = _withStrays(key, value);
   if (_unreadKeys.has(key)) {
     // Writing now would replace a stored list that could not be read with
@@ -436,7 +436,11 @@ function _writeJournal(key, value) {
   } else {
     try {
       if (Array.isArray(value) && typeof storage.setList === 'function' && _isListKey(key)) {
-        patch = _listPatch(key, value);
+        // Only whether rows were sent, and all of them, is kept while the
+        // host writes: not the texts.
+        var patch = _listPatch(key, value);
+        asRows = true;
+        sentWhole = patch.whole;
         pending = Promise.resolve(patch.placing
           ? storage.setList(key, patch.put, patch.order, patch.placing)
           : storage.setList(key, patch.put, patch.order));
@@ -457,11 +461,11 @@ function _writeJournal(key, value) {
     return true;
   }, function (err) {
     if (gen !== _profileGen) return false;
-    if (patch) {
+    if (asRows) {
       // The rows on disk may no longer be what the page remembers: forget
       // them, and write the whole list as it is now.
       delete _rowState[key];
-      if (!patch.whole) {
+      if (!sentWhole) {
         var save = _saverFor(key);
         if (save) return save();
       }
