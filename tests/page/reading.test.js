@@ -149,6 +149,23 @@ describe('the diary', () => {
     }
   });
 
+  test('typographic dashes, quotes and ellipsis are found by their keyboard forms, and the other way round', () => {
+    useJournal([
+      { id: 'raya', date: '2025-01-03', title: 'La casa — de noche', body: '<p>Dijo “vuelve” y se fue…</p>' },
+      { id: 'teclado', date: '2025-01-02', title: 'Otra casa - de día', body: '<p>Dijo "vuelve" y se fue...</p>' },
+      { id: 'nada', date: '2025-01-01', title: 'Sin signos', body: '<p>nada</p>' },
+    ]);
+    win.go('diario');
+    for (const [q, ids] of [['casa - de', ['raya', 'teclado']], ['casa — de', ['raya', 'teclado']],
+      ['"vuelve"', ['raya', 'teclado']], ['“vuelve”', ['raya', 'teclado']], ['fue...', ['raya', 'teclado']],
+      ['fue…', ['raya', 'teclado']], ['— de noche', ['raya']]]) {
+      type(q);
+      assert.deepEqual(shownIds('diario-list'), ids, q);
+    }
+    type('— de noche');
+    assert.deepEqual(Array.from(doc.querySelectorAll('#diario-list mark.hit'), (m) => m.textContent), ['— de noche']);
+  });
+
   // Each row: how the list is narrowed, then the dreams left.
   const filterCases = [
     ['by symbol, ignoring case', () => win.filterBySym('BOSQUE'), ['fuego', 'bosque']],
