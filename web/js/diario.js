@@ -139,15 +139,18 @@ function _sortedJournal() {
   if (!same) {
     var keys = [];
     dreams.forEach(function (d) { keys.push(d, d && d.date, d && d.created); });
-    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(isRecord), search: null };
+    _order = o = { src: dreams, keys: keys, sorted: sortedDreams().filter(isRecord), search: null, texts: null };
   }
   return o.sorted;
 }
 
-// The search entries of the journal in display order, looked up once per
-// order rather than once per dream and keystroke.
+// The search entries of the journal in display order, and their texts,
+// looked up once per order rather than once per dream and keystroke.
 function _searchEntries(o) {
-  if (!o.search) o.search = o.sorted.map(_searchEntry);
+  if (!o.search) {
+    o.search = o.sorted.map(_searchEntry);
+    o.texts = o.search.map(function (e) { return e.text; });
+  }
   return o.search;
 }
 
@@ -378,19 +381,34 @@ function diaryMatches() {
   var from = last && last.order === o && last.sig === sig && q.indexOf(last.q) === 0 ? last.at : null;
   var filtered = Object.keys(filter).some(function (k) { return filter[k]; });
   var entries = q ? _searchEntries(o) : null;
-  var found = [], at = [];
-  var n = from ? from.length : list.length;
-  for (var j = 0; j < n; j++) {
-    var i = from ? from[j] : j;
-    var d = list[i];
-    if (filtered && !_passesFilter(d)) continue;
-    if (q) {
-      var e = entries[i];
-      if (!_searchFresh(e, d)) e = entries[i] = _searchEntry(d);
-      if (e.text.indexOf(q) === -1) continue;
+  var texts = o.texts;
+  var found = [], at = [], i, j;
+  if (from && last.q !== '') {
+    // The previous matches already passed the filters, and nothing in the
+    // journal changed since (a change draws the diary afresh): only their
+    // texts are looked at again.
+    for (j = 0; j < from.length; j++) {
+      i = from[j];
+      if (texts[i].indexOf(q) === -1) continue;
+      found.push(list[i]);
+      at.push(i);
     }
-    found.push(d);
-    at.push(i);
+  } else {
+    var n = from ? from.length : list.length;
+    for (j = 0; j < n; j++) {
+      i = from ? from[j] : j;
+      var d = list[i];
+      if (filtered && !_passesFilter(d)) continue;
+      if (q) {
+        if (!_searchFresh(entries[i], d)) {
+          entries[i] = _searchEntry(d);
+          texts[i] = entries[i].text;
+        }
+        if (texts[i].indexOf(q) === -1) continue;
+      }
+      found.push(d);
+      at.push(i);
+    }
   }
   _lastSearch = { q: q, sig: sig, order: o, found: found, at: at };
   return found;
@@ -400,19 +418,25 @@ function diaryMatches() {
 // seconds to lay out at each keystroke. The list draws the first screenfuls
 // and adds more as the user scrolls towards them; the space of the cards not
 // yet drawn is held by a spacer, so the scroll bar shows the whole length.
-var _DIARY_FIRST = 40;
+var _DIARY_FIRST = 24;
 var _DIARY_MORE = 60;
 var _diary = { found: [], shown: 0 };
 
 function renderDiario() {
+  if (_renderDiaryList()) renderDiarioFaros();
+}
+
+// The list alone, as a search keystroke redraws it: the beacons count the
+// whole journal whatever the search. False while the journal is loading.
+function _renderDiaryList() {
   renderFilters();
   var list = document.getElementById('diario-list');
-  if (!list) return;
+  if (!list) return false;
   if (journalLoading) {
     _diary = { found: [], shown: 0 };
     _renderFound(false, 0);
     list.innerHTML = _loadingHTML();
-    return;
+    return false;
   }
   var found = diaryMatches();
   var q = _searchQuery();
@@ -428,7 +452,7 @@ function renderDiario() {
     _sizeDiaryRest(list);
     _diaryFill();
   }
-  renderDiarioFaros();
+  return true;
 }
 
 // While a search or a filter narrows the list, it says how many dreams it
@@ -693,7 +717,7 @@ function renderDiarioFaros() {
 var _DIARIO_ACTIONS = {
   'open-dream': function (el) { openEditor(el.dataset.arg); },
   'dict-entry': function (el) { openDictEntry(el.dataset.arg); },
-  search: function () { renderDiario(); },
+  search: function () { _renderDiaryList(); },
   'clear-filter': function (el) { clearFilter(el.dataset.arg); },
   'clear-filters': function () { clearAllFilters(); },
   'toggle-filter': function (el) { toggleFilter(el.dataset.arg); },
