@@ -7,9 +7,11 @@
 // restart on the full one, and after a hundred single saves and three
 // whole-list saves, beside the goal of the empty journal's PSS plus three
 // times the list's JSON text.
-// Last it restarts once more and checks that the stored list is, byte for
-// byte, the one the page saved. Run by hand; it prints figures and never
-// fails on a slow run:
+// Saves are timed as a caller that changes records in place makes them
+// (every record compared) and as the editor makes them (records replaced
+// whole). Last it restarts once more and checks that the stored list is,
+// byte for byte, the one the page saved. Run by hand; it prints figures and
+// never fails on a slow run:
 //
 //   VELUNE_BUILD_DIR=$PWD/build xvfb-run -a -s "-screen 0 1600x1000x24" \
 //     node bench/journal/run.js [dreams] [repeats]
@@ -156,6 +158,15 @@ async function main() {
       `const d = dreams[(args[0] * 2749) % dreams.length];
        d.title = d.title + ' ·';
        const t = performance.now(); await saveDreams(); return performance.now() - t;`, 100);
+    // The editor replaces the record it saves and says so, so a save looks
+    // only at the records that are not the ones last sent.
+    await measure(app, 'editor: one dream edited (×20)',
+      `const i = (args[0] * 1931 + 17) % dreams.length;
+       dreams[i] = Object.assign({}, dreams[i], { title: dreams[i].title + ' ·' });
+       const t = performance.now(); await saveDreams({ wholeRecords: true }); return performance.now() - t;`, 20);
+    await measure(app, 'editor: one new dream',
+      `dreams.push(Object.assign({}, dreams[args[0]], { id: 'editor-' + args[0] + '-' + Date.now(), created: Date.now() }));
+       const t = performance.now(); await saveDreams({ wholeRecords: true }); return performance.now() - t;`);
     await measure(app, 'save one new dream',
       `dreams.push(Object.assign({}, dreams[args[0]], { id: 'nuevo-' + args[0] + '-' + Date.now(), created: Date.now() }));
        const t = performance.now(); await saveDreams(); return performance.now() - t;`);

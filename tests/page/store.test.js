@@ -571,6 +571,22 @@ describe('saving lists as rows', () => {
       }
     }, { host: rowHostStorage() }));
 
+  test('a save of whole records sends the new and replaced ones only; the next plain save finds edits in place', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      w.eval(`for (let i = 0; i < 6; i++) dreams.push({ id: 'd' + i, title: 'Sueño ' + i });`);
+      await w.saveDreams();
+      w.eval(`dreams[1].title = 'en su sitio'; dreams[2] = Object.assign({}, dreams[2], { title: 'nuevo objeto' });`);
+      assert.equal(await w.saveDreams({ wholeRecords: true }), true);
+      assert.deepEqual(plain(host.patches.at(-1).put.map(([, t]) => JSON.parse(t).title)), ['nuevo objeto']);
+      w.eval(`dreams.push({ id: 'd6', title: 'añadido' });`);
+      assert.equal(await w.saveDreams({ wholeRecords: true }), true);
+      assert.deepEqual(plain(host.patches.at(-1).put.map(([, t]) => JSON.parse(t).title)), ['añadido']);
+      assert.equal(await w.saveDreams(), true);
+      assert.deepEqual(plain(host.patches.at(-1).put.map(([, t]) => JSON.parse(t).title)), ['en su sitio']);
+      assert.equal(await stored(host, 'dj_default_dreams'), w.eval('JSON.stringify(dreams)'));
+    }, { host: rowHostStorage() }));
+
   test('after a restart the first save is already small, and a legacy text becomes rows', async () => {
     const legacy = JSON.stringify([{ id: 'a', title: 'uno' }, { id: 'b', title: 'dos' }]);
     const host = rowHostStorage({ dj_default_dreams: legacy });

@@ -977,12 +977,12 @@ async function _save() {
     undo = function () { var i = dreams.indexOf(saved); if (i !== -1) dreams.splice(i, 1); };
   }
 
-  var ok = await saveDreams();
+  var ok = await saveDreams({ wholeRecords: true });
   if (ok === false) {
     // The journal on disk does not hold this dream: take it back out of the
     // list too, and leave every word where the user can save it again.
     undo();
-    saveDreams();
+    saveDreams({ wholeRecords: true });
     markUnsaved();
     _status('No se ha guardado el sueño: no se pudo escribir en el diario. Sigue aquí; vuelve a intentarlo.');
     return false;
@@ -1023,10 +1023,10 @@ async function _delete() {
     return false;
   }
   var removed = dreams.splice(at, 1)[0];
-  var ok = await saveDreams();
+  var ok = await saveDreams({ wholeRecords: true });
   if (ok === false) {
     dreams.splice(Math.min(at, dreams.length), 0, removed);
-    saveDreams();
+    saveDreams({ wholeRecords: true });
     _status('No se ha borrado el sueño: no se pudo escribir en el diario.');
     return false;
   }
@@ -1084,11 +1084,11 @@ async function undoDelete() {
   if (dreams.some(function (x) { return x && x.id === pending.record.id; })) return true;
   var at = Math.min(pending.at, dreams.length);
   dreams.splice(at, 0, pending.record);
-  var ok = await saveDreams();
+  var ok = await saveDreams({ wholeRecords: true });
   if (ok === false) {
     var i = dreams.indexOf(pending.record);
     if (i !== -1) dreams.splice(i, 1);
-    saveDreams();
+    saveDreams({ wholeRecords: true });
     _showUndoNote('No se ha podido recuperar el sueño: no se pudo escribir en el diario.');
     return false;
   }

@@ -291,9 +291,11 @@ function _copiedId(copy) {
 
 // What to send for `list`: every record when nothing was sent before,
 // otherwise the changed and new ones, and the order only when it changed.
+// With `wholeRecords`, a record that is the very object last sent counts as
+// unchanged.
 // The remembered state moves on at once, so the next save (which may come
 // before this one is on disk) builds on this one.
-function _listPatch(key, list) {
+function _listPatch(key, list, wholeRecords) {
   var state = _rowState[key];
   var put = [], i, text;
   if (!state) {
@@ -353,6 +355,7 @@ function _listPatch(key, list) {
     }
     for (i = 0; i < n; i++) {
       var was = old[i];
+      if (wholeRecords && was && was.record === list[i]) continue;
       if (was && _unchanged(was, list[i])) {
         if (was.record !== list[i]) old[i] = { row: was.row, record: list[i], copy: was.copy, text: was.text };
         continue;
@@ -423,7 +426,7 @@ function _isListKey(key) {
 // An answer for a write made before a profile switch belongs to lists no
 // longer shown and must not touch the banner (see _profileGen below).
 
-function _writeJournal(key, value) {
+function _writeJournal(key, value, wholeRecords) {
   var seq = (_writeSeq[key] || 0) + 1;
   _writeSeq[key] = seq;
   var gen = _profileGen;
@@ -438,7 +441,7 @@ function _writeJournal(key, value) {
       if (Array.isArray(value) && typeof storage.setList === 'function' && _isListKey(key)) {
         // Only whether rows were sent, and all of them, is kept while the
         // host writes: not the texts.
-        var patch = _listPatch(key, value);
+        var patch = _listPatch(key, value, wholeRecords);
         asRows = true;
         sentWhole = patch.whole;
         pending = Promise.resolve(patch.placing
@@ -497,15 +500,21 @@ function _sayTextRepaired() {
 // While a profile is being switched or imported its lists are only partly
 // loaded; a save asked for then waits, and writes the list as it stands once
 // the profile is whole (and only if that list still belongs to the same key).
-function _saveKind(kind, current) {
-  if (!_profileBusy) return _writeJournal(profileKey(kind), current());
+function _saveKind(kind, current, wholeRecords) {
+  if (!_profileBusy) return _writeJournal(profileKey(kind), current(), wholeRecords);
   var key = profileKey(kind);
   return _profileChain.then(function () {
-    return key === profileKey(kind) ? _writeJournal(key, current()) : false;
+    return key === profileKey(kind) ? _writeJournal(key, current(), wholeRecords) : false;
   });
 }
 
-function saveDreams() { return _saveKind('dreams', function () { return dreams; }); }
+// `how.wholeRecords` says that since the last save dreams were only added,
+// removed or replaced by new records, none changed in place (as the editor
+// does): the save then looks only at the records that are not the ones last
+// sent, instead of comparing all of a long journal's records again.
+function saveDreams(how) {
+  return _saveKind('dreams', function () { return dreams; }, !!(how && how.wholeRecords));
+}
 function saveSymbols() { return _saveKind('symbols', function () { return symbols; }); }
 function savePeople() { return _saveKind('people', function () { return people; }); }
 function saveReference() { return _saveKind('reference', function () { return reference; }); }
