@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/json_text.h"
 #include "sync/sync_engine.h"
 
 namespace velune::sync {
@@ -43,7 +44,7 @@ Service& service() {
 long long now_ms() { return g_get_real_time() / 1000; }
 
 void notify(const char* type) {
-  if (service().notify) service().notify(std::string("{\"type\":\"") + type + "\"}");
+  if (service().notify) service().notify(json_object_with("type", type));
 }
 
 void monitor_changed_cb(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer);
