@@ -144,6 +144,7 @@ bool read_file(const std::string& path, size_t limit, std::string& text, std::st
 }
 
 std::string key_of(const std::string& profile, Kind kind) {
+  if (kind == Kind::Intentions) return std::string(kIntentionsKey);
   return "dj_" + profile + "_" + (kind == Kind::Settings ? std::string("cfg") : std::string(kind_name(kind)));
 }
 
@@ -179,6 +180,7 @@ std::string row_id(unsigned long long n) {
 // What a record is called in the conflict list.
 std::string title_of(Kind kind, const std::string& item, const std::string& record) {
   if (kind == Kind::Settings) return item;
+  if (kind == Kind::Intentions) return "Intención de la noche del " + item;
   Node node = parse_json(record);
   if (!node || !JSON_NODE_HOLDS_OBJECT(node.get())) return item;
   JsonObject* object = json_node_get_object(node.get());
@@ -259,6 +261,8 @@ std::string PassReport::json() const {
   json_builder_add_boolean_value(b, journal_changed);
   json_builder_set_member_name(b, "profileListChanged");
   json_builder_add_boolean_value(b, profile_list_changed);
+  json_builder_set_member_name(b, "sharedChanged");
+  json_builder_add_boolean_value(b, shared_changed);
   json_builder_set_member_name(b, "profiles");
   json_builder_begin_array(b);
   for (const std::string& p : profiles_changed) json_builder_add_string_value(b, p.c_str());
@@ -399,6 +403,9 @@ class PassRun {
                   std::optional<Stamp> in_file, const std::string& file,
                   std::vector<std::string> copies);
   bool sync_profile(const std::string& profile);
+  bool sync_shared();
+  void sync_entries(const std::string& profile, Kind kind, const std::string& dir, Ledger& ledger,
+                    LocalList& local);
   bool plan_journal_writes(std::vector<SyncWrite>& writes);
   bool write_files();
 
@@ -476,6 +483,8 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
     } else {
       std::optional<std::string> clean = clean_record(row.value, kind, item);
       if (!clean) return;  // not a record the folder carries
+      // An intention is kept under its own night.
+      if (!known_item.empty() && item != known_item) return;
       local.record = std::move(*clean);
     }
     if (list.items.count(item)) return;  // the first of two records with one id
@@ -485,7 +494,7 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
     list.items.emplace(item, std::move(local));
   };
 
-  if (kind == Kind::Settings) {
+  if (kept_as_object(kind)) {
     Node node = read.as_rows ? nullptr : parse_json(read.text);
     if (!node || !JSON_NODE_HOLDS_OBJECT(node.get())) {
       list.usable = false;  // damaged settings are the page's to set aside
@@ -715,52 +724,68 @@ bool PassRun::sync_profile(const std::string& profile) {
       continue;
     }
 
-    // A library or the settings: one file of entries, always read whole.
-    const std::string name = std::string(kind_name(kind)) + ".json";
-    const std::string rel = pdir + "/" + name;
-    std::map<std::string, std::vector<Version>> candidates;
-    std::map<std::string, Stamp> in_file;
-    std::vector<std::string> copy_files;
-    const auto read_entries = [&](const std::string& file_rel, bool main) {
-      std::string text, why;
-      int bad_entries = 0;
-      std::optional<std::vector<Version>> entries;
-      if (read_file(abs(file_rel), kMaxEntriesFile, text, why))
-        entries = parse_entries_file(text, kind, bad_entries, why);
-      if (!entries) {
-        bad(file_rel, why);
-        return false;
-      }
-      if (bad_entries)
-        bad(file_rel, std::to_string(bad_entries) +
-                          (bad_entries == 1 ? " entrada no es válida y se saltó"
-                                            : " entradas no son válidas y se saltaron"));
-      for (Version& v : *entries) {
-        if (main) in_file[v.item] = v.stamp;
-        candidates[v.item].push_back(std::move(v));
-      }
-      return true;
-    };
-    if (g_file_test(abs(rel).c_str(), G_FILE_TEST_EXISTS)) read_entries(rel, true);
-    for (const std::string& other : list_dir(abs(pdir))) {
-      const FolderName n = classify_name(other);
-      if (n.type == FolderName::Type::ConflictCopy && n.file == name &&
-          read_entries(pdir + "/" + other, false))
-        copy_files.push_back(pdir + "/" + other);
-    }
-    std::set<std::string> items;
-    for (const auto& [item, list] : candidates) items.insert(item);
-    for (const auto& [item, mine] : local.items)
-      if (!mine.unchanged || !in_file.count(item)) items.insert(item);
-    for (const auto& [item, entry] : ledger)
-      if ((!entry.deleted && !local.items.count(item)) || !in_file.count(item)) items.insert(item);
-    for (const std::string& item : items) {
-      const auto at = in_file.find(item);
-      merge_item(profile, kind, item, ledger, local, std::move(candidates[item]),
-                 at == in_file.end() ? std::nullopt : std::optional<Stamp>(at->second), rel,
-                 copy_files);
-    }
+    sync_entries(profile, kind, pdir, ledger, local);
   }
+  return true;
+}
+
+// A library, the settings or the intentions: one file of entries in `dir`
+// (the folder itself when empty), always read whole.
+void PassRun::sync_entries(const std::string& profile, Kind kind, const std::string& dir,
+                           Ledger& ledger, LocalList& local) {
+  const std::string name = std::string(kind_name(kind)) + ".json";
+  const std::string rel = dir.empty() ? name : dir + "/" + name;
+  std::map<std::string, std::vector<Version>> candidates;
+  std::map<std::string, Stamp> in_file;
+  std::vector<std::string> copy_files;
+  const auto read_entries = [&](const std::string& file_rel, bool main) {
+    std::string text, why;
+    int bad_entries = 0;
+    std::optional<std::vector<Version>> entries;
+    if (read_file(abs(file_rel), kMaxEntriesFile, text, why))
+      entries = parse_entries_file(text, kind, bad_entries, why);
+    if (!entries) {
+      bad(file_rel, why);
+      return false;
+    }
+    if (bad_entries)
+      bad(file_rel, std::to_string(bad_entries) +
+                        (bad_entries == 1 ? " entrada no es válida y se saltó"
+                                          : " entradas no son válidas y se saltaron"));
+    for (Version& v : *entries) {
+      if (main) in_file[v.item] = v.stamp;
+      candidates[v.item].push_back(std::move(v));
+    }
+    return true;
+  };
+  if (g_file_test(abs(rel).c_str(), G_FILE_TEST_EXISTS)) read_entries(rel, true);
+  for (const std::string& other : list_dir(dir.empty() ? folder_ : abs(dir))) {
+    const FolderName n = classify_name(other);
+    if (n.type == FolderName::Type::ConflictCopy && n.file == name &&
+        read_entries(dir.empty() ? other : dir + "/" + other, false))
+      copy_files.push_back(dir.empty() ? other : dir + "/" + other);
+  }
+  std::set<std::string> items;
+  for (const auto& [item, list] : candidates) items.insert(item);
+  for (const auto& [item, mine] : local.items)
+    if (!mine.unchanged || !in_file.count(item)) items.insert(item);
+  for (const auto& [item, entry] : ledger)
+    if ((!entry.deleted && !local.items.count(item)) || !in_file.count(item)) items.insert(item);
+  for (const std::string& item : items) {
+    const auto at = in_file.find(item);
+    merge_item(profile, kind, item, ledger, local, std::move(candidates[item]),
+               at == in_file.end() ? std::nullopt : std::optional<Stamp>(at->second), rel,
+               copy_files);
+  }
+}
+
+// What every profile shares: the nightly intentions.
+bool PassRun::sync_shared() {
+  const Kind kind = Kind::Intentions;
+  LocalList& local = locals_[key_of({}, kind)];
+  Ledger ledger = load_ledger({}, kind);
+  if (!load_local({}, kind, ledger, local)) return false;
+  if (local.usable) sync_entries({}, kind, {}, ledger, local);
   return true;
 }
 
@@ -771,9 +796,12 @@ bool PassRun::plan_journal_writes(std::vector<SyncWrite>& writes) {
     const std::string key = key_of(d.profile, d.kind);
     SyncWrite& w = by_key[key];
     w.key = key;
-    report_.profiles_changed.insert(d.profile);
+    if (d.profile.empty())
+      report_.shared_changed = true;
+    else
+      report_.profiles_changed.insert(d.profile);
     LocalList& local = locals_[key];
-    if (d.kind == Kind::Settings) {
+    if (kept_as_object(d.kind)) {
       if (d.winner.deleted) {
         local.member_text.erase(d.item);
       } else {
@@ -995,31 +1023,24 @@ PassReport PassRun::run() {
 
   for (const std::string& profile : names)
     if (!sync_profile(profile)) return report_;
+  if (!sync_shared()) return report_;
 
   // Each decision's file.
   std::map<std::string, std::vector<Version>> entry_files;  // rel → entries, for rewrites
-  std::set<std::string> rewrite_entries;
+  std::map<std::string, Kind> rewrite_entries;  // rel → the kind it holds
   for (const Decision& d : decisions_) {
     if (d.kind == Kind::Dreams) {
       if (d.needs_file) files_[d.file] = dream_file_text(d.winner);
       continue;
     }
-    if (d.needs_file || !d.copies.empty()) rewrite_entries.insert(d.file);
+    if (d.needs_file || !d.copies.empty()) rewrite_entries[d.file] = d.kind;
   }
-  for (const std::string& rel : rewrite_entries) {
+  for (const auto& [rel, kind] : rewrite_entries) {
     // The whole file again: every entry it held, with this pass's winners.
     std::map<std::string, Version> entries;
     std::string text, why;
     int ignored = 0;
     std::optional<std::vector<Version>> current;
-    const Kind kind = [&] {
-      for (Kind k : kEntryKinds)
-        if (rel.size() > kind_name(k).size() + 5 &&
-            rel.compare(rel.size() - kind_name(k).size() - 5, std::string::npos,
-                        std::string(kind_name(k)) + ".json") == 0)
-          return k;
-      return Kind::Settings;
-    }();
     if (read_file(abs(rel), kMaxEntriesFile, text, why)) current = parse_entries_file(text, kind, ignored, why);
     if (current)
       for (Version& v : *current) entries[v.item] = std::move(v);
@@ -1186,7 +1207,7 @@ std::optional<std::string> current_record(JournalStore& store, const std::string
                                           const std::string& item) {
   SyncRead read;
   if (!store.read_for_sync(key_of(profile, kind), read).ok() || !read.exists) return std::nullopt;
-  if (kind == Kind::Settings) {
+  if (kept_as_object(kind)) {
     Node node = parse_json(read.text);
     if (!node || !JSON_NODE_HOLDS_OBJECT(node.get())) return std::nullopt;
     JsonObject* object = json_node_get_object(node.get());
@@ -1209,7 +1230,8 @@ std::optional<std::string> current_record(JournalStore& store, const std::string
 }
 
 Kind kind_from(const std::string& name) {
-  for (Kind k : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference, Kind::Settings})
+  for (Kind k : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference, Kind::Settings,
+                 Kind::Intentions})
     if (kind_name(k) == name) return k;
   return Kind::Dreams;
 }
@@ -1285,7 +1307,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
     if (!got.ok()) return got;
     SyncWrite w;
     w.key = key_of(profile, kind);
-    if (kind == Kind::Settings) {
+    if (kept_as_object(kind)) {
       Node node = read.exists ? parse_json(read.text) : nullptr;
       if (read.exists && (!node || !JSON_NODE_HOLDS_OBJECT(node.get())))
         return StoreResult::failed({ErrorCode::Failed, "No se pudo recuperar el ajuste: los ajustes guardados están dañados"});

@@ -33,6 +33,7 @@ struct PassReport {
   bool needs_journal = false;
   bool journal_changed = false;
   std::set<std::string> profiles_changed;  // profile names whose lists changed
+  bool shared_changed = false;             // the intentions changed
   bool profile_list_changed = false;
   int files_written = 0;
   int conflicts_added = 0;

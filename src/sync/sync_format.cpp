@@ -225,6 +225,14 @@ bool optional_texts(JsonObject* object, const char* name) {
   return true;
 }
 
+// "2026-03-31": a night as the intentions name it.
+bool is_night(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!g_ascii_isdigit(text[i])) return false;
+  return true;
+}
+
 // Checks a record node of `kind` and gives its cleaned text; `item` is set
 // from it when empty, and must match it otherwise.
 std::optional<std::string> record_of(JsonNode* node, Kind kind, std::string& item) {
@@ -244,6 +252,19 @@ std::optional<std::string> record_of(JsonNode* node, Kind kind, std::string& ite
     for (const char* name : {"syms", "personajes"})
       if (!optional_texts(object, name)) return std::nullopt;
     identity = *id;
+  } else if (kind == Kind::Intentions) {
+    // { fecha, texto, estado }: the night it belongs to, the exercise
+    // chosen, and null, "ok" or "fail".
+    const auto night = text_member(object, "fecha", 10);
+    if (!night || !is_night(*night) || !optional_text(object, "texto") ||
+        !member(object, "texto"))
+      return std::nullopt;
+    if (JsonNode* state = member(object, "estado"); state && !JSON_NODE_HOLDS_NULL(state)) {
+      if (!is_string_node(state)) return std::nullopt;
+      const std::string value = json_node_get_string(state);
+      if (value != "ok" && value != "fail") return std::nullopt;
+    }
+    identity = *night;
   } else {
     const auto name = text_member(object, kind == Kind::Reference ? "termino" : "name", kMaxNameText);
     if (!name) return std::nullopt;
@@ -332,6 +353,8 @@ std::string_view kind_name(Kind kind) {
       return "reference";
     case Kind::Settings:
       return "settings";
+    case Kind::Intentions:
+      return "intentions";
   }
   return "";
 }
@@ -652,10 +675,16 @@ Los textos son JSON en UTF-8. Todas las horas son milisegundos desde el
   ajustes del perfil. Cada uno lleva una lista `entries` con una entrada por
   elemento: `key` (el nombre en minúsculas, o el nombre del ajuste),
   `updated_at`, `device`, `base`, y `record` o `deleted_at` como en un sueño.
+- `intentions.json`: las intenciones de la noche, que comparten todos los
+  perfiles. Lleva una lista `entries` como la de los símbolos, con una entrada
+  por noche: `key` es la fecha de la noche (`2026-03-31`) y `record` la
+  intención: `fecha` (la misma fecha), `texto` (el ejercicio elegido) y
+  `estado` (`null` hasta que se marca, luego `"ok"` o `"fail"`).
 
 ## Cómo se juntan los cambios
 
-Cada sueño y cada entrada se juntan por separado. Gana la versión más reciente
+Cada sueño y cada entrada (también cada noche de las intenciones) se juntan
+por separado. Gana la versión más reciente
 según `(updated_at, device)`, salvo que otra se hiciera a partir de ella
 (la nombra en su `base`): entonces la sustituye a propósito. La versión que pierde sin haber
 sido sustituida a propósito no se pierde: aparece en la lista «Conflictos» de

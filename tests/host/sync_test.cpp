@@ -298,6 +298,71 @@ TEST_F(SyncFolderTest, HostileFilesAreSkippedAndListedAndNeverStopTheRest) {
   EXPECT_EQ(slurp(dreams_dir / "n1.json"), "esto no es JSON");
 }
 
+// The nightly intentions belong to no profile: one object by night in the
+// journal, one file of entries at the folder's top.
+TEST_F(SyncFolderTest, IntentionsTravelNightByNightAndTheLaterChangeWins) {
+  Side a = side("a"), b = side("b");
+  const std::string key(kIntentionsKey);
+  const auto night = [](const std::string& date, const std::string& texto, const std::string& estado) {
+    return "\"" + date + R"(":{"fecha":")" + date + R"(","texto":")" + texto + R"(","estado":)" + estado + "}";
+  };
+  const auto nights = [&](Side& s) {
+    StoreResult r = s.store->get(key);
+    return r.value() ? *r.value() : std::string();
+  };
+  // Members that are not intentions stay in the journal and never travel.
+  ASSERT_TRUE(a.store->set(key, "{" + night("2026-03-30", "Vuela", "null") + R"(,"nota":5})").ok());
+  ASSERT_TRUE(b.store->set(key, "{" + night("2026-03-31", "Mira tus manos", "null") + "}").ok());
+  for (auto [s, at] : {std::pair{&a, 1000LL}, {&b, 2000LL}, {&a, 3000LL}}) {
+    PassReport r = s->engine->pass(*s->store, true, at);
+    ASSERT_TRUE(r.ok) << r.error;
+  }
+  EXPECT_EQ(nights(a), "{" + night("2026-03-30", "Vuela", "null") + R"(,"nota":5,)" +
+                           night("2026-03-31", "Mira tus manos", "null") + "}");
+  EXPECT_EQ(nights(b), "{" + night("2026-03-31", "Mira tus manos", "null") + "," +
+                           night("2026-03-30", "Vuela", "null") + "}");
+  const std::string file = slurp(folder_ / std::string(kIntentionsFile));
+  EXPECT_NE(file.find(R"("key" : "2026-03-30")"), std::string::npos) << file;
+  EXPECT_EQ(file.find("nota"), std::string::npos) << file;
+
+  // Both mark the same night; the later mark wins on both, and the other
+  // is kept among the conflicts.
+  ASSERT_TRUE(a.store->set(key, "{" + night("2026-03-31", "Mira tus manos", "\"ok\"") + "}").ok());
+  ASSERT_TRUE(a.engine->pass(*a.store, true, 4000).ok);
+  ASSERT_TRUE(b.store->set(key, "{" + night("2026-03-30", "Vuela", "null") + "," +
+                                    night("2026-03-31", "Mira tus manos", "\"fail\"") + "}").ok());
+  PassReport merged = b.engine->pass(*b.store, true, 5000);
+  ASSERT_TRUE(merged.ok) << merged.error;
+  EXPECT_TRUE(merged.shared_changed) << "a's deletion of the 30th reached b";
+  EXPECT_TRUE(merged.profiles_changed.empty());
+  EXPECT_EQ(merged.conflicts_added, 1);
+  EXPECT_EQ(nights(b), "{" + night("2026-03-31", "Mira tus manos", "\"fail\"") + "}");
+  PassReport back = a.engine->pass(*a.store, true, 6000);
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_NE(back.json().find(R"("sharedChanged":true)"), std::string::npos) << back.json();
+  EXPECT_EQ(nights(a), "{" + night("2026-03-31", "Mira tus manos", "\"fail\"") + "}");
+  const std::string list = b.engine->conflicts_json(*b.store);
+  EXPECT_NE(list.find(R"("profile":"","kind":"intentions","item":"2026-03-31","title":"Intención de la noche del 2026-03-31")"),
+            std::string::npos) << list;
+  EXPECT_NE(list.find(R"("estado":"ok")"), std::string::npos) << list;
+
+  // Entries that are not intentions are skipped and counted.
+  spit(folder_ / std::string(kIntentionsFile),
+       R"({"kind":"intentions","entries":[)"
+       R"({"key":"2026-04-01","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-01","texto":"Bien","estado":null}},)"
+       R"({"key":"constructor","updated_at":9000,"device":"otro","record":{"fecha":"constructor","texto":"x"}},)"
+       R"({"key":"2026-04-02","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-03","texto":"x"}},)"
+       R"({"key":"2026-04-04","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-04","texto":"x","estado":"quizás"}},)"
+       R"({"key":"2026-04-05","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-05"}}]})");
+  PassReport hostile = a.engine->pass(*a.store, true, 10000);
+  ASSERT_TRUE(hostile.ok) << hostile.error;
+  ASSERT_EQ(hostile.bad_files.size(), 1u);
+  EXPECT_EQ(hostile.bad_files[0].why, "4 entradas no son válidas y se saltaron");
+  EXPECT_NE(nights(a).find(R"("2026-04-01":{"fecha":"2026-04-01","texto":"Bien","estado":null})"), std::string::npos)
+      << nights(a);
+  EXPECT_EQ(nights(a).find("quizás"), std::string::npos) << nights(a);
+}
+
 TEST_F(SyncFolderTest, AFolderOfANewerFormatIsRefusedWhole) {
   Side a = side("a");
   put_dreams(*a.store, {R"({"id":"d1"})"});
