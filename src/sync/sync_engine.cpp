@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "store/json_text.h"
@@ -28,7 +29,8 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS ledger (profile TEXT NOT NULL, kind TEXT NOT NULL,"
     " item TEXT NOT NULL, updated_at INTEGER NOT NULL, device TEXT NOT NULL,"
     " deleted INTEGER NOT NULL, hash TEXT NOT NULL, row TEXT NOT NULL,"
-    " history TEXT NOT NULL DEFAULT '', PRIMARY KEY (profile, kind, item));"
+    " history TEXT NOT NULL DEFAULT '', row_at INTEGER NOT NULL DEFAULT -1,"
+    " PRIMARY KEY (profile, kind, item));"
     // The folder's files as last read or written, so an unchanged file is
     // not read again.
     "CREATE TABLE IF NOT EXISTS seen (path TEXT PRIMARY KEY NOT NULL, stat TEXT NOT NULL);"
@@ -286,6 +288,13 @@ SyncEngine::SyncEngine(std::string ledger_path) : path_(std::move(ledger_path)) 
     return;
   }
   sqlite3_busy_timeout(db_, 5000);
+  {
+    // A ledger of an earlier version lacks the rows' times: its fingerprints
+    // are all taken again once.
+    Statement has(db_, "SELECT count(*) FROM pragma_table_info('ledger') WHERE name = 'row_at'");
+    if (has.row() && has.integer(0) == 0)
+      exec("ALTER TABLE ledger ADD COLUMN row_at INTEGER NOT NULL DEFAULT -1");
+  }
   if (config("device").empty()) {
     g_autofree gchar* id = g_uuid_string_random();
     set_config("device", id);
@@ -317,6 +326,7 @@ std::string SyncEngine::folder() { return config("folder"); }
 std::string SyncEngine::device_id() { return config("device"); }
 std::string SyncEngine::device_name() { return config("device_name"); }
 void SyncEngine::set_device_name_for_testing(const std::string& name) { set_config("device_name", name); }
+void SyncEngine::forget_row_times_for_testing() { exec("UPDATE ledger SET row_at = -1"); }
 
 StoreResult SyncEngine::start(const std::string& folder) {
   if (!db_) return StoreResult::failed({ErrorCode::Failed, open_error_});
@@ -365,6 +375,8 @@ class PassRun {
     long long updated_at = 0;
     bool unchanged = false;
     std::string record;  // cleaned, as the folder carries it
+    bool has_value = true;  // false until `value` is read (unchanged rows)
+    long long row_at = -1;  // the row's time of change, when it can key its fingerprint
   };
   struct LocalList {
     bool usable = true;
@@ -391,6 +403,7 @@ class PassRun {
     std::vector<std::string> copies;  // conflict copies merged
     std::string hash_after;     // fingerprint of its text in the journal afterwards
     std::string row_after;
+    long long row_at_after = -1;
   };
 
   bool load_local(const std::string& profile, Kind kind, const Ledger& ledger, LocalList& list);
@@ -425,6 +438,9 @@ class PassRun {
   std::vector<std::string> profile_names_added_;
   std::map<std::string, std::string> seen_;
   bool seen_loaded_ = false;
+  // Records found unchanged whose fingerprint was taken again (their row's
+  // time moved without their text): profile, kind, item → the row's time.
+  std::vector<std::tuple<std::string, Kind, std::string, long long>> row_times_;
 };
 
 bool PassRun::seen_unchanged(const std::string& rel, const std::string& stat) {
@@ -445,13 +461,14 @@ SyncEngine::LedgerEntry ledger_entry_from(Statement& s) {
   entry.hash = s.column(4);
   entry.row = s.column(5);
   entry.history = history_from_text(s.column(6));
+  entry.row_at = s.integer(7);
   return entry;
 }
 
 PassRun::Ledger PassRun::load_ledger(const std::string& profile, Kind kind) {
   Ledger ledger;
   Statement s(e_.db_,
-              "SELECT item, updated_at, device, deleted, hash, row, history FROM ledger"
+              "SELECT item, updated_at, device, deleted, hash, row, history, row_at FROM ledger"
               " WHERE profile = ?1 AND kind = ?2");
   s.text(1, profile).text(2, std::string(kind_name(kind)));
   while (s.row()) ledger.emplace(s.column(0), ledger_entry_from(s));
@@ -460,7 +477,22 @@ PassRun::Ledger PassRun::load_ledger(const std::string& profile, Kind kind) {
 
 bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& ledger, LocalList& list) {
   SyncRead read;
-  const StoreResult result = store_.read_for_sync(key_of(profile, kind), read);
+  std::map<std::string, std::pair<const std::string*, const SyncEngine::LedgerEntry*>> by_row;
+  for (const auto& [item, entry] : ledger)
+    if (!entry.deleted && !entry.row.empty()) by_row[entry.row] = {&item, &entry};
+  // A row whose time of change is the one its fingerprint was taken at is
+  // unchanged: its text is not even read. A time is only trusted once it is
+  // in the past of this read, so a change stamped in the same millisecond
+  // after it cannot hide behind it.
+  const long long read_at = store_.clock_ms();
+  const auto known_time = [&](const std::string& row, long long at) {
+    const auto known = by_row.find(row);
+    return known != by_row.end() && known->second.second->row_at >= 0 &&
+           known->second.second->row_at == at;
+  };
+  const StoreResult result = store_.read_for_sync(
+      key_of(profile, kind), read,
+      [&](const std::string& row, long long at) { return !known_time(row, at); });
   if (!result.ok()) {
     report_.ok = false;
     report_.error = result.error().text;
@@ -468,15 +500,13 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
   }
   list.exists = read.exists;
   if (!read.exists) return true;
-  std::map<std::string, std::pair<const std::string*, const SyncEngine::LedgerEntry*>> by_row;
-  for (const auto& [item, entry] : ledger)
-    if (!entry.deleted && !entry.row.empty()) by_row[entry.row] = {&item, &entry};
   const auto take = [&](const SyncRow& row, const std::string& known_item) {
     LocalItem local;
     local.row = row.row;
     local.value = row.value;
     local.hash = text_hash(row.value);
     local.updated_at = row.updated_at;
+    local.row_at = read.as_rows && row.updated_at < read_at ? row.updated_at : -1;
     std::string item = known_item;
     if (kind == Kind::Settings) {
       local.record = row.value;
@@ -528,18 +558,23 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
     return true;
   }
   list.rows = std::move(read.rows);
-  for (const SyncRow& row : list.rows) {
+  for (SyncRow& row : list.rows) {
     const unsigned long long n = std::strtoull(row.row.c_str(), nullptr, 36);
     if (n + 1 > list.next_row) list.next_row = n + 1;
     const auto known = by_row.find(row.row);
-    if (known != by_row.end() && known->second.second->hash == text_hash(row.value)) {
+    const long long row_at = row.updated_at < read_at ? row.updated_at : -1;
+    if (known != by_row.end() && (!row.has_value || known->second.second->hash == text_hash(row.value))) {
       // Unchanged since it was synced: no need to read the record again.
       LocalItem local;
       local.row = row.row;
-      local.value = row.value;
+      local.value = std::move(row.value);
+      local.has_value = row.has_value;
       local.hash = known->second.second->hash;
       local.updated_at = row.updated_at;
       local.unchanged = true;
+      local.row_at = row_at;
+      if (row.has_value && row_at != known->second.second->row_at)
+        row_times_.emplace_back(profile, kind, *known->second.first, row_at);
       list.items.emplace(*known->second.first, std::move(local));
       continue;
     }
@@ -556,6 +591,20 @@ void PassRun::merge_item(const std::string& profile, Kind kind, const std::strin
   const SyncEngine::LedgerEntry* entry = known == ledger.end() ? nullptr : &known->second;
   const auto here = local.items.find(item);
   LocalItem* mine = here == local.items.end() ? nullptr : &here->second;
+  if (mine && !mine->has_value) {
+    // An unchanged row whose text was not read: the folder brought a
+    // version of it, so its record is needed now.
+    SyncRow row;
+    bool found = false;
+    if (store_.read_row_for_sync(key_of(profile, kind), mine->row, row, found).ok() && found) {
+      mine->value = std::move(row.value);
+      mine->has_value = true;
+    } else {
+      // Read it whole next time.
+      mine->row_at = -1;
+      return;
+    }
+  }
   const bool changed_here = mine ? !mine->unchanged : (entry && !entry->deleted);
   if (mine && mine->unchanged && mine->record.empty() && kind != Kind::Settings) {
     std::string same = item;
@@ -604,8 +653,11 @@ void PassRun::merge_item(const std::string& profile, Kind kind, const std::strin
       (w.deleted ? !mine : (mine && mine->record == w.record));
   d.hash_after = mine ? mine->hash : std::string();
   d.row_after = mine ? mine->row : std::string();
+  d.row_at_after = mine ? mine->row_at : -1;
   if (!journal_has_it) {
     d.write_journal = true;
+    // The row's time becomes the winner's: its fingerprint is taken again.
+    d.row_at_after = -1;
     if (w.deleted) {
       d.journal_row = mine ? mine->row : std::string();
       d.hash_after.clear();
@@ -1105,10 +1157,14 @@ PassReport PassRun::run() {
   sqlite3_exec(e_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   {
     Statement put(e_.db_,
-                  "INSERT INTO ledger (profile, kind, item, updated_at, device, deleted, hash, row, history)"
-                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (profile, kind, item) DO UPDATE SET"
+                  "INSERT INTO ledger (profile, kind, item, updated_at, device, deleted, hash, row, history, row_at)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (profile, kind, item) DO UPDATE SET"
                   " updated_at = excluded.updated_at, device = excluded.device, deleted = excluded.deleted,"
-                  " hash = excluded.hash, row = excluded.row, history = excluded.history");
+                  " hash = excluded.hash, row = excluded.row, history = excluded.history,"
+                  " row_at = excluded.row_at");
+    Statement row_time(e_.db_, "UPDATE ledger SET row_at = ?4 WHERE profile = ?1 AND kind = ?2 AND item = ?3");
+    for (const auto& [profile, kind, item, at] : row_times_)
+      row_time.text(1, profile).text(2, std::string(kind_name(kind))).text(3, item).number(4, at).run();
     Statement conflict(e_.db_,
                        "INSERT OR IGNORE INTO conflicts (profile, kind, item, title, record, updated_at, device, found)"
                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
@@ -1117,7 +1173,8 @@ PassReport PassRun::run() {
       if (failed_files_.count(d.file)) continue;
       put.text(1, d.profile).text(2, std::string(kind_name(d.kind))).text(3, d.item)
           .number(4, d.winner.stamp.at).text(5, d.winner.stamp.device).number(6, d.winner.deleted)
-          .text(7, d.hash_after).text(8, d.row_after).text(9, history_text(d.winner.history)).run();
+          .text(7, d.hash_after).text(8, d.row_after).text(9, history_text(d.winner.history))
+          .number(10, d.row_at_after).run();
       for (const Version& loser : d.losers) {
         conflict.text(1, d.profile).text(2, std::string(kind_name(d.kind))).text(3, d.item)
             .text(4, title_of(d.kind, d.item, loser.record)).text(5, loser.record)

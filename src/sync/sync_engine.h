@@ -79,6 +79,8 @@ class SyncEngine {
   StoreResult resolve(JournalStore& store, long long id, bool keep_other, long long now_ms);
 
   void set_device_name_for_testing(const std::string& name);
+  // Forgets the rows' times, so the next pass fingerprints every record.
+  void forget_row_times_for_testing();
 
   // What was last synced of one record.
   struct LedgerEntry {
@@ -87,6 +89,9 @@ class SyncEngine {
     std::string hash;
     std::string row;
     std::vector<Stamp> history;
+    // The journal row's time of change when `hash` was taken from it; -1
+    // when unknown. While the row's time is the same, so is its text.
+    long long row_at = -1;
   };
 
  private:

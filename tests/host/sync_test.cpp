@@ -298,6 +298,44 @@ TEST_F(SyncFolderTest, HostileFilesAreSkippedAndListedAndNeverStopTheRest) {
   EXPECT_EQ(slurp(dreams_dir / "n1.json"), "esto no es JSON");
 }
 
+// An idle pass trusts a row whose time of change is the one it saw, without
+// reading its text: an edit must still be found, a version from the folder
+// must still meet the record it replaces, and rows whose times all moved
+// (a restored copy) must not read as changed.
+TEST_F(SyncFolderTest, RowsKnownByTheirTimeStillCarryEveryChange) {
+  Side a = side("a"), b = side("b");
+  put_dreams(*a.store, {R"({"id":"d1","title":"uno"})", R"({"id":"d2","title":"dos"})"});
+  ASSERT_TRUE(a.engine->pass(*a.store, true, 1000).ok);
+  for (long long at : {2000, 3000}) {
+    PassReport idle = a.engine->pass(*a.store, true, at);
+    ASSERT_TRUE(idle.ok) << idle.error;
+    EXPECT_EQ(idle.files_written, 0);
+  }
+  const auto d1_written = fs::last_write_time(dream_file("d1"));
+  ASSERT_TRUE(a.store->set_list("dj_default_dreams", ListPatch{{{"1", R"({"id":"d2","title":"dos, otra vez"})"}}, std::nullopt}).ok());
+  PassReport edited = a.engine->pass(*a.store, true, 4000);
+  ASSERT_TRUE(edited.ok) << edited.error;
+  EXPECT_NE(slurp(dream_file("d2")).find("dos, otra vez"), std::string::npos);
+  EXPECT_EQ(fs::last_write_time(dream_file("d1")), d1_written);
+
+  ASSERT_TRUE(b.engine->pass(*b.store, true, 5000).ok);
+  ASSERT_TRUE(b.store->set_list("dj_default_dreams", ListPatch{{{"0", R"({"id":"d1","title":"uno, desde b"})"}}, std::nullopt}).ok());
+  ASSERT_TRUE(b.engine->pass(*b.store, true, 6000).ok);
+  PassReport got = a.engine->pass(*a.store, true, 7000);
+  ASSERT_TRUE(got.ok) << got.error;
+  EXPECT_EQ(got.conflicts_added, 0);
+  EXPECT_EQ(dreams(*a.store), R"([{"id":"d1","title":"uno, desde b"},{"id":"d2","title":"dos, otra vez"}])");
+
+  StoreResult snap = a.store->snapshot("importacion");
+  ASSERT_TRUE(snap.ok()) << snap.error().text;
+  ASSERT_TRUE(a.engine->pass(*a.store, true, 8000).ok);
+  ASSERT_TRUE(a.store->restore_snapshot(snap.value()->substr(9, snap.value()->find('"', 9) - 9)).ok());
+  PassReport restored = a.engine->pass(*a.store, true, 9000);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_EQ(restored.files_written, 0);
+  EXPECT_FALSE(restored.journal_changed);
+}
+
 // The nightly intentions belong to no profile: one object by night in the
 // journal, one file of entries at the folder's top.
 TEST_F(SyncFolderTest, IntentionsTravelNightByNightAndTheLaterChangeWins) {
