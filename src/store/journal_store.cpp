@@ -981,6 +981,14 @@ StoreResult JournalStore::apply_sync(const std::vector<SyncWrite>& writes) {
                             nullptr);
   for (size_t w = 0; rc == SQLITE_OK && w < writes.size(); ++w) {
     const SyncWrite& write = writes[w];
+    if (write.remove) {
+      rc = drop_list(write.key);
+      if (rc != SQLITE_OK) break;
+      StatementUse use(remove_stmt_);
+      rc = bind_text(remove_stmt_, 1, write.key);
+      if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+      continue;
+    }
     if (write.text) {
       rc = drop_list(write.key);
       if (rc == SQLITE_OK) {

@@ -59,13 +59,15 @@ struct SyncRead {
 
 // Changes the folder sync makes to one key. `text` replaces a plain text;
 // otherwise `put` and `drop` change the list's rows, and `rebuild` first
-// drops whatever the key held (a list kept as one text becomes rows).
+// drops whatever the key held (a list kept as one text becomes rows);
+// `remove` takes the key away.
 struct SyncWrite {
   std::string key;
   std::optional<std::string> text;
   std::vector<SyncRow> put;
   std::vector<std::string> drop;
   bool rebuild = false;
+  bool remove = false;  // the key goes, whatever it held
 };
 
 // One connection to the journal database. Not thread-safe: use it from one

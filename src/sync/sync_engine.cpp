@@ -40,7 +40,8 @@ constexpr const char* kSchema =
     " found INTEGER NOT NULL, UNIQUE (profile, kind, item, updated_at, device));"
     // Profiles synced at least once: one no longer in the journal's list was
     // deleted here, and is not brought back from the folder.
-    "CREATE TABLE IF NOT EXISTS profiles (name TEXT PRIMARY KEY NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS profiles (name TEXT PRIMARY KEY NOT NULL,"
+    " deleted_at INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE IF NOT EXISTS devices (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL);";
 
 constexpr const char* kDefaultProfile = "default";
@@ -294,6 +295,9 @@ SyncEngine::SyncEngine(std::string ledger_path) : path_(std::move(ledger_path)) 
     Statement has(db_, "SELECT count(*) FROM pragma_table_info('ledger') WHERE name = 'row_at'");
     if (has.row() && has.integer(0) == 0)
       exec("ALTER TABLE ledger ADD COLUMN row_at INTEGER NOT NULL DEFAULT -1");
+    Statement deleted(db_, "SELECT count(*) FROM pragma_table_info('profiles') WHERE name = 'deleted_at'");
+    if (deleted.row() && deleted.integer(0) == 0)
+      exec("ALTER TABLE profiles ADD COLUMN deleted_at INTEGER NOT NULL DEFAULT 0");
   }
   if (config("device").empty()) {
     g_autofree gchar* id = g_uuid_string_random();
@@ -417,6 +421,7 @@ class PassRun {
                   std::vector<std::string> copies);
   bool sync_profile(const std::string& profile);
   bool sync_shared();
+  long long latest_change(const std::string& profile);
   void sync_entries(const std::string& profile, Kind kind, const std::string& dir, Ledger& ledger,
                     LocalList& local);
   bool plan_journal_writes(std::vector<SyncWrite>& writes);
@@ -436,6 +441,12 @@ class PassRun {
   std::map<std::string, std::string> seen_after_;
   std::set<std::string> failed_files_;
   std::vector<std::string> profile_names_added_;
+  // Profiles deleted here, by the user or by a deletion from the folder
+  // (name → when), those taken out of the journal in this pass, and those
+  // a deletion here no longer holds.
+  std::map<std::string, long long> profiles_deleted_here_;
+  std::vector<std::string> profiles_removed_;
+  std::set<std::string> profiles_back_;
   std::map<std::string, std::string> seen_;
   bool seen_loaded_ = false;
   // Records found unchanged whose fingerprint was taken again (their row's
@@ -831,6 +842,24 @@ void PassRun::sync_entries(const std::string& profile, Kind kind, const std::str
   }
 }
 
+// The latest time any list row of a profile changed; -1 when the journal
+// could not be read.
+long long PassRun::latest_change(const std::string& profile) {
+  long long latest = 0;
+  for (Kind kind : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference}) {
+    SyncRead read;
+    const StoreResult got = store_.read_for_sync(key_of(profile, kind), read,
+                                                 [](const std::string&, long long) { return false; });
+    if (!got.ok()) {
+      report_.ok = false;
+      report_.error = got.error().text;
+      return -1;
+    }
+    for (const SyncRow& row : read.rows) latest = std::max(latest, row.updated_at);
+  }
+  return latest;
+}
+
 // What every profile shares: the nightly intentions.
 bool PassRun::sync_shared() {
   const Kind kind = Kind::Intentions;
@@ -1040,14 +1069,17 @@ PassReport PassRun::run() {
       }
     }
   }
-  std::set<std::string> left;
+  // Profiles synced before and no longer in the journal were deleted here:
+  // when (0 for one found just now).
+  std::map<std::string, long long> left;
   {
-    Statement s(e_.db_, "SELECT name FROM profiles");
+    Statement s(e_.db_, "SELECT name, deleted_at FROM profiles");
     while (s.row()) {
       std::string name = s.column(0);
-      if (std::find(names.begin(), names.end(), name) == names.end()) left.insert(name);
+      if (std::find(names.begin(), names.end(), name) == names.end()) left[name] = s.integer(1);
     }
   }
+  std::map<std::string, ProfileInfo> in_folder;
   for (const std::string& pid : list_dir(abs("profiles"))) {
     if (pid[0] == '.' || pid[0] == '~') continue;
     std::string text, why;
@@ -1057,20 +1089,73 @@ PassReport PassRun::run() {
       continue;
     }
     if (!g_file_test(abs(rel).c_str(), G_FILE_TEST_EXISTS)) continue;
-    std::optional<std::string> name;
-    if (read_file(abs(rel), kMaxSmallFile, text, why)) name = parse_profile_file(text, why);
-    if (name && profile_folder_id(*name) != pid) {
-      name.reset();
+    std::optional<ProfileInfo> info;
+    if (read_file(abs(rel), kMaxSmallFile, text, why)) info = parse_profile_file(text, why);
+    if (info && profile_folder_id(info->name) != pid) {
+      info.reset();
       why = "el nombre del perfil no corresponde a su carpeta";
     }
-    if (!name) {
+    if (!info) {
       bad(rel, why);
       continue;
     }
-    if (std::find(names.begin(), names.end(), *name) != names.end() || left.count(*name)) continue;
-    if (!list_usable) continue;  // the page keeps a damaged list as it is
-    names.push_back(*name);
-    profile_names_added_.push_back(*name);
+    in_folder[info->name] = *info;
+  }
+  // A damaged list is the page's to set aside: no profile joins or leaves.
+  if (list_usable) {
+    for (auto& [name, when] : left) {
+      const auto there = in_folder.find(name);
+      const ProfileInfo* file = there == in_folder.end() ? nullptr : &there->second;
+      const bool just_now = when == 0;
+      if (just_now) {
+        // Deleted here since the last pass: what was synced of it is
+        // forgotten, so that should it come back it is merged afresh.
+        when = now_;
+        profiles_deleted_here_[name] = when;
+      }
+      if (file && !file->deleted && file->stamp.at > when) {
+        // Used again elsewhere after it was deleted here: it comes back
+        // (once what was synced of it is forgotten).
+        if (just_now) continue;
+        names.push_back(name);
+        profile_names_added_.push_back(name);
+        profiles_back_.insert(name);
+      } else if (!file || !file->deleted || file->stamp.at < when) {
+        files_["profiles/" + profile_folder_id(name) + "/profile.json"] =
+            profile_file_text(ProfileInfo{name, true, {when, me_}});
+      }
+    }
+    std::string active;
+    {
+      SyncRead read;
+      if (store_.read_for_sync("dj_active_profile", read).ok() && read.exists && !read.as_rows) active = read.text;
+    }
+    for (const auto& [name, file] : in_folder) {
+      const bool here = std::find(names.begin(), names.end(), name) != names.end();
+      if (!here) {
+        // A profile only the folder has joins, unless it was deleted (here
+        // or elsewhere).
+        if (file.deleted || left.count(name)) continue;
+        names.push_back(name);
+        profile_names_added_.push_back(name);
+        continue;
+      }
+      if (!file.deleted || profiles_back_.count(name)) continue;
+      // Deleted elsewhere. Kept, and brought back everywhere, when anything
+      // of it changed here after the deletion; never the main profile.
+      const long long changed = name == kDefaultProfile ? file.stamp.at + 1 : latest_change(name);
+      if (changed < 0) return report_;
+      if (changed > file.stamp.at) {
+        files_["profiles/" + profile_folder_id(name) + "/profile.json"] =
+            profile_file_text(ProfileInfo{name, false, {std::max(now_, file.stamp.at + 1), me_}});
+        continue;
+      }
+      // The profile open here is left until the user leaves it.
+      if (name == active) continue;
+      profiles_removed_.push_back(name);
+      profiles_deleted_here_[name] = file.stamp.at;
+      names.erase(std::find(names.begin(), names.end(), name));
+    }
   }
 
   for (const std::string& profile : names)
@@ -1105,13 +1190,20 @@ PassReport PassRun::run() {
 
   std::vector<SyncWrite> writes;
   plan_journal_writes(writes);
-  if (!profile_names_added_.empty()) {
+  if (!profile_names_added_.empty() || !profiles_removed_.empty()) {
     JsonArray* array = list_node ? json_node_get_array(list_node.get()) : nullptr;
     g_autoptr(JsonBuilder) b = json_builder_new();
     json_builder_begin_array(b);
+    const auto removed = [&](JsonNode* n) {
+      return JSON_NODE_HOLDS_VALUE(n) && json_node_get_value_type(n) == G_TYPE_STRING &&
+             std::find(profiles_removed_.begin(), profiles_removed_.end(), json_node_get_string(n)) !=
+                 profiles_removed_.end();
+    };
     if (array)
-      for (guint i = 0; i < json_array_get_length(array); ++i)
+      for (guint i = 0; i < json_array_get_length(array); ++i) {
+        if (removed(json_array_get_element(array, i))) continue;
         json_builder_add_value(b, json_node_copy(json_array_get_element(array, i)));
+      }
     else
       json_builder_add_string_value(b, kDefaultProfile);
     for (const std::string& name : profile_names_added_) json_builder_add_string_value(b, name.c_str());
@@ -1121,6 +1213,14 @@ PassReport PassRun::run() {
     w.text = json_text(b);
     writes.push_back(std::move(w));
     report_.profile_list_changed = true;
+  }
+  for (const std::string& name : profiles_removed_) {
+    for (Kind kind : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference, Kind::Settings}) {
+      SyncWrite w;
+      w.key = key_of(name, kind);
+      w.remove = true;
+      writes.push_back(std::move(w));
+    }
   }
 
   if (!writes.empty() && !may_change_) {
@@ -1133,9 +1233,10 @@ PassReport PassRun::run() {
     if (!me_listed) ++report_.devices;
   }
   if (!writes.empty()) {
-    if (e_.config("merged") != folder_) {
-      // The first merge with a new folder can change much of the journal:
-      // it is copied first, so it can be undone.
+    if (e_.config("merged") != folder_ || !profiles_removed_.empty()) {
+      // The first merge with a new folder can change much of the journal,
+      // and a profile deleted elsewhere takes its dreams with it: the
+      // journal is copied first, so it can be undone.
       const StoreResult snap = store_.snapshot(kSyncReason);
       if (!snap.ok()) {
         report_.ok = false;
@@ -1183,8 +1284,16 @@ PassReport PassRun::run() {
       }
     }
     for (const auto& [rel, stat] : seen_after_) seen.text(1, rel).text(2, stat).run();
-    Statement known(e_.db_, "INSERT OR IGNORE INTO profiles (name) VALUES (?1)");
+    Statement known(e_.db_, "INSERT INTO profiles (name) VALUES (?1) ON CONFLICT (name) DO UPDATE SET deleted_at = 0");
     for (const std::string& profile : names) known.text(1, profile).run();
+    Statement gone(e_.db_, "UPDATE profiles SET deleted_at = ?2 WHERE name = ?1");
+    Statement forget(e_.db_, "DELETE FROM ledger WHERE profile = ?1");
+    Statement unseen(e_.db_, "DELETE FROM seen WHERE substr(path, 1, length(?1)) = ?1");
+    for (const auto& [name, when] : profiles_deleted_here_) {
+      gone.text(1, name).number(2, when).run();
+      forget.text(1, name).run();
+      unseen.text(1, "profiles/" + profile_folder_id(name) + "/").run();
+    }
   }
   sqlite3_exec(e_.db_, "COMMIT", nullptr, nullptr, nullptr);
 

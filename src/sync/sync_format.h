@@ -119,7 +119,16 @@ struct DeviceInfo {
 };
 std::optional<DeviceInfo> parse_device_file(std::string_view text, std::string_view file_id,
                                             std::string& why);
-std::optional<std::string> parse_profile_file(std::string_view text, std::string& why);
+// A profile's file: its name and, once it was deleted, when and by which
+// installation; a profile brought back after a deletion carries the time
+// it came back (`stamp` with `deleted` false). An older file has the name
+// alone (`stamp.at` 0).
+struct ProfileInfo {
+  std::string name;
+  bool deleted = false;
+  Stamp stamp;
+};
+std::optional<ProfileInfo> parse_profile_file(std::string_view text, std::string& why);
 // nullopt when the folder's marker is fine; otherwise why it is not.
 std::optional<std::string> check_marker(std::string_view text);
 
@@ -133,6 +142,7 @@ std::string dream_file_text(const Version& version);
 std::string entries_file_text(Kind kind, const std::vector<Version>& entries);
 std::string device_file_text(const DeviceInfo& device);
 std::string profile_file_text(std::string_view name);
+std::string profile_file_text(const ProfileInfo& profile);
 std::string marker_text();
 // The folder's LEEME.md, in Spanish, describing all of the above.
 std::string readme_text();

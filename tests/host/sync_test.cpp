@@ -336,6 +336,83 @@ TEST_F(SyncFolderTest, RowsKnownByTheirTimeStillCarryEveryChange) {
   EXPECT_FALSE(restored.journal_changed);
 }
 
+// A profile deleted on one computer leaves the others too, after a copy of
+// their journal, unless something of it changed there after the deletion:
+// then it comes back everywhere, with its dreams.
+TEST_F(SyncFolderTest, AProfileDeletionTravelsAndAnEditAfterItBringsTheProfileBack) {
+  Side a = side("a"), b = side("b"), c = side("c");
+  const long long t0 = g_get_real_time() / 1000;
+  const auto text = [](Side& s, const char* key) {
+    StoreResult r = s.store->get(key);
+    return r.value() ? *r.value() : std::string("(nada)");
+  };
+  const auto pass = [](Side& s, long long at) {
+    PassReport r = s.engine->pass(*s.store, true, at);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r;
+  };
+  const auto sync_snapshots = [](Side& s) {
+    const std::string list = *s.store->list_snapshots().value();
+    size_t n = 0;
+    const std::string reason = R"("reason":"sincronizacion")";
+    for (size_t at = list.find(reason); at != std::string::npos; at = list.find(reason, at + 1)) ++n;
+    return n;
+  };
+  const fs::path profile_file = folder_ / "profiles" / profile_folder_id("Viajes") / "profile.json";
+  ASSERT_TRUE(a.store->set("dj_profiles", R"(["default","Viajes"])").ok());
+  ASSERT_TRUE(a.store->set_list("dj_Viajes_dreams", ListPatch{{{"0", R"({"id":"v1","title":"Lisboa"})"}}, std::vector<std::string>{"0"}}).ok());
+  pass(a, t0 + 1000);
+  pass(b, t0 + 2000);
+  pass(c, t0 + 2500);
+  ASSERT_EQ(text(b, "dj_Viajes_dreams"), R"([{"id":"v1","title":"Lisboa"}])");
+
+  // Deleted on a, as the page does it.
+  ASSERT_TRUE(a.store->set("dj_profiles", R"(["default"])").ok());
+  for (const char* kind : {"dreams", "symbols", "people", "reference", "cfg"})
+    ASSERT_TRUE(a.store->remove(std::string("dj_Viajes_") + kind).ok());
+  pass(a, t0 + 3000);
+  const std::string tomb = slurp(profile_file);
+  EXPECT_NE(tomb.find("\"deleted_at\" : " + std::to_string(t0 + 3000)), std::string::npos) << tomb;
+  EXPECT_NE(slurp(dream_file("v1").parent_path().parent_path().parent_path() / profile_folder_id("Viajes") / "dreams" / "v1.json")
+                .find("Lisboa"), std::string::npos) << "the dreams' files stay";
+
+  // On b the profile is open: it stays until b leaves it.
+  ASSERT_TRUE(b.store->set("dj_active_profile", "Viajes").ok());
+  pass(b, t0 + 3500);
+  EXPECT_EQ(text(b, "dj_profiles"), R"(["default","Viajes"])");
+  ASSERT_TRUE(b.store->set("dj_active_profile", "default").ok());
+  PassReport dry = b.engine->pass(*b.store, false, t0 + 4000);
+  EXPECT_TRUE(dry.needs_journal);
+  const size_t before = sync_snapshots(b);
+  PassReport removed = pass(b, t0 + 4000);
+  EXPECT_TRUE(removed.profile_list_changed);
+  EXPECT_EQ(text(b, "dj_profiles"), R"(["default"])");
+  EXPECT_EQ(text(b, "dj_Viajes_dreams"), "(nada)");
+  EXPECT_EQ(sync_snapshots(b), before + 1) << "a copy before the dreams go";
+
+  // On c the dream was changed after the deletion: the profile comes back.
+  c.store->set_clock_offset_for_testing(5000);
+  ASSERT_TRUE(c.store->set_list("dj_Viajes_dreams", ListPatch{{{"0", R"({"id":"v1","title":"Lisboa, de noche"})"}}, std::nullopt}).ok());
+  pass(c, t0 + 6000);
+  EXPECT_EQ(slurp(profile_file).find("deleted_at"), std::string::npos) << slurp(profile_file);
+  EXPECT_EQ(text(c, "dj_profiles"), R"(["default","Viajes"])");
+  for (Side* s : {&a, &b}) {
+    PassReport back = pass(*s, t0 + 7000);
+    EXPECT_TRUE(back.profile_list_changed);
+    EXPECT_EQ(text(*s, "dj_profiles"), R"(["default","Viajes"])");
+    EXPECT_EQ(text(*s, "dj_Viajes_dreams"), R"([{"id":"v1","title":"Lisboa, de noche"}])");
+  }
+
+  // The main profile is never deleted, whatever the folder says.
+  spit(folder_ / "profiles" / profile_folder_id("default") / "profile.json",
+       profile_file_text(ProfileInfo{"default", true, {t0 + 9000, "otro"}}));
+  put_dreams(*a.store, {R"({"id":"d1"})"});
+  pass(a, t0 + 10000);
+  EXPECT_EQ(dreams(*a.store), R"([{"id":"d1"}])");
+  EXPECT_EQ(slurp(folder_ / "profiles" / profile_folder_id("default") / "profile.json").find("deleted_at"),
+            std::string::npos);
+}
+
 // The nightly intentions belong to no profile: one object by night in the
 // journal, one file of entries at the folder's top.
 TEST_F(SyncFolderTest, IntentionsTravelNightByNightAndTheLaterChangeWins) {
