@@ -296,8 +296,13 @@ SyncEngine::SyncEngine(std::string ledger_path) : path_(std::move(ledger_path)) 
     if (has.row() && has.integer(0) == 0)
       exec("ALTER TABLE ledger ADD COLUMN row_at INTEGER NOT NULL DEFAULT -1");
     Statement deleted(db_, "SELECT count(*) FROM pragma_table_info('profiles') WHERE name = 'deleted_at'");
+    // A profile deleted before deletions were carried is left as it was
+    // (-1): its deletion is not told now, long after, to computers that
+    // may have gone on using it. Those still in the journal lose the mark
+    // at the next pass.
     if (deleted.row() && deleted.integer(0) == 0)
-      exec("ALTER TABLE profiles ADD COLUMN deleted_at INTEGER NOT NULL DEFAULT 0");
+      exec("ALTER TABLE profiles ADD COLUMN deleted_at INTEGER NOT NULL DEFAULT 0;"
+           " UPDATE profiles SET deleted_at = -1");
   }
   if (config("device").empty()) {
     g_autofree gchar* id = g_uuid_string_random();
@@ -1104,6 +1109,7 @@ PassReport PassRun::run() {
   // A damaged list is the page's to set aside: no profile joins or leaves.
   if (list_usable) {
     for (auto& [name, when] : left) {
+      if (when < 0) continue;
       const auto there = in_folder.find(name);
       const ProfileInfo* file = there == in_folder.end() ? nullptr : &there->second;
       const bool just_now = when == 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <sqlite3.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -411,6 +412,29 @@ TEST_F(SyncFolderTest, AProfileDeletionTravelsAndAnEditAfterItBringsTheProfileBa
   EXPECT_EQ(dreams(*a.store), R"([{"id":"d1"}])");
   EXPECT_EQ(slurp(folder_ / "profiles" / profile_folder_id("default") / "profile.json").find("deleted_at"),
             std::string::npos);
+}
+
+// A ledger kept before deletions were carried knows profiles deleted long
+// ago only as gone: their deletion is not told to the folder now.
+TEST_F(SyncFolderTest, AProfileDeletedBeforeDeletionsWereCarriedStaysUntold) {
+  fs::create_directories(dir_ / "a");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "a" / "sync.sqlite3").c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "CREATE TABLE config (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+        "CREATE TABLE profiles (name TEXT PRIMARY KEY NOT NULL);"
+        "INSERT INTO profiles VALUES ('default'), ('Viejo');"
+        "INSERT INTO config VALUES ('merged', '" + folder_.string() + "'), ('folder', '" + folder_.string() + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  spit(folder_ / "profiles" / profile_folder_id("Viejo") / "profile.json", profile_file_text("Viejo"));
+  Side a = side("a");
+  PassReport report = a.engine->pass(*a.store, true, g_get_real_time() / 1000);
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_EQ(slurp(folder_ / "profiles" / profile_folder_id("Viejo") / "profile.json"), profile_file_text("Viejo"));
+  EXPECT_FALSE(a.store->get("dj_profiles").value()) << "nor is it brought back";
 }
 
 // The nightly intentions belong to no profile: one object by night in the
