@@ -427,7 +427,7 @@ describe('intentions kept by an earlier version', () => {
   const old = (night, texto, estado = null) => [KEY + night, rec(night, texto, estado)];
 
   test('are brought into the journal once, and each old key goes only once the journal has its night', async () => {
-    const storage = fakeHostStorage({ [STORE_KEY]: JSON.stringify({ '2026-03-30': { fecha: '2026-03-30', texto: 'Del diario', estado: 'ok' } }) });
+    const storage = fakeHostStorage({ [STORE_KEY]: JSON.stringify({ '2026-03-30': { fecha: '2026-03-30', texto: 'Del diario', estado: 'ok' }, '2026-03-31': 42 }) });
     const local = Object.fromEntries([
       old('2026-03-31', 'Cruza una puerta', 'fail'),
       old('2026-03-30', 'Vieja copia', null),
@@ -441,7 +441,7 @@ describe('intentions kept by an earlier version', () => {
         '2026-03-30': { fecha: '2026-03-30', texto: 'Del diario', estado: 'ok' },
         '2026-03-31': { fecha: '2026-03-31', texto: 'Cruza una puerta', estado: 'fail' },
         '2026-01-02': { fecha: '2026-01-02', texto: 'Mira tus manos', estado: null }
-      }, 'the journal keeps its own night where both have one');
+      }, 'the journal keeps its own night where both have one; a value that is none gives way');
       assert.deepEqual(Object.keys(page.win.localStorage).sort(), ['appTheme', KEY + '2026-02-02'], 'a value that never was an intention stays');
       assert.equal(text(page.doc.querySelector('#intencion-banner-slot .int-state')), '○ No se logró');
       assert.equal(storage.sets.filter(([k]) => k === STORE_KEY).length, 1);

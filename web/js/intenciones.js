@@ -96,9 +96,12 @@ function openIntenciones() {
     var got = await _readIntenciones();
     var old = _oldIntenciones();
     var stored = got.map || null;
-    var missing = Object.keys(old).filter(function (night) {
-      return !stored || !Object.prototype.hasOwnProperty.call(stored, night);
-    });
+    // A night the journal holds no intention for (or only a value that is
+    // none) takes the one kept in local storage.
+    var holds = function (map, night) {
+      return Object.prototype.hasOwnProperty.call(map, night) && _isIntencion(map[night]);
+    };
+    var missing = Object.keys(old).filter(function (night) { return !stored || !holds(stored, night); });
     if (missing.length) {
       var target = await _writableIntenciones(got);
       if (target) {
@@ -108,7 +111,7 @@ function openIntenciones() {
     }
     if (stored) {
       Object.keys(old).forEach(function (night) {
-        if (!Object.prototype.hasOwnProperty.call(stored, night)) return;
+        if (!holds(stored, night)) return;
         try { localStorage.removeItem(_OLD_INTENCION_PREFIX + night); } catch (e) { /* stays */ }
       });
     }
