@@ -821,18 +821,18 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
   // The dream being written is not part of the journal's past: it stays as
   // it is now rather than come back as it was then.
   StoreResult draft = get(kDraftKey);
-  if (!draft.ok()) return StoreResult::failed(draft.error().within("No se pudo restaurar la copia: "));
+  if (!draft.ok()) return StoreResult::failed(draft.error().within(std::string(kRestoreAction) + ": "));
   StoreResult restored = keeping_.restore(name);
   if (!restored.ok()) return restored;
   // A snapshot made by an earlier version has that version's layout.
   if (const int rc = upgrade_lists(); rc != SQLITE_OK)
-    return failure("No se pudo restaurar la copia", rc);
+    return failure(kRestoreAction, rc);
   if (const int rc = add_row_times(); rc != SQLITE_OK)
-    return failure("No se pudo restaurar la copia", rc);
+    return failure(kRestoreAction, rc);
   // What the restore brought back is a change made now, for the folder sync
   // as for the user.
   if (const int rc = exec("UPDATE list_rows SET updated_at = " NOW_MS); rc != SQLITE_OK)
-    return failure("No se pudo restaurar la copia", rc);
+    return failure(kRestoreAction, rc);
   const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
   if (!kept.ok())
     g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().text.c_str());

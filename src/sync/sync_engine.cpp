@@ -14,6 +14,7 @@
 
 #include "store/json_text.h"
 #include "store/snapshot_policy.h"
+#include "store/transaction.h"
 
 namespace velune::sync {
 
@@ -321,7 +322,10 @@ StoreResult SyncEngine::start(const std::string& folder) {
   if (config("merged") != folder) {
     // Another folder starts from nothing: what was synced with the last one
     // says nothing about this one.
-    exec("BEGIN IMMEDIATE; DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles; COMMIT;");
+    Transaction forget(db_, Transaction::Kind::Write);
+    if (forget.begun() == SQLITE_OK &&
+        exec("DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles;") == SQLITE_OK)
+      forget.commit();
   }
   set_config("folder", folder);
   set_config("error", "");
@@ -333,9 +337,11 @@ StoreResult SyncEngine::stop() {
   // What was synced is forgotten: a journal emptied or replaced after this
   // must never read as the deletion of everything in the folder. Syncing
   // again later merges afresh, as with a new folder.
-  if (exec("BEGIN IMMEDIATE; DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles;"
-           " DELETE FROM config WHERE key IN ('merged', 'last_sync'); COMMIT;") != SQLITE_OK) {
-    exec("ROLLBACK");
+  Transaction forget(db_, Transaction::Kind::Write);
+  if (forget.begun() != SQLITE_OK ||
+      exec("DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles;"
+           " DELETE FROM config WHERE key IN ('merged', 'last_sync');") != SQLITE_OK ||
+      forget.commit() != SQLITE_OK) {
     return StoreResult::failed({ErrorCode::Failed, std::string("No se pudo dejar de sincronizar: ") + sqlite3_errmsg(db_)});
   }
   set_config("folder", "");
@@ -1081,7 +1087,7 @@ PassReport PassRun::run() {
   write_files();
 
   // What is now synced.
-  sqlite3_exec(e_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  Transaction synced(e_.db_, Transaction::Kind::Write);
   {
     Statement put(e_.db_,
                   "INSERT INTO ledger (profile, kind, item, updated_at, device, deleted, hash, row, history)"
@@ -1108,7 +1114,7 @@ PassReport PassRun::run() {
     Statement known(e_.db_, "INSERT OR IGNORE INTO profiles (name) VALUES (?1)");
     for (const std::string& profile : names) known.text(1, profile).run();
   }
-  sqlite3_exec(e_.db_, "COMMIT", nullptr, nullptr, nullptr);
+  synced.commit();
 
   // The conflict copies have been merged: they go.
   std::set<std::string> removed;
@@ -1329,7 +1335,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
     }
     StoreResult applied = store.apply_sync({w});
     if (!applied.ok()) return applied;
-    changed = "{\"profile\":" + json_quote(profile) + "}";
+    changed = json_object_with("profile", profile);
   }
   Statement drop(db_, "DELETE FROM conflicts WHERE id = ?1");
   drop.number(1, id).run();
