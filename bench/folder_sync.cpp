@@ -1,5 +1,6 @@
 // What the folder sync costs on a large journal: the first export of every
-// dream into an empty folder, a pass that finds nothing to do (as at start),
+// dream into an empty folder, a pass that finds nothing to do (as at start;
+// and the same pass when it must fingerprint every record again),
 // and a saved dream reaching the folder: the store's write, then the pass
 // the save schedules (the host waits 150 ms after a save before it). Prints
 // medians; run by hand:
@@ -65,8 +66,14 @@ int main(int argc, char** argv) {
     sync::PassReport report;
     const double first = time_ms([&] { report = engine.pass(store, true, now()); });
     std::printf("  first export into an empty folder: %.0f ms (%d files)\n", first, report.files_written);
-    std::vector<double> idle, saves;
+    std::vector<double> idle, cold, saves;
     for (int i = 0; i < 5; ++i) idle.push_back(time_ms([&] { engine.pass(store, false, now()); }));
+    // The same pass without the rows' times, which must read and fingerprint
+    // every record again (as every idle pass did before they were kept).
+    for (int i = 0; i < 5; ++i) {
+      engine.forget_row_times_for_testing();
+      cold.push_back(time_ms([&] { engine.pass(store, false, now()); }));
+    }
     for (int i = 0; i < 7; ++i) {
       ListPatch edit;
       edit.put.emplace_back("0", dream(0, " editado " + std::to_string(round * 10 + i)));
@@ -75,7 +82,9 @@ int main(int argc, char** argv) {
         engine.pass(store, false, now());
       }));
     }
-    std::printf("  a pass with nothing to do: median %.0f ms\n", median(idle));
+    std::printf("  a pass with nothing to do: median %.0f ms (%.0f ms fingerprinting every record "
+                "again, without the rows' times)\n",
+                median(idle), median(cold));
     std::printf("  a saved dream in the folder: median %.0f ms after the save, %.0f ms with the "
                 "host's wait (goal: within 1000 ms)\n",
                 median(saves), median(saves) + sync::kJournalDebounceMs);

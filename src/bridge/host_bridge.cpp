@@ -331,31 +331,6 @@ void choose_import(std::shared_ptr<Reply> reply) {
 
 // ---- readImport -------------------------------------------------------------
 
-struct ReadJob {
-  std::vector<std::string> paths;
-  std::string json;
-  std::optional<Error> error;
-  std::shared_ptr<Reply> reply;
-};
-
-void read_thread_cb(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<ReadJob*>(data);
-  ImportRead read = read_for_import(job->paths);
-  job->error = read.error;
-  if (!read.error) job->json = import_read_json(read);
-  g_task_return_boolean(task, TRUE);
-}
-
-void read_done_cb(GObject*, GAsyncResult* result, gpointer) {
-  auto* job = static_cast<ReadJob*>(g_task_get_task_data(G_TASK(result)));
-  // As for writes: the reply is released here, on the main thread.
-  const std::shared_ptr<Reply> reply = std::move(job->reply);
-  if (job->error)
-    reply->fail(*job->error);
-  else
-    reply->answer_text(job->json);
-}
-
 void read_import(std::shared_ptr<Reply> reply, std::vector<std::string> paths) {
   for (const std::string& p : paths) {
     if (!bridge().granted.allows_read(p)) {
@@ -364,10 +339,18 @@ void read_import(std::shared_ptr<Reply> reply, std::vector<std::string> paths) {
       return;
     }
   }
-  auto* job = new ReadJob{std::move(paths), {}, std::nullopt, std::move(reply)};
-  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, read_done_cb, nullptr);
-  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<ReadJob*>(data); });
-  g_task_run_in_thread(task, read_thread_cb);
+  run_in_background<Result<std::string>>(
+      [paths = std::move(paths)] {
+        const ImportRead read = read_for_import(paths);
+        if (read.error) return Result<std::string>::failure(*read.error);
+        return Result<std::string>::success(import_read_json(read));
+      },
+      [reply = std::move(reply)](Result<std::string> read) {
+        if (read.ok())
+          reply->answer_text(read.value());
+        else
+          reply->fail(read.error());
+      });
 }
 
 std::optional<std::vector<std::string>> texts_of(JSCValue* message, const char* name, int most) {

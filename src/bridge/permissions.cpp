@@ -1,6 +1,10 @@
 #include "bridge/permissions.h"
 
+#include <glib.h>
+
 #include <cctype>
+
+#include "shell/asset_request.h"
 
 namespace velune::bridge {
 
@@ -13,29 +17,6 @@ std::string lower(std::string_view text) {
 }
 
 bool is_control_or_space(unsigned char c) { return c <= 0x20 || c == 0x7f; }
-
-// The value of one percent-encoded byte, or -1.
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      out += char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // The characters that reorder how text is shown (U+061C, U+200E, U+200F,
 // U+202A to U+202E, U+2066 to U+2069), in UTF-8. An address carrying one
@@ -61,7 +42,7 @@ bool has_only_plain_mail_fields(std::string_view rest) {
   while (!query.empty()) {
     const auto amp = query.find('&');
     const std::string_view field = query.substr(0, amp);
-    const std::string name = lower(percent_decoded(field.substr(0, field.find('='))));
+    const std::string name = lower(percent_decode(field.substr(0, field.find('='))));
     if (name != "subject" && name != "body" && name != "cc" && name != "bcc") return false;
     if (amp == std::string_view::npos) break;
     query = query.substr(amp + 1);
@@ -75,19 +56,19 @@ bool is_openable_address(std::string_view address) {
   for (char c : address) {
     if (is_control_or_space(static_cast<unsigned char>(c))) return false;
   }
-  if (has_bidirectional_control(address) || has_bidirectional_control(percent_decoded(address)))
+  if (has_bidirectional_control(address) || has_bidirectional_control(percent_decode(address)))
     return false;
   const auto colon = address.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   const std::string scheme = lower(address.substr(0, colon));
   const std::string_view rest = address.substr(colon + 1);
   if (scheme == "http" || scheme == "https") {
-    if (rest.substr(0, 2) != "//") return false;
-    const std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
-    // The host part, after any user information and before any port.
-    const std::string_view host_port = authority.substr(authority.rfind('@') + 1);
-    const std::string_view host = host_port.substr(0, host_port.find(':'));
-    return !host.empty();
+    // Still encoded, so a stray "%" does not make the address unreadable.
+    g_autofree gchar* host = nullptr;
+    const std::string text(address);
+    return g_uri_split(text.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED),
+                       nullptr, nullptr, &host, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+           host && *host;
   }
   if (scheme == "mailto") return !rest.empty() && has_only_plain_mail_fields(rest);
   if (scheme == "tel") return !rest.empty();

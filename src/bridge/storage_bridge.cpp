@@ -14,6 +14,7 @@
 #include "bridge/page_reply.h"
 #include "shell/navigation_policy.h"
 #include "store/json_text.h"
+#include "store/snapshot_policy.h"
 #include "store/store_request.h"
 #include "store/store_worker.h"
 
@@ -346,13 +347,15 @@ constexpr const char* kPageScript = R"JS((function () {
     return post(fresh);
   };
   defineProperty(channel, 'postMessage', { value: checked, writable: false, enumerable: false, configurable: false });
-  // window.storage offers exactly the store's operations, by their names.
+  // window.storage offers exactly the store's operations, by their names,
+  // and the words that tell why each automatic copy was made, by reason.
   var api = {};
   var operations = @OPERATIONS@;
   for (var o = 0; o < operations.length; o++) {
     if (typeof methods[operations[o]] !== 'function') throw new ErrorOf('window.storage: falta ' + operations[o]);
     put(api, operations[o], methods[operations[o]]);
   }
+  put(api, 'snapshotReasons', freeze(@SNAPSHOT_REASONS@));
   defineProperty(window, 'storage', {
     value: freeze(api), writable: false, configurable: false, enumerable: true
   });
@@ -361,10 +364,16 @@ constexpr const char* kPageScript = R"JS((function () {
 unsigned part_delay_ms = 0;
 std::function<void()> on_change;
 
-bool changes_journal(std::string_view op) {
-  return op == "set" || op == "setList" || op == "setMany" || op == "delete" || op == "clear" ||
-         op == "restoreSnapshot";
+// {"diaria": "Copia diaria", …}, written into the page's script.
+std::string snapshot_reasons_json() {
+  g_autoptr(JsonBuilder) json = json_builder_new();
+  json_builder_begin_object(json);
+  for (const SnapshotReason& reason : kSnapshotReasons)
+    json_add_text(json, std::string(reason.code).c_str(), reason.label);
+  json_builder_end_object(json);
+  return json_text(json);
 }
+
 std::chrono::milliseconds idle_before_snapshot = StoreWorker::kIdleBeforeSnapshot;
 
 std::unique_ptr<StoreWorker>& worker() {
@@ -432,7 +441,7 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
   }
 
   const StoreAnswer answer = request.value().operation->answer;
-  const bool change = changes_journal(request.value().operation->name);
+  const bool change = request.value().operation->changes_journal;
   auto done = [pending, answer, change](StoreResult result) {
     if (!result.ok()) {
       pending->fail(result.error());
@@ -511,7 +520,8 @@ void storage_bridge_install(WebKitUserContentManager* manager, std::string datab
                         {"NOT_TEXT", json_quote(kNotTextText)},
                         {"LONE_SURROGATE", json_quote(kLoneSurrogateText)},
                         {"REFUSED", json_quote(kRefusedText)},
-                        {"OPERATIONS", store_operation_names_json()}}));
+                        {"OPERATIONS", store_operation_names_json()},
+                        {"SNAPSHOT_REASONS", snapshot_reasons_json()}}));
 }
 
 void storage_bridge_attach(WebKitWebView* view) {

@@ -72,7 +72,7 @@ main{max-width:560px;padding:32px}h1{font-size:22px;margin:0 0 12px}a{color:#c9b
 <h1>Velune no puede mostrar tu diario ahora</h1>
 <p>La parte de la ventana que dibuja el diario se ha cerrado dos veces seguidas, así que no
 se vuelve a abrir sola. Todo lo que guardaste está en el disco.</p>
-<p>Cierra esta ventana y vuelve a abrir Velune, o <a href="velune://localhost/index.html">inténtalo
+<p>Cierra esta ventana y vuelve a abrir Velune, o <a href="@ENTRY@">inténtalo
 de nuevo aquí</a>.</p>
 </main></body></html>)HTML";
 
@@ -344,8 +344,10 @@ void MainWindow::web_process_terminated_cb(WebKitWebView* view,
     window->restart_note_pending_ = false;
     window->crash_message_pending_ = true;
     const std::string page =
-        bridge::fill_page_script(kCrashLoopPage, {{"TITLE", config::kMainWindow.title}});
-    webkit_web_view_load_alternate_html(view, page.c_str(), "velune://localhost/fallo", nullptr);
+        bridge::fill_page_script(kCrashLoopPage, {{"TITLE", config::kMainWindow.title},
+                                                  {"ENTRY", entry_address()}});
+    const std::string address = std::string(config::kOrigin) + "/fallo";
+    webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
     return;
   }
   window->restart_note_pending_ = true;

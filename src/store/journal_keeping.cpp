@@ -262,7 +262,7 @@ void JournalKeeping::take_daily_snapshot() {
 }
 
 StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
-  const std::string action = "No se pudo hacer la copia automática del diario: ";
+  const std::string action = std::string(kSnapshotAction) + ": ";
   if (!db_) return StoreResult::failed(unusable());
   if (state_ == State::ReadOnly) return StoreResult::failed({ErrorCode::ReadOnly, action + read_only_reason()});
   if (g_mkdir_with_parents(snapshots_dir_.c_str(), 0700) != 0)
@@ -277,8 +277,8 @@ StoreResult JournalKeeping::make_snapshot(std::string_view reason) {
     // the name and the pages copied.
     Transaction reading(db_, Transaction::Kind::Read);
     if (reading.begun() != SQLITE_OK)
-      return StoreResult::failed(describe_store_failure(
-          "No se pudo hacer la copia automática del diario", reading.begun(), sqlite3_errmsg(db_)));
+      return StoreResult::failed(
+          describe_store_failure(kSnapshotAction, reading.begun(), sqlite3_errmsg(db_)));
     dreams = std::max(0LL, count_dreams(db_));
     // Several snapshots within one second are told apart (and ordered) by a
     // serial shared by every reason, so the newest is always listed first.
@@ -410,7 +410,7 @@ StoreResult JournalKeeping::write_aside(std::string_view key, std::string_view v
 StoreResult JournalKeeping::snapshot(std::string_view reason) {
   if (reason != kImportReason && reason != kProfileReason && reason != kSyncReason)
     return StoreResult::failed(
-        {ErrorCode::BadRequest, "No se pudo hacer la copia automática del diario: motivo desconocido"});
+        {ErrorCode::BadRequest, std::string(kSnapshotAction) + ": motivo desconocido"});
   return make_snapshot(reason);
 }
 
@@ -423,7 +423,7 @@ StoreResult JournalKeeping::list_snapshots() const {
 }
 
 StoreResult JournalKeeping::restore(std::string_view name) {
-  const std::string action = "No se pudo restaurar la copia: ";
+  const std::string action = std::string(kRestoreAction) + ": ";
   if (!db_) return StoreResult::failed(unusable());
   if (state_ == State::ReadOnly) return StoreResult::failed({ErrorCode::ReadOnly, action + read_only_reason()});
   // Only a snapshot the list shows: a name is never a path.
@@ -453,7 +453,7 @@ StoreResult JournalKeeping::restore(std::string_view name) {
   }
   if (rc != SQLITE_OK)
     return StoreResult::failed(
-        describe_store_failure("No se pudo restaurar la copia", rc, sqlite3_errmsg(db_)));
+        describe_store_failure(kRestoreAction, rc, sqlite3_errmsg(db_)));
   // The copy was kept without its log; the journal goes on with one.
   sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   g_autoptr(JsonBuilder) json = json_builder_new();

@@ -27,6 +27,10 @@ void set_journal_clock_for_testing(JournalClock clock);
 // on from there; an empty function when the text is not such a time.
 JournalClock journal_clock_starting_at(const char* local_time);
 
+// How a failed snapshot and a failed restore begin telling the user why.
+inline constexpr std::string_view kSnapshotAction = "No se pudo hacer la copia automática del diario";
+inline constexpr std::string_view kRestoreAction = "No se pudo restaurar la copia";
+
 class JournalKeeping {
  public:
   enum class State { Ok, SetAside, ReadOnly, Unusable };

@@ -931,18 +931,18 @@ StoreResult JournalStore::restore_snapshot(std::string_view name) {
   // The dream being written is not part of the journal's past: it stays as
   // it is now rather than come back as it was then.
   StoreResult draft = get(kDraftKey);
-  if (!draft.ok()) return StoreResult::failed(draft.error().within("No se pudo restaurar la copia: "));
+  if (!draft.ok()) return StoreResult::failed(draft.error().within(std::string(kRestoreAction) + ": "));
   StoreResult restored = keeping_.restore(name);
   if (!restored.ok()) return restored;
   // A snapshot made by an earlier version has that version's layout.
   if (const int rc = upgrade_lists(); rc != SQLITE_OK)
-    return failure("No se pudo restaurar la copia", rc);
+    return failure(kRestoreAction, rc);
   if (const int rc = add_row_times(); rc != SQLITE_OK)
-    return failure("No se pudo restaurar la copia", rc);
+    return failure(kRestoreAction, rc);
   // What the restore brought back is a change made now, for the folder sync
   // as for the user.
   if (const int rc = exec("UPDATE list_rows SET updated_at = " NOW_MS); rc != SQLITE_OK)
-    return failure("No se pudo restaurar la copia", rc);
+    return failure(kRestoreAction, rc);
   const StoreResult kept = draft.value() ? set(kDraftKey, *draft.value()) : remove(kDraftKey);
   if (!kept.ok())
     g_warning("El borrador no se pudo conservar al restaurar: %s", kept.error().text.c_str());
@@ -974,6 +974,33 @@ bool JournalStore::limit_pages_for_testing(long long max_pages) {
 
 
 StoreResult JournalStore::read_for_sync(std::string_view key, SyncRead& out) {
+  return read_for_sync(key, out, SyncRowWanted());
+}
+
+long long JournalStore::clock_ms() const { return g_get_real_time() / 1000 + clock_offset_ms_; }
+
+StoreResult JournalStore::read_row_for_sync(std::string_view key, const std::string& row,
+                                            SyncRow& out, bool& found) {
+  found = false;
+  if (!db_) return StoreResult::failed(keeping_.unusable());
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT value, updated_at FROM list_rows WHERE key = ?1 AND row = ?2",
+                              -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = bind_text(stmt, 1, key);
+  if (rc == SQLITE_OK) rc = bind_text(stmt, 2, row);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    out = {row, column_text(stmt, 0), sqlite3_column_int64(stmt, 1)};
+    found = true;
+    rc = SQLITE_DONE;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return failure(kReadAction, rc);
+  return StoreResult::done();
+}
+
+StoreResult JournalStore::read_for_sync(std::string_view key, SyncRead& out,
+                                        const SyncRowWanted& want) {
   out = SyncRead{};
   if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction reading(db_, Transaction::Kind::Read);
@@ -1000,9 +1027,13 @@ StoreResult JournalStore::read_for_sync(std::string_view key, SyncRead& out) {
   }
   out.exists = out.as_rows = true;
   sqlite3_stmt* stmt = nullptr;
+  // Without a choice every text is read in the same sweep; with one, the
+  // sweep reads ids and times only, and each text asked for is looked up.
   int rc = sqlite3_prepare_v2(
-      db_, "SELECT row, value, updated_at FROM list_rows WHERE key = ?1 ORDER BY position", -1,
-      &stmt, nullptr);
+      db_,
+      want ? "SELECT row, NULL, updated_at FROM list_rows WHERE key = ?1 ORDER BY position"
+           : "SELECT row, value, updated_at FROM list_rows WHERE key = ?1 ORDER BY position",
+      -1, &stmt, nullptr);
   if (rc == SQLITE_OK) rc = bind_text(stmt, 1, key);
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     out.rows.push_back({column_text(stmt, 0), column_text(stmt, 1), sqlite3_column_int64(stmt, 2)});
@@ -1010,6 +1041,27 @@ StoreResult JournalStore::read_for_sync(std::string_view key, SyncRead& out) {
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) return failure(kReadAction, rc);
+  if (!want) return StoreResult::done();
+  rc = sqlite3_prepare_v2(db_, "SELECT value FROM list_rows WHERE key = ?1 AND row = ?2", -1,
+                          &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = bind_text(stmt, 1, key);
+  for (SyncRow& row : out.rows) {
+    if (rc != SQLITE_OK) break;
+    if (!want(row.row, row.updated_at)) {
+      row.has_value = false;
+      continue;
+    }
+    rc = bind_text(stmt, 2, row.row);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      row.value = column_text(stmt, 0);
+      rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    }
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK) return failure(kReadAction, rc);
   return StoreResult::done();
 }
 
@@ -1039,6 +1091,14 @@ StoreResult JournalStore::apply_sync(const std::vector<SyncWrite>& writes) {
                             nullptr);
   for (size_t w = 0; rc == SQLITE_OK && w < writes.size(); ++w) {
     const SyncWrite& write = writes[w];
+    if (write.remove) {
+      rc = drop_list(write.key);
+      if (rc != SQLITE_OK) break;
+      StatementUse use(remove_stmt_);
+      rc = bind_text(remove_stmt_, 1, write.key);
+      if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+      continue;
+    }
     if (write.text) {
       rc = drop_list(write.key);
       if (rc == SQLITE_OK) {

@@ -1,6 +1,7 @@
 // Durable key-value store for the page's journal, kept in one SQLite file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,11 @@ struct SyncRow {
   std::string row;
   std::string value;
   long long updated_at = 0;
+  bool has_value = true;  // false for a row whose text was not asked for
 };
+// Whether the folder sync needs the text of a row it knows by its id and
+// time of change.
+using SyncRowWanted = std::function<bool(const std::string& row, long long updated_at)>;
 
 // What a key holds, for the folder sync: nothing, a plain text, or rows.
 struct SyncRead {
@@ -60,13 +65,15 @@ struct SyncRead {
 
 // Changes the folder sync makes to one key. `text` replaces a plain text;
 // otherwise `put` and `drop` change the list's rows, and `rebuild` first
-// drops whatever the key held (a list kept as one text becomes rows).
+// drops whatever the key held (a list kept as one text becomes rows);
+// `remove` takes the key away.
 struct SyncWrite {
   std::string key;
   std::optional<std::string> text;
   std::vector<SyncRow> put;
   std::vector<std::string> drop;
   bool rebuild = false;
+  bool remove = false;  // the key goes, whatever it held
 };
 
 // One connection to the journal database. Not thread-safe: use it from one
@@ -112,6 +119,13 @@ class JournalStore {
   // The folder sync's view: one key as stored, and its changes to several
   // keys written in one transaction (all of them, or none).
   StoreResult read_for_sync(std::string_view key, SyncRead& out);
+  // The same, reading the text only of the rows `want` asks for.
+  StoreResult read_for_sync(std::string_view key, SyncRead& out, const SyncRowWanted& want);
+  // One row's text and time of change; `found` false when there is none.
+  StoreResult read_row_for_sync(std::string_view key, const std::string& row, SyncRow& out,
+                                bool& found);
+  // The clock the store stamps changed rows with (UTC milliseconds).
+  long long clock_ms() const;
   StoreResult apply_sync(const std::vector<SyncWrite>& writes);
 
   // The keeping operations answer with a JSON text. status() gives

@@ -24,6 +24,14 @@ void json_add_text(JsonBuilder* builder, const char* name, std::string_view text
   json_builder_add_string_value(builder, valid);
 }
 
+std::string json_object_with(const char* name, std::string_view text) {
+  g_autoptr(JsonBuilder) builder = json_builder_new();
+  json_builder_begin_object(builder);
+  json_add_text(builder, name, text);
+  json_builder_end_object(builder);
+  return json_text(builder);
+}
+
 std::string json_text(JsonBuilder* builder) {
   g_autoptr(JsonNode) root = json_builder_get_root(builder);
   return root ? node_text(root) : "null";

@@ -15,6 +15,9 @@ std::string json_quote(std::string_view text);
 // not UTF-8 become U+FFFD.
 void json_add_text(JsonBuilder* builder, const char* name, std::string_view text);
 
+// {"name": "text"}: an object of one string member.
+std::string json_object_with(const char* name, std::string_view text);
+
 // The compact JSON text of what `builder` built.
 std::string json_text(JsonBuilder* builder);
 

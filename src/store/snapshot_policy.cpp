@@ -36,8 +36,8 @@ std::pair<int, int> iso_week(const GDate& date) {
 }  // namespace
 
 bool is_snapshot_reason(std::string_view reason) {
-  for (std::string_view known : kSnapshotReasons)
-    if (reason == known) return true;
+  for (const SnapshotReason& known : kSnapshotReasons)
+    if (reason == known.code) return true;
   return false;
 }
 

@@ -11,16 +11,28 @@
 
 namespace velune {
 
-// Why a snapshot was made; the word is part of its file name. The page asks
-// for the import and profile ones; the store takes the others itself.
+// Why a snapshot was made; the word is part of its file name, so it never
+// changes once snapshots carry it. The page asks for the import and profile
+// ones; the store takes the others itself.
 inline constexpr std::string_view kDailyReason = "diaria";
 inline constexpr std::string_view kImportReason = "importacion";
 inline constexpr std::string_view kProfileReason = "perfil";
 inline constexpr std::string_view kRestoreReason = "restauracion";
 inline constexpr std::string_view kSyncReason = "sincronizacion";
-inline constexpr std::string_view kSnapshotReasons[] = {kDailyReason, kImportReason,
-                                                        kProfileReason, kRestoreReason,
-                                                        kSyncReason};
+
+// Each reason with the words the settings screen shows for it; the page
+// receives this table as `storage.snapshotReasons`.
+struct SnapshotReason {
+  std::string_view code;
+  std::string_view label;
+};
+inline constexpr SnapshotReason kSnapshotReasons[] = {
+    {kDailyReason, "Copia diaria"},
+    {kImportReason, "Antes de importar"},
+    {kProfileReason, "Antes de eliminar un perfil"},
+    {kRestoreReason, "Antes de restaurar"},
+    {kSyncReason, "Antes de sincronizar con una carpeta"},
+};
 bool is_snapshot_reason(std::string_view reason);
 
 struct SnapshotInfo {

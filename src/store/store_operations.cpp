@@ -12,11 +12,11 @@ namespace {
 using R = const StoreRequest&;
 
 const std::array<StoreOperation, 13> kOperations{{
-    {"get", "key", "", false, false, StoreAnswer::Text,
+    {"get", "key", "", false, false, StoreAnswer::Text, false,
      [](JournalStore& s, R r) { return s.get(r.key); }},
-    {"getList", "key", "", false, false, StoreAnswer::List,
+    {"getList", "key", "", false, false, StoreAnswer::List, false,
      [](JournalStore& s, R r) { return s.get_list(r.key); }},
-    {"getListPart", "key", "part", false, false, StoreAnswer::Part,
+    {"getListPart", "key", "part", false, false, StoreAnswer::Part, false,
      [](JournalStore& s, R r) {
        ListPart part;
        if (!parse_list_part(r.value, part))
@@ -24,25 +24,25 @@ const std::array<StoreOperation, 13> kOperations{{
              {ErrorCode::BadRequest, std::string(kRefusedText) + "«part» debe ser «FIN,CUÁNTOS»"});
        return s.get_list_part(r.key, part);
      }},
-    {"set", "key", "value", false, false, StoreAnswer::Done,
+    {"set", "key", "value", false, false, StoreAnswer::Done, true,
      [](JournalStore& s, R r) { return s.set(r.key, r.value); }},
-    {"setList", "key", "", true, false, StoreAnswer::Done,
+    {"setList", "key", "", true, false, StoreAnswer::Done, true,
      [](JournalStore& s, R r) { return s.set_list(r.key, r.patch); }},
-    {"setMany", "", "", false, true, StoreAnswer::Done,
+    {"setMany", "", "", false, true, StoreAnswer::Done, true,
      [](JournalStore& s, R r) { return s.set_many(r.entries); }},
-    {"delete", "key", "", false, false, StoreAnswer::Done,
+    {"delete", "key", "", false, false, StoreAnswer::Done, true,
      [](JournalStore& s, R r) { return s.remove(r.key); }},
-    {"clear", "", "", false, false, StoreAnswer::Done,
+    {"clear", "", "", false, false, StoreAnswer::Done, true,
      [](JournalStore& s, R) { return s.clear(); }},
-    {"status", "", "", false, false, StoreAnswer::Json,
+    {"status", "", "", false, false, StoreAnswer::Json, false,
      [](JournalStore& s, R) { return s.status(); }},
-    {"setAside", "key", "", false, false, StoreAnswer::Json,
+    {"setAside", "key", "", false, false, StoreAnswer::Json, false,
      [](JournalStore& s, R r) { return s.set_aside(r.key); }},
-    {"snapshot", "", "reason", false, false, StoreAnswer::Json,
+    {"snapshot", "", "reason", false, false, StoreAnswer::Json, false,
      [](JournalStore& s, R r) { return s.snapshot(r.value); }},
-    {"listSnapshots", "", "", false, false, StoreAnswer::Json,
+    {"listSnapshots", "", "", false, false, StoreAnswer::Json, false,
      [](JournalStore& s, R) { return s.list_snapshots(); }},
-    {"restoreSnapshot", "", "name", false, false, StoreAnswer::Json,
+    {"restoreSnapshot", "", "name", false, false, StoreAnswer::Json, true,
      [](JournalStore& s, R r) { return s.restore_snapshot(r.value); }},
 }};
 

@@ -40,6 +40,8 @@ struct StoreOperation {
   // "entries": pairs of texts.
   bool entries_field;
   StoreAnswer answer;
+  // True when it changes what the journal holds, so the folder sync is told.
+  bool changes_journal;
   StoreResult (*run)(JournalStore& store, const StoreRequest& request);
 };
 

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "store/json_text.h"
 #include "store/snapshot_policy.h"
+#include "store/transaction.h"
 
 namespace velune::sync {
 
@@ -28,7 +30,8 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS ledger (profile TEXT NOT NULL, kind TEXT NOT NULL,"
     " item TEXT NOT NULL, updated_at INTEGER NOT NULL, device TEXT NOT NULL,"
     " deleted INTEGER NOT NULL, hash TEXT NOT NULL, row TEXT NOT NULL,"
-    " history TEXT NOT NULL DEFAULT '', PRIMARY KEY (profile, kind, item));"
+    " history TEXT NOT NULL DEFAULT '', row_at INTEGER NOT NULL DEFAULT -1,"
+    " PRIMARY KEY (profile, kind, item));"
     // The folder's files as last read or written, so an unchanged file is
     // not read again.
     "CREATE TABLE IF NOT EXISTS seen (path TEXT PRIMARY KEY NOT NULL, stat TEXT NOT NULL);"
@@ -38,7 +41,8 @@ constexpr const char* kSchema =
     " found INTEGER NOT NULL, UNIQUE (profile, kind, item, updated_at, device));"
     // Profiles synced at least once: one no longer in the journal's list was
     // deleted here, and is not brought back from the folder.
-    "CREATE TABLE IF NOT EXISTS profiles (name TEXT PRIMARY KEY NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS profiles (name TEXT PRIMARY KEY NOT NULL,"
+    " deleted_at INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE IF NOT EXISTS devices (id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL);";
 
 constexpr const char* kDefaultProfile = "default";
@@ -144,6 +148,7 @@ bool read_file(const std::string& path, size_t limit, std::string& text, std::st
 }
 
 std::string key_of(const std::string& profile, Kind kind) {
+  if (kind == Kind::Intentions) return std::string(kIntentionsKey);
   return "dj_" + profile + "_" + (kind == Kind::Settings ? std::string("cfg") : std::string(kind_name(kind)));
 }
 
@@ -179,6 +184,7 @@ std::string row_id(unsigned long long n) {
 // What a record is called in the conflict list.
 std::string title_of(Kind kind, const std::string& item, const std::string& record) {
   if (kind == Kind::Settings) return item;
+  if (kind == Kind::Intentions) return "Intención de la noche del " + item;
   Node node = parse_json(record);
   if (!node || !JSON_NODE_HOLDS_OBJECT(node.get())) return item;
   JsonObject* object = json_node_get_object(node.get());
@@ -259,6 +265,8 @@ std::string PassReport::json() const {
   json_builder_add_boolean_value(b, journal_changed);
   json_builder_set_member_name(b, "profileListChanged");
   json_builder_add_boolean_value(b, profile_list_changed);
+  json_builder_set_member_name(b, "sharedChanged");
+  json_builder_add_boolean_value(b, shared_changed);
   json_builder_set_member_name(b, "profiles");
   json_builder_begin_array(b);
   for (const std::string& p : profiles_changed) json_builder_add_string_value(b, p.c_str());
@@ -282,6 +290,21 @@ SyncEngine::SyncEngine(std::string ledger_path) : path_(std::move(ledger_path)) 
     return;
   }
   sqlite3_busy_timeout(db_, 5000);
+  {
+    // A ledger of an earlier version lacks the rows' times: its fingerprints
+    // are all taken again once.
+    Statement has(db_, "SELECT count(*) FROM pragma_table_info('ledger') WHERE name = 'row_at'");
+    if (has.row() && has.integer(0) == 0)
+      exec("ALTER TABLE ledger ADD COLUMN row_at INTEGER NOT NULL DEFAULT -1");
+    Statement deleted(db_, "SELECT count(*) FROM pragma_table_info('profiles') WHERE name = 'deleted_at'");
+    // A profile deleted before deletions were carried is left as it was
+    // (-1): its deletion is not told now, long after, to computers that
+    // may have gone on using it. Those still in the journal lose the mark
+    // at the next pass.
+    if (deleted.row() && deleted.integer(0) == 0)
+      exec("ALTER TABLE profiles ADD COLUMN deleted_at INTEGER NOT NULL DEFAULT 0;"
+           " UPDATE profiles SET deleted_at = -1");
+  }
   if (config("device").empty()) {
     g_autofree gchar* id = g_uuid_string_random();
     set_config("device", id);
@@ -313,6 +336,7 @@ std::string SyncEngine::folder() { return config("folder"); }
 std::string SyncEngine::device_id() { return config("device"); }
 std::string SyncEngine::device_name() { return config("device_name"); }
 void SyncEngine::set_device_name_for_testing(const std::string& name) { set_config("device_name", name); }
+void SyncEngine::forget_row_times_for_testing() { exec("UPDATE ledger SET row_at = -1"); }
 
 StoreResult SyncEngine::start(const std::string& folder) {
   if (!db_) return StoreResult::failed({ErrorCode::Failed, open_error_});
@@ -321,7 +345,10 @@ StoreResult SyncEngine::start(const std::string& folder) {
   if (config("merged") != folder) {
     // Another folder starts from nothing: what was synced with the last one
     // says nothing about this one.
-    exec("BEGIN IMMEDIATE; DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles; COMMIT;");
+    Transaction forget(db_, Transaction::Kind::Write);
+    if (forget.begun() == SQLITE_OK &&
+        exec("DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles;") == SQLITE_OK)
+      forget.commit();
   }
   set_config("folder", folder);
   set_config("error", "");
@@ -333,9 +360,11 @@ StoreResult SyncEngine::stop() {
   // What was synced is forgotten: a journal emptied or replaced after this
   // must never read as the deletion of everything in the folder. Syncing
   // again later merges afresh, as with a new folder.
-  if (exec("BEGIN IMMEDIATE; DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles;"
-           " DELETE FROM config WHERE key IN ('merged', 'last_sync'); COMMIT;") != SQLITE_OK) {
-    exec("ROLLBACK");
+  Transaction forget(db_, Transaction::Kind::Write);
+  if (forget.begun() != SQLITE_OK ||
+      exec("DELETE FROM ledger; DELETE FROM seen; DELETE FROM profiles;"
+           " DELETE FROM config WHERE key IN ('merged', 'last_sync');") != SQLITE_OK ||
+      forget.commit() != SQLITE_OK) {
     return StoreResult::failed({ErrorCode::Failed, std::string("No se pudo dejar de sincronizar: ") + sqlite3_errmsg(db_)});
   }
   set_config("folder", "");
@@ -361,6 +390,8 @@ class PassRun {
     long long updated_at = 0;
     bool unchanged = false;
     std::string record;  // cleaned, as the folder carries it
+    bool has_value = true;  // false until `value` is read (unchanged rows)
+    long long row_at = -1;  // the row's time of change, when it can key its fingerprint
   };
   struct LocalList {
     bool usable = true;
@@ -387,6 +418,7 @@ class PassRun {
     std::vector<std::string> copies;  // conflict copies merged
     std::string hash_after;     // fingerprint of its text in the journal afterwards
     std::string row_after;
+    long long row_at_after = -1;
   };
 
   bool load_local(const std::string& profile, Kind kind, const Ledger& ledger, LocalList& list);
@@ -399,6 +431,10 @@ class PassRun {
                   std::optional<Stamp> in_file, const std::string& file,
                   std::vector<std::string> copies);
   bool sync_profile(const std::string& profile);
+  bool sync_shared();
+  long long latest_change(const std::string& profile);
+  void sync_entries(const std::string& profile, Kind kind, const std::string& dir, Ledger& ledger,
+                    LocalList& local);
   bool plan_journal_writes(std::vector<SyncWrite>& writes);
   bool write_files();
 
@@ -416,8 +452,17 @@ class PassRun {
   std::map<std::string, std::string> seen_after_;
   std::set<std::string> failed_files_;
   std::vector<std::string> profile_names_added_;
+  // Profiles deleted here, by the user or by a deletion from the folder
+  // (name → when), those taken out of the journal in this pass, and those
+  // a deletion here no longer holds.
+  std::map<std::string, long long> profiles_deleted_here_;
+  std::vector<std::string> profiles_removed_;
+  std::set<std::string> profiles_back_;
   std::map<std::string, std::string> seen_;
   bool seen_loaded_ = false;
+  // Records found unchanged whose fingerprint was taken again (their row's
+  // time moved without their text): profile, kind, item → the row's time.
+  std::vector<std::tuple<std::string, Kind, std::string, long long>> row_times_;
 };
 
 bool PassRun::seen_unchanged(const std::string& rel, const std::string& stat) {
@@ -438,13 +483,14 @@ SyncEngine::LedgerEntry ledger_entry_from(Statement& s) {
   entry.hash = s.column(4);
   entry.row = s.column(5);
   entry.history = history_from_text(s.column(6));
+  entry.row_at = s.integer(7);
   return entry;
 }
 
 PassRun::Ledger PassRun::load_ledger(const std::string& profile, Kind kind) {
   Ledger ledger;
   Statement s(e_.db_,
-              "SELECT item, updated_at, device, deleted, hash, row, history FROM ledger"
+              "SELECT item, updated_at, device, deleted, hash, row, history, row_at FROM ledger"
               " WHERE profile = ?1 AND kind = ?2");
   s.text(1, profile).text(2, std::string(kind_name(kind)));
   while (s.row()) ledger.emplace(s.column(0), ledger_entry_from(s));
@@ -453,7 +499,22 @@ PassRun::Ledger PassRun::load_ledger(const std::string& profile, Kind kind) {
 
 bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& ledger, LocalList& list) {
   SyncRead read;
-  const StoreResult result = store_.read_for_sync(key_of(profile, kind), read);
+  std::map<std::string, std::pair<const std::string*, const SyncEngine::LedgerEntry*>> by_row;
+  for (const auto& [item, entry] : ledger)
+    if (!entry.deleted && !entry.row.empty()) by_row[entry.row] = {&item, &entry};
+  // A row whose time of change is the one its fingerprint was taken at is
+  // unchanged: its text is not even read. A time is only trusted once it is
+  // in the past of this read, so a change stamped in the same millisecond
+  // after it cannot hide behind it.
+  const long long read_at = store_.clock_ms();
+  const auto known_time = [&](const std::string& row, long long at) {
+    const auto known = by_row.find(row);
+    return known != by_row.end() && known->second.second->row_at >= 0 &&
+           known->second.second->row_at == at;
+  };
+  const StoreResult result = store_.read_for_sync(
+      key_of(profile, kind), read,
+      [&](const std::string& row, long long at) { return !known_time(row, at); });
   if (!result.ok()) {
     report_.ok = false;
     report_.error = result.error().text;
@@ -461,21 +522,21 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
   }
   list.exists = read.exists;
   if (!read.exists) return true;
-  std::map<std::string, std::pair<const std::string*, const SyncEngine::LedgerEntry*>> by_row;
-  for (const auto& [item, entry] : ledger)
-    if (!entry.deleted && !entry.row.empty()) by_row[entry.row] = {&item, &entry};
   const auto take = [&](const SyncRow& row, const std::string& known_item) {
     LocalItem local;
     local.row = row.row;
     local.value = row.value;
     local.hash = text_hash(row.value);
     local.updated_at = row.updated_at;
+    local.row_at = read.as_rows && row.updated_at < read_at ? row.updated_at : -1;
     std::string item = known_item;
     if (kind == Kind::Settings) {
       local.record = row.value;
     } else {
       std::optional<std::string> clean = clean_record(row.value, kind, item);
       if (!clean) return;  // not a record the folder carries
+      // An intention is kept under its own night.
+      if (!known_item.empty() && item != known_item) return;
       local.record = std::move(*clean);
     }
     if (list.items.count(item)) return;  // the first of two records with one id
@@ -485,7 +546,7 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
     list.items.emplace(item, std::move(local));
   };
 
-  if (kind == Kind::Settings) {
+  if (kept_as_object(kind)) {
     Node node = read.as_rows ? nullptr : parse_json(read.text);
     if (!node || !JSON_NODE_HOLDS_OBJECT(node.get())) {
       list.usable = false;  // damaged settings are the page's to set aside
@@ -519,18 +580,23 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
     return true;
   }
   list.rows = std::move(read.rows);
-  for (const SyncRow& row : list.rows) {
+  for (SyncRow& row : list.rows) {
     const unsigned long long n = std::strtoull(row.row.c_str(), nullptr, 36);
     if (n + 1 > list.next_row) list.next_row = n + 1;
     const auto known = by_row.find(row.row);
-    if (known != by_row.end() && known->second.second->hash == text_hash(row.value)) {
+    const long long row_at = row.updated_at < read_at ? row.updated_at : -1;
+    if (known != by_row.end() && (!row.has_value || known->second.second->hash == text_hash(row.value))) {
       // Unchanged since it was synced: no need to read the record again.
       LocalItem local;
       local.row = row.row;
-      local.value = row.value;
+      local.value = std::move(row.value);
+      local.has_value = row.has_value;
       local.hash = known->second.second->hash;
       local.updated_at = row.updated_at;
       local.unchanged = true;
+      local.row_at = row_at;
+      if (row.has_value && row_at != known->second.second->row_at)
+        row_times_.emplace_back(profile, kind, *known->second.first, row_at);
       list.items.emplace(*known->second.first, std::move(local));
       continue;
     }
@@ -547,6 +613,20 @@ void PassRun::merge_item(const std::string& profile, Kind kind, const std::strin
   const SyncEngine::LedgerEntry* entry = known == ledger.end() ? nullptr : &known->second;
   const auto here = local.items.find(item);
   LocalItem* mine = here == local.items.end() ? nullptr : &here->second;
+  if (mine && !mine->has_value) {
+    // An unchanged row whose text was not read: the folder brought a
+    // version of it, so its record is needed now.
+    SyncRow row;
+    bool found = false;
+    if (store_.read_row_for_sync(key_of(profile, kind), mine->row, row, found).ok() && found) {
+      mine->value = std::move(row.value);
+      mine->has_value = true;
+    } else {
+      // Read it whole next time.
+      mine->row_at = -1;
+      return;
+    }
+  }
   const bool changed_here = mine ? !mine->unchanged : (entry && !entry->deleted);
   if (mine && mine->unchanged && mine->record.empty() && kind != Kind::Settings) {
     std::string same = item;
@@ -595,8 +675,11 @@ void PassRun::merge_item(const std::string& profile, Kind kind, const std::strin
       (w.deleted ? !mine : (mine && mine->record == w.record));
   d.hash_after = mine ? mine->hash : std::string();
   d.row_after = mine ? mine->row : std::string();
+  d.row_at_after = mine ? mine->row_at : -1;
   if (!journal_has_it) {
     d.write_journal = true;
+    // The row's time becomes the winner's: its fingerprint is taken again.
+    d.row_at_after = -1;
     if (w.deleted) {
       d.journal_row = mine ? mine->row : std::string();
       d.hash_after.clear();
@@ -715,52 +798,86 @@ bool PassRun::sync_profile(const std::string& profile) {
       continue;
     }
 
-    // A library or the settings: one file of entries, always read whole.
-    const std::string name = std::string(kind_name(kind)) + ".json";
-    const std::string rel = pdir + "/" + name;
-    std::map<std::string, std::vector<Version>> candidates;
-    std::map<std::string, Stamp> in_file;
-    std::vector<std::string> copy_files;
-    const auto read_entries = [&](const std::string& file_rel, bool main) {
-      std::string text, why;
-      int bad_entries = 0;
-      std::optional<std::vector<Version>> entries;
-      if (read_file(abs(file_rel), kMaxEntriesFile, text, why))
-        entries = parse_entries_file(text, kind, bad_entries, why);
-      if (!entries) {
-        bad(file_rel, why);
-        return false;
-      }
-      if (bad_entries)
-        bad(file_rel, std::to_string(bad_entries) +
-                          (bad_entries == 1 ? " entrada no es válida y se saltó"
-                                            : " entradas no son válidas y se saltaron"));
-      for (Version& v : *entries) {
-        if (main) in_file[v.item] = v.stamp;
-        candidates[v.item].push_back(std::move(v));
-      }
-      return true;
-    };
-    if (g_file_test(abs(rel).c_str(), G_FILE_TEST_EXISTS)) read_entries(rel, true);
-    for (const std::string& other : list_dir(abs(pdir))) {
-      const FolderName n = classify_name(other);
-      if (n.type == FolderName::Type::ConflictCopy && n.file == name &&
-          read_entries(pdir + "/" + other, false))
-        copy_files.push_back(pdir + "/" + other);
-    }
-    std::set<std::string> items;
-    for (const auto& [item, list] : candidates) items.insert(item);
-    for (const auto& [item, mine] : local.items)
-      if (!mine.unchanged || !in_file.count(item)) items.insert(item);
-    for (const auto& [item, entry] : ledger)
-      if ((!entry.deleted && !local.items.count(item)) || !in_file.count(item)) items.insert(item);
-    for (const std::string& item : items) {
-      const auto at = in_file.find(item);
-      merge_item(profile, kind, item, ledger, local, std::move(candidates[item]),
-                 at == in_file.end() ? std::nullopt : std::optional<Stamp>(at->second), rel,
-                 copy_files);
-    }
+    sync_entries(profile, kind, pdir, ledger, local);
   }
+  return true;
+}
+
+// A library, the settings or the intentions: one file of entries in `dir`
+// (the folder itself when empty), always read whole.
+void PassRun::sync_entries(const std::string& profile, Kind kind, const std::string& dir,
+                           Ledger& ledger, LocalList& local) {
+  const std::string name = std::string(kind_name(kind)) + ".json";
+  const std::string rel = dir.empty() ? name : dir + "/" + name;
+  std::map<std::string, std::vector<Version>> candidates;
+  std::map<std::string, Stamp> in_file;
+  std::vector<std::string> copy_files;
+  const auto read_entries = [&](const std::string& file_rel, bool main) {
+    std::string text, why;
+    int bad_entries = 0;
+    std::optional<std::vector<Version>> entries;
+    if (read_file(abs(file_rel), kMaxEntriesFile, text, why))
+      entries = parse_entries_file(text, kind, bad_entries, why);
+    if (!entries) {
+      bad(file_rel, why);
+      return false;
+    }
+    if (bad_entries)
+      bad(file_rel, std::to_string(bad_entries) +
+                        (bad_entries == 1 ? " entrada no es válida y se saltó"
+                                          : " entradas no son válidas y se saltaron"));
+    for (Version& v : *entries) {
+      if (main) in_file[v.item] = v.stamp;
+      candidates[v.item].push_back(std::move(v));
+    }
+    return true;
+  };
+  if (g_file_test(abs(rel).c_str(), G_FILE_TEST_EXISTS)) read_entries(rel, true);
+  for (const std::string& other : list_dir(dir.empty() ? folder_ : abs(dir))) {
+    const FolderName n = classify_name(other);
+    if (n.type == FolderName::Type::ConflictCopy && n.file == name &&
+        read_entries(dir.empty() ? other : dir + "/" + other, false))
+      copy_files.push_back(dir.empty() ? other : dir + "/" + other);
+  }
+  std::set<std::string> items;
+  for (const auto& [item, list] : candidates) items.insert(item);
+  for (const auto& [item, mine] : local.items)
+    if (!mine.unchanged || !in_file.count(item)) items.insert(item);
+  for (const auto& [item, entry] : ledger)
+    if ((!entry.deleted && !local.items.count(item)) || !in_file.count(item)) items.insert(item);
+  for (const std::string& item : items) {
+    const auto at = in_file.find(item);
+    merge_item(profile, kind, item, ledger, local, std::move(candidates[item]),
+               at == in_file.end() ? std::nullopt : std::optional<Stamp>(at->second), rel,
+               copy_files);
+  }
+}
+
+// The latest time any list row of a profile changed; -1 when the journal
+// could not be read.
+long long PassRun::latest_change(const std::string& profile) {
+  long long latest = 0;
+  for (Kind kind : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference}) {
+    SyncRead read;
+    const StoreResult got = store_.read_for_sync(key_of(profile, kind), read,
+                                                 [](const std::string&, long long) { return false; });
+    if (!got.ok()) {
+      report_.ok = false;
+      report_.error = got.error().text;
+      return -1;
+    }
+    for (const SyncRow& row : read.rows) latest = std::max(latest, row.updated_at);
+  }
+  return latest;
+}
+
+// What every profile shares: the nightly intentions.
+bool PassRun::sync_shared() {
+  const Kind kind = Kind::Intentions;
+  LocalList& local = locals_[key_of({}, kind)];
+  Ledger ledger = load_ledger({}, kind);
+  if (!load_local({}, kind, ledger, local)) return false;
+  if (local.usable) sync_entries({}, kind, {}, ledger, local);
   return true;
 }
 
@@ -771,9 +888,12 @@ bool PassRun::plan_journal_writes(std::vector<SyncWrite>& writes) {
     const std::string key = key_of(d.profile, d.kind);
     SyncWrite& w = by_key[key];
     w.key = key;
-    report_.profiles_changed.insert(d.profile);
+    if (d.profile.empty())
+      report_.shared_changed = true;
+    else
+      report_.profiles_changed.insert(d.profile);
     LocalList& local = locals_[key];
-    if (d.kind == Kind::Settings) {
+    if (kept_as_object(d.kind)) {
       if (d.winner.deleted) {
         local.member_text.erase(d.item);
       } else {
@@ -960,14 +1080,17 @@ PassReport PassRun::run() {
       }
     }
   }
-  std::set<std::string> left;
+  // Profiles synced before and no longer in the journal were deleted here:
+  // when (0 for one found just now).
+  std::map<std::string, long long> left;
   {
-    Statement s(e_.db_, "SELECT name FROM profiles");
+    Statement s(e_.db_, "SELECT name, deleted_at FROM profiles");
     while (s.row()) {
       std::string name = s.column(0);
-      if (std::find(names.begin(), names.end(), name) == names.end()) left.insert(name);
+      if (std::find(names.begin(), names.end(), name) == names.end()) left[name] = s.integer(1);
     }
   }
+  std::map<std::string, ProfileInfo> in_folder;
   for (const std::string& pid : list_dir(abs("profiles"))) {
     if (pid[0] == '.' || pid[0] == '~') continue;
     std::string text, why;
@@ -977,49 +1100,96 @@ PassReport PassRun::run() {
       continue;
     }
     if (!g_file_test(abs(rel).c_str(), G_FILE_TEST_EXISTS)) continue;
-    std::optional<std::string> name;
-    if (read_file(abs(rel), kMaxSmallFile, text, why)) name = parse_profile_file(text, why);
-    if (name && profile_folder_id(*name) != pid) {
-      name.reset();
+    std::optional<ProfileInfo> info;
+    if (read_file(abs(rel), kMaxSmallFile, text, why)) info = parse_profile_file(text, why);
+    if (info && profile_folder_id(info->name) != pid) {
+      info.reset();
       why = "el nombre del perfil no corresponde a su carpeta";
     }
-    if (!name) {
+    if (!info) {
       bad(rel, why);
       continue;
     }
-    if (std::find(names.begin(), names.end(), *name) != names.end() || left.count(*name)) continue;
-    if (!list_usable) continue;  // the page keeps a damaged list as it is
-    names.push_back(*name);
-    profile_names_added_.push_back(*name);
+    in_folder[info->name] = *info;
+  }
+  // A damaged list is the page's to set aside: no profile joins or leaves.
+  if (list_usable) {
+    for (auto& [name, when] : left) {
+      if (when < 0) continue;
+      const auto there = in_folder.find(name);
+      const ProfileInfo* file = there == in_folder.end() ? nullptr : &there->second;
+      const bool just_now = when == 0;
+      if (just_now) {
+        // Deleted here since the last pass: what was synced of it is
+        // forgotten, so that should it come back it is merged afresh.
+        when = now_;
+        profiles_deleted_here_[name] = when;
+      }
+      if (file && !file->deleted && file->stamp.at > when) {
+        // Used again elsewhere after it was deleted here: it comes back
+        // (once what was synced of it is forgotten).
+        if (just_now) continue;
+        names.push_back(name);
+        profile_names_added_.push_back(name);
+        profiles_back_.insert(name);
+      } else if (!file || !file->deleted || file->stamp.at < when) {
+        files_["profiles/" + profile_folder_id(name) + "/profile.json"] =
+            profile_file_text(ProfileInfo{name, true, {when, me_}});
+      }
+    }
+    std::string active;
+    {
+      SyncRead read;
+      if (store_.read_for_sync("dj_active_profile", read).ok() && read.exists && !read.as_rows) active = read.text;
+    }
+    for (const auto& [name, file] : in_folder) {
+      const bool here = std::find(names.begin(), names.end(), name) != names.end();
+      if (!here) {
+        // A profile only the folder has joins, unless it was deleted (here
+        // or elsewhere).
+        if (file.deleted || left.count(name)) continue;
+        names.push_back(name);
+        profile_names_added_.push_back(name);
+        continue;
+      }
+      if (!file.deleted || profiles_back_.count(name)) continue;
+      // Deleted elsewhere. Kept, and brought back everywhere, when anything
+      // of it changed here after the deletion; never the main profile.
+      const long long changed = name == kDefaultProfile ? file.stamp.at + 1 : latest_change(name);
+      if (changed < 0) return report_;
+      if (changed > file.stamp.at) {
+        files_["profiles/" + profile_folder_id(name) + "/profile.json"] =
+            profile_file_text(ProfileInfo{name, false, {std::max(now_, file.stamp.at + 1), me_}});
+        continue;
+      }
+      // The profile open here is left until the user leaves it.
+      if (name == active) continue;
+      profiles_removed_.push_back(name);
+      profiles_deleted_here_[name] = file.stamp.at;
+      names.erase(std::find(names.begin(), names.end(), name));
+    }
   }
 
   for (const std::string& profile : names)
     if (!sync_profile(profile)) return report_;
+  if (!sync_shared()) return report_;
 
   // Each decision's file.
   std::map<std::string, std::vector<Version>> entry_files;  // rel → entries, for rewrites
-  std::set<std::string> rewrite_entries;
+  std::map<std::string, Kind> rewrite_entries;  // rel → the kind it holds
   for (const Decision& d : decisions_) {
     if (d.kind == Kind::Dreams) {
       if (d.needs_file) files_[d.file] = dream_file_text(d.winner);
       continue;
     }
-    if (d.needs_file || !d.copies.empty()) rewrite_entries.insert(d.file);
+    if (d.needs_file || !d.copies.empty()) rewrite_entries[d.file] = d.kind;
   }
-  for (const std::string& rel : rewrite_entries) {
+  for (const auto& [rel, kind] : rewrite_entries) {
     // The whole file again: every entry it held, with this pass's winners.
     std::map<std::string, Version> entries;
     std::string text, why;
     int ignored = 0;
     std::optional<std::vector<Version>> current;
-    const Kind kind = [&] {
-      for (Kind k : kEntryKinds)
-        if (rel.size() > kind_name(k).size() + 5 &&
-            rel.compare(rel.size() - kind_name(k).size() - 5, std::string::npos,
-                        std::string(kind_name(k)) + ".json") == 0)
-          return k;
-      return Kind::Settings;
-    }();
     if (read_file(abs(rel), kMaxEntriesFile, text, why)) current = parse_entries_file(text, kind, ignored, why);
     if (current)
       for (Version& v : *current) entries[v.item] = std::move(v);
@@ -1032,13 +1202,20 @@ PassReport PassRun::run() {
 
   std::vector<SyncWrite> writes;
   plan_journal_writes(writes);
-  if (!profile_names_added_.empty()) {
+  if (!profile_names_added_.empty() || !profiles_removed_.empty()) {
     JsonArray* array = list_node ? json_node_get_array(list_node.get()) : nullptr;
     g_autoptr(JsonBuilder) b = json_builder_new();
     json_builder_begin_array(b);
+    const auto removed = [&](JsonNode* n) {
+      return JSON_NODE_HOLDS_VALUE(n) && json_node_get_value_type(n) == G_TYPE_STRING &&
+             std::find(profiles_removed_.begin(), profiles_removed_.end(), json_node_get_string(n)) !=
+                 profiles_removed_.end();
+    };
     if (array)
-      for (guint i = 0; i < json_array_get_length(array); ++i)
+      for (guint i = 0; i < json_array_get_length(array); ++i) {
+        if (removed(json_array_get_element(array, i))) continue;
         json_builder_add_value(b, json_node_copy(json_array_get_element(array, i)));
+      }
     else
       json_builder_add_string_value(b, kDefaultProfile);
     for (const std::string& name : profile_names_added_) json_builder_add_string_value(b, name.c_str());
@@ -1048,6 +1225,14 @@ PassReport PassRun::run() {
     w.text = json_text(b);
     writes.push_back(std::move(w));
     report_.profile_list_changed = true;
+  }
+  for (const std::string& name : profiles_removed_) {
+    for (Kind kind : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference, Kind::Settings}) {
+      SyncWrite w;
+      w.key = key_of(name, kind);
+      w.remove = true;
+      writes.push_back(std::move(w));
+    }
   }
 
   if (!writes.empty() && !may_change_) {
@@ -1060,9 +1245,10 @@ PassReport PassRun::run() {
     if (!me_listed) ++report_.devices;
   }
   if (!writes.empty()) {
-    if (e_.config("merged") != folder_) {
-      // The first merge with a new folder can change much of the journal:
-      // it is copied first, so it can be undone.
+    if (e_.config("merged") != folder_ || !profiles_removed_.empty()) {
+      // The first merge with a new folder can change much of the journal,
+      // and a profile deleted elsewhere takes its dreams with it: the
+      // journal is copied first, so it can be undone.
       const StoreResult snap = store_.snapshot(kSyncReason);
       if (!snap.ok()) {
         report_.ok = false;
@@ -1081,13 +1267,17 @@ PassReport PassRun::run() {
   write_files();
 
   // What is now synced.
-  sqlite3_exec(e_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  Transaction synced(e_.db_, Transaction::Kind::Write);
   {
     Statement put(e_.db_,
-                  "INSERT INTO ledger (profile, kind, item, updated_at, device, deleted, hash, row, history)"
-                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (profile, kind, item) DO UPDATE SET"
+                  "INSERT INTO ledger (profile, kind, item, updated_at, device, deleted, hash, row, history, row_at)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (profile, kind, item) DO UPDATE SET"
                   " updated_at = excluded.updated_at, device = excluded.device, deleted = excluded.deleted,"
-                  " hash = excluded.hash, row = excluded.row, history = excluded.history");
+                  " hash = excluded.hash, row = excluded.row, history = excluded.history,"
+                  " row_at = excluded.row_at");
+    Statement row_time(e_.db_, "UPDATE ledger SET row_at = ?4 WHERE profile = ?1 AND kind = ?2 AND item = ?3");
+    for (const auto& [profile, kind, item, at] : row_times_)
+      row_time.text(1, profile).text(2, std::string(kind_name(kind))).text(3, item).number(4, at).run();
     Statement conflict(e_.db_,
                        "INSERT OR IGNORE INTO conflicts (profile, kind, item, title, record, updated_at, device, found)"
                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
@@ -1096,7 +1286,8 @@ PassReport PassRun::run() {
       if (failed_files_.count(d.file)) continue;
       put.text(1, d.profile).text(2, std::string(kind_name(d.kind))).text(3, d.item)
           .number(4, d.winner.stamp.at).text(5, d.winner.stamp.device).number(6, d.winner.deleted)
-          .text(7, d.hash_after).text(8, d.row_after).text(9, history_text(d.winner.history)).run();
+          .text(7, d.hash_after).text(8, d.row_after).text(9, history_text(d.winner.history))
+          .number(10, d.row_at_after).run();
       for (const Version& loser : d.losers) {
         conflict.text(1, d.profile).text(2, std::string(kind_name(d.kind))).text(3, d.item)
             .text(4, title_of(d.kind, d.item, loser.record)).text(5, loser.record)
@@ -1105,10 +1296,18 @@ PassReport PassRun::run() {
       }
     }
     for (const auto& [rel, stat] : seen_after_) seen.text(1, rel).text(2, stat).run();
-    Statement known(e_.db_, "INSERT OR IGNORE INTO profiles (name) VALUES (?1)");
+    Statement known(e_.db_, "INSERT INTO profiles (name) VALUES (?1) ON CONFLICT (name) DO UPDATE SET deleted_at = 0");
     for (const std::string& profile : names) known.text(1, profile).run();
+    Statement gone(e_.db_, "UPDATE profiles SET deleted_at = ?2 WHERE name = ?1");
+    Statement forget(e_.db_, "DELETE FROM ledger WHERE profile = ?1");
+    Statement unseen(e_.db_, "DELETE FROM seen WHERE substr(path, 1, length(?1)) = ?1");
+    for (const auto& [name, when] : profiles_deleted_here_) {
+      gone.text(1, name).number(2, when).run();
+      forget.text(1, name).run();
+      unseen.text(1, "profiles/" + profile_folder_id(name) + "/").run();
+    }
   }
-  sqlite3_exec(e_.db_, "COMMIT", nullptr, nullptr, nullptr);
+  synced.commit();
 
   // The conflict copies have been merged: they go.
   std::set<std::string> removed;
@@ -1186,7 +1385,7 @@ std::optional<std::string> current_record(JournalStore& store, const std::string
                                           const std::string& item) {
   SyncRead read;
   if (!store.read_for_sync(key_of(profile, kind), read).ok() || !read.exists) return std::nullopt;
-  if (kind == Kind::Settings) {
+  if (kept_as_object(kind)) {
     Node node = parse_json(read.text);
     if (!node || !JSON_NODE_HOLDS_OBJECT(node.get())) return std::nullopt;
     JsonObject* object = json_node_get_object(node.get());
@@ -1209,7 +1408,8 @@ std::optional<std::string> current_record(JournalStore& store, const std::string
 }
 
 Kind kind_from(const std::string& name) {
-  for (Kind k : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference, Kind::Settings})
+  for (Kind k : {Kind::Dreams, Kind::Symbols, Kind::People, Kind::Reference, Kind::Settings,
+                 Kind::Intentions})
     if (kind_name(k) == name) return k;
   return Kind::Dreams;
 }
@@ -1285,7 +1485,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
     if (!got.ok()) return got;
     SyncWrite w;
     w.key = key_of(profile, kind);
-    if (kind == Kind::Settings) {
+    if (kept_as_object(kind)) {
       Node node = read.exists ? parse_json(read.text) : nullptr;
       if (read.exists && (!node || !JSON_NODE_HOLDS_OBJECT(node.get())))
         return StoreResult::failed({ErrorCode::Failed, "No se pudo recuperar el ajuste: los ajustes guardados están dañados"});
@@ -1329,7 +1529,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
     }
     StoreResult applied = store.apply_sync({w});
     if (!applied.ok()) return applied;
-    changed = "{\"profile\":" + json_quote(profile) + "}";
+    changed = json_object_with("profile", profile);
   }
   Statement drop(db_, "DELETE FROM conflicts WHERE id = ?1");
   drop.number(1, id).run();

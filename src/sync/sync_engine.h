@@ -33,6 +33,7 @@ struct PassReport {
   bool needs_journal = false;
   bool journal_changed = false;
   std::set<std::string> profiles_changed;  // profile names whose lists changed
+  bool shared_changed = false;             // the intentions changed
   bool profile_list_changed = false;
   int files_written = 0;
   int conflicts_added = 0;
@@ -78,6 +79,8 @@ class SyncEngine {
   StoreResult resolve(JournalStore& store, long long id, bool keep_other, long long now_ms);
 
   void set_device_name_for_testing(const std::string& name);
+  // Forgets the rows' times, so the next pass fingerprints every record.
+  void forget_row_times_for_testing();
 
   // What was last synced of one record.
   struct LedgerEntry {
@@ -86,6 +89,9 @@ class SyncEngine {
     std::string hash;
     std::string row;
     std::vector<Stamp> history;
+    // The journal row's time of change when `hash` was taken from it; -1
+    // when unknown. While the row's time is the same, so is its text.
+    long long row_at = -1;
   };
 
  private:

@@ -225,6 +225,14 @@ bool optional_texts(JsonObject* object, const char* name) {
   return true;
 }
 
+// "2026-03-31": a night as the intentions name it.
+bool is_night(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!g_ascii_isdigit(text[i])) return false;
+  return true;
+}
+
 // Checks a record node of `kind` and gives its cleaned text; `item` is set
 // from it when empty, and must match it otherwise.
 std::optional<std::string> record_of(JsonNode* node, Kind kind, std::string& item) {
@@ -244,6 +252,19 @@ std::optional<std::string> record_of(JsonNode* node, Kind kind, std::string& ite
     for (const char* name : {"syms", "personajes"})
       if (!optional_texts(object, name)) return std::nullopt;
     identity = *id;
+  } else if (kind == Kind::Intentions) {
+    // { fecha, texto, estado }: the night it belongs to, the exercise
+    // chosen, and null, "ok" or "fail".
+    const auto night = text_member(object, "fecha", 10);
+    if (!night || !is_night(*night) || !optional_text(object, "texto") ||
+        !member(object, "texto"))
+      return std::nullopt;
+    if (JsonNode* state = member(object, "estado"); state && !JSON_NODE_HOLDS_NULL(state)) {
+      if (!is_string_node(state)) return std::nullopt;
+      const std::string value = json_node_get_string(state);
+      if (value != "ok" && value != "fail") return std::nullopt;
+    }
+    identity = *night;
   } else {
     const auto name = text_member(object, kind == Kind::Reference ? "termino" : "name", kMaxNameText);
     if (!name) return std::nullopt;
@@ -332,6 +353,8 @@ std::string_view kind_name(Kind kind) {
       return "reference";
     case Kind::Settings:
       return "settings";
+    case Kind::Intentions:
+      return "intentions";
   }
   return "";
 }
@@ -516,17 +539,30 @@ std::optional<DeviceInfo> parse_device_file(std::string_view text, std::string_v
   return DeviceInfo{*id, *name, *seen};
 }
 
-std::optional<std::string> parse_profile_file(std::string_view text, std::string& why) {
+std::optional<ProfileInfo> parse_profile_file(std::string_view text, std::string& why) {
   Node root = parse(text, kMaxSmallFile, why);
   if (!root) return std::nullopt;
-  const auto name = JSON_NODE_HOLDS_OBJECT(root.get())
-                        ? text_member(json_node_get_object(root.get()), "name", 200)
-                        : std::nullopt;
+  JsonObject* object = JSON_NODE_HOLDS_OBJECT(root.get()) ? json_node_get_object(root.get()) : nullptr;
+  const auto name = object ? text_member(object, "name", 200) : std::nullopt;
   if (!name || name->empty()) {
     why = "el archivo no describe un perfil";
     return std::nullopt;
   }
-  return name;
+  ProfileInfo info;
+  info.name = *name;
+  const bool deleted = member(object, "deleted_at") != nullptr;
+  const char* time_name = deleted ? "deleted_at" : "updated_at";
+  if (deleted || member(object, "updated_at")) {
+    const auto at = time_member(object, time_name);
+    const auto device = text_member(object, "device", 64);
+    if (!at || !device || !is_plain_id(*device)) {
+      why = std::string("«") + time_name + "» o «device» no son válidos";
+      return std::nullopt;
+    }
+    info.deleted = deleted;
+    info.stamp = {*at, *device};
+  }
+  return info;
 }
 
 std::optional<std::string> check_marker(std::string_view text) {
@@ -595,10 +631,22 @@ std::string device_file_text(const DeviceInfo& device) {
 }
 
 std::string profile_file_text(std::string_view name) {
+  ProfileInfo info;
+  info.name = name;
+  return profile_file_text(info);
+}
+
+std::string profile_file_text(const ProfileInfo& profile) {
   g_autoptr(JsonBuilder) json = json_builder_new();
   json_builder_begin_object(json);
   json_builder_set_member_name(json, "name");
-  json_builder_add_string_value(json, std::string(name).c_str());
+  json_builder_add_string_value(json, profile.name.c_str());
+  if (profile.stamp.at > 0) {
+    json_builder_set_member_name(json, profile.deleted ? "deleted_at" : "updated_at");
+    json_builder_add_int_value(json, profile.stamp.at);
+    json_builder_set_member_name(json, "device");
+    json_builder_add_string_value(json, profile.stamp.device.c_str());
+  }
   json_builder_end_object(json);
   return built(json);
 }
@@ -635,6 +683,11 @@ Los textos son JSON en UTF-8. Todas las horas son milisegundos desde el
   nombre que puedas leer) y `last_seen` (la última vez que escribió aquí).
 - `profiles/<perfil>/profile.json`: el nombre del perfil (`name`). La carpeta
   del perfil se llama igual en todos los equipos: se obtiene de su nombre.
+  Cuando el perfil se borra en un equipo, el archivo pasa a ser su «lápida»:
+  lleva además `deleted_at` (cuándo se borró) y `device` (qué equipo lo
+  borró); los archivos de sus sueños se quedan como estaban. Si después se
+  vuelve a usar el perfil en otro equipo, el archivo lleva `updated_at` (cuándo
+  volvió) y `device` en lugar de `deleted_at`.
 - `profiles/<perfil>/dreams/<sueño>.json`: un sueño. El nombre del archivo es
   el `id` del sueño (o, si ese id tiene caracteres que no valen para un nombre
   de archivo, uno que empieza por `x-` hecho a partir de él). Contiene:
@@ -652,16 +705,30 @@ Los textos son JSON en UTF-8. Todas las horas son milisegundos desde el
   ajustes del perfil. Cada uno lleva una lista `entries` con una entrada por
   elemento: `key` (el nombre en minúsculas, o el nombre del ajuste),
   `updated_at`, `device`, `base`, y `record` o `deleted_at` como en un sueño.
+- `intentions.json`: las intenciones de la noche, que comparten todos los
+  perfiles. Lleva una lista `entries` como la de los símbolos, con una entrada
+  por noche: `key` es la fecha de la noche (`2026-03-31`) y `record` la
+  intención: `fecha` (la misma fecha), `texto` (el ejercicio elegido) y
+  `estado` (`null` hasta que se marca, luego `"ok"` o `"fail"`).
 
 ## Cómo se juntan los cambios
 
-Cada sueño y cada entrada se juntan por separado. Gana la versión más reciente
+Cada sueño y cada entrada (también cada noche de las intenciones) se juntan
+por separado. Gana la versión más reciente
 según `(updated_at, device)`, salvo que otra se hiciera a partir de ella
 (la nombra en su `base`): entonces la sustituye a propósito. La versión que pierde sin haber
 sido sustituida a propósito no se pierde: aparece en la lista «Conflictos» de
 Ajustes, donde puedes leer las dos y quedarte con cualquiera. Un cambio hecho
 después de borrar un sueño lo devuelve; un borrado hecho después del último
 cambio lo quita.
+
+Con los perfiles pasa igual. Un equipo que lee la lápida de un perfil lo borra
+también, salvo que en él se cambiara algo del perfil después del borrado:
+entonces el perfil vuelve, con todos sus sueños, en todos los equipos. Antes de
+borrar un perfil por una lápida, Velune guarda una copia automática del diario
+de ese equipo. El perfil que está abierto en un equipo no se borra mientras
+sigue abierto: se borra cuando se cambia a otro (si para entonces nadie lo
+cambió). El perfil Principal no se borra nunca.
 
 Las copias de conflicto que crean las herramientas de sincronización
 (`<nombre>.sync-conflict-<fecha>-<hora>-<equipo>.json`) se leen como versiones

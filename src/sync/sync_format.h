@@ -1,10 +1,11 @@
 // The open format of a sync folder, and the rule that merges the versions of
 // one record found in it. Pure logic on texts: no file is touched here.
 //
-// A folder holds `velune-sync.json`, `devices/<device>.json` and, per
-// profile, `profiles/<profile>/profile.json`, `dreams/<dream>.json` (one
-// record each, a tombstone once deleted) and one file per library and for
-// the settings, which carry their entries one by one. Every text read from
+// A folder holds `velune-sync.json`, `devices/<device>.json`,
+// `intentions.json` (the nightly intentions, which belong to no profile)
+// and, per profile, `profiles/<profile>/profile.json`, `dreams/<dream>.json`
+// (one record each, a tombstone once deleted) and one file per library and
+// for the settings, which carry their entries one by one. Every text read from
 // the folder is untrusted: other programs and other people may have written
 // it.
 #pragma once
@@ -31,11 +32,18 @@ inline constexpr int kMaxDepth = 32;
 inline constexpr size_t kMaxHistory = 16;
 
 // The kinds of record a profile syncs, as named in the folder and in the
-// journal's keys.
-enum class Kind { Dreams, Symbols, People, Reference, Settings };
+// journal's keys; and the nightly intentions, which every profile shares.
+enum class Kind { Dreams, Symbols, People, Reference, Settings, Intentions };
 std::string_view kind_name(Kind kind);
 inline constexpr Kind kEntryKinds[] = {Kind::Symbols, Kind::People, Kind::Reference,
                                        Kind::Settings};
+// The settings and the intentions are kept in the journal as one object
+// whose members are the entries; the other kinds as lists.
+inline bool kept_as_object(Kind kind) { return kind == Kind::Settings || kind == Kind::Intentions; }
+// The journal's key of the intentions, an object by night ("2026-03-31"),
+// and the folder's file of them.
+inline constexpr std::string_view kIntentionsKey = "velune_intenciones";
+inline constexpr std::string_view kIntentionsFile = "intentions.json";
 
 // A version's place in time: when it was made (UTC milliseconds, by the
 // clock of the computer that made it) and by which installation.
@@ -50,7 +58,8 @@ bool later(const Stamp& a, const Stamp& b);
 
 // One version of one record: a dream, a library entry or a setting.
 struct Version {
-  std::string item;    // the dream's id, the entry's name in lower case, the setting's name
+  std::string item;    // the dream's id, the entry's name in lower case, the setting's name,
+                       // the intention's night
   Stamp stamp;         // for a tombstone, when it was deleted
   bool deleted = false;
   // The versions this one was made from, nearest first (at most
@@ -110,7 +119,16 @@ struct DeviceInfo {
 };
 std::optional<DeviceInfo> parse_device_file(std::string_view text, std::string_view file_id,
                                             std::string& why);
-std::optional<std::string> parse_profile_file(std::string_view text, std::string& why);
+// A profile's file: its name and, once it was deleted, when and by which
+// installation; a profile brought back after a deletion carries the time
+// it came back (`stamp` with `deleted` false). An older file has the name
+// alone (`stamp.at` 0).
+struct ProfileInfo {
+  std::string name;
+  bool deleted = false;
+  Stamp stamp;
+};
+std::optional<ProfileInfo> parse_profile_file(std::string_view text, std::string& why);
 // nullopt when the folder's marker is fine; otherwise why it is not.
 std::optional<std::string> check_marker(std::string_view text);
 
@@ -124,6 +142,7 @@ std::string dream_file_text(const Version& version);
 std::string entries_file_text(Kind kind, const std::vector<Version>& entries);
 std::string device_file_text(const DeviceInfo& device);
 std::string profile_file_text(std::string_view name);
+std::string profile_file_text(const ProfileInfo& profile);
 std::string marker_text();
 // The folder's LEEME.md, in Spanish, describing all of the above.
 std::string readme_text();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/json_text.h"
 #include "sync/sync_engine.h"
 
 namespace velune::sync {
@@ -43,7 +44,7 @@ Service& service() {
 long long now_ms() { return g_get_real_time() / 1000; }
 
 void notify(const char* type) {
-  if (service().notify) service().notify(std::string("{\"type\":\"") + type + "\"}");
+  if (service().notify) service().notify(json_object_with("type", type));
 }
 
 void monitor_changed_cb(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer);
@@ -113,9 +114,15 @@ void monitor_changed_cb(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEv
   schedule(kFolderDebounceMs);
 }
 
-// The report's texts the service itself reads.
+// The report's flags the service itself reads.
 bool report_says(const std::string& json, const char* member) {
-  return json.find(std::string("\"") + member + "\":true") != std::string::npos;
+  g_autoptr(JsonParser) parser = json_parser_new();
+  if (!json_parser_load_from_data(parser, json.data(), gssize(json.size()), nullptr)) return false;
+  JsonNode* root = json_parser_get_root(parser);
+  if (!root || !JSON_NODE_HOLDS_OBJECT(root)) return false;
+  JsonNode* flag = json_object_get_member(json_node_get_object(root), member);
+  return flag && JSON_NODE_HOLDS_VALUE(flag) && json_node_get_value_type(flag) == G_TYPE_BOOLEAN &&
+         json_node_get_boolean(flag);
 }
 
 void after_pass(const StoreResult& result) {

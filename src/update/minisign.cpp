@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::string_view kUntrusted = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
+// Refusals told from more than one place.
+constexpr const char* kKeyNotBase64 = "la clave pública no está en Base64 válido";
+constexpr const char* kSignatureCut = "la firma está incompleta";
+constexpr const char* kNoComment = "la firma no empieza por su comentario";
 
 bool sodium_ready() {
   static const bool ready = sodium_init() >= 0;
@@ -71,7 +75,7 @@ std::optional<std::string> decoded_file(std::string_view text) {
 
 Result<PublicKey> parse_key_line(std::string_view line) {
   const auto bytes = decode_base64(trim(line));
-  if (!bytes) return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública no está en Base64 válido"});
+  if (!bytes) return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, kKeyNotBase64});
   if (bytes->size() != 2 + 8 + 32)
     return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública está incompleta o tiene otro tamaño"});
   if (std::memcmp(bytes->data(), "Ed", 2) != 0)
@@ -85,13 +89,13 @@ Result<PublicKey> parse_key_line(std::string_view line) {
 Result<Signature> parse_signature_file(std::string_view text) {
   const auto lines = lines_of(trim(text));
   if (lines.empty() || lines[0].substr(0, kUntrusted.size()) != kUntrusted)
-    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma no empieza por su comentario"});
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, kNoComment});
   if (lines.size() < 4 || lines[2].substr(0, kTrusted.size()) != kTrusted)
-    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma está incompleta"});
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, kSignatureCut});
 
   const auto main = decode_base64(trim(lines[1]));
   if (!main) return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la línea de la firma no está en Base64 válido"});
-  if (main->size() < 2 + 8 + 64) return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma está incompleta"});
+  if (main->size() < 2 + 8 + 64) return Result<Signature>::failure(Error{ErrorCode::BadSignature, kSignatureCut});
   if (main->size() > 2 + 8 + 64)
     return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma es más larga de lo que debe ser"});
   Signature signature;
@@ -124,7 +128,7 @@ Result<PublicKey> parse_public_key(std::string_view text) {
     return parse_key_line(text);
   } else {
     auto decoded = decoded_file(text);
-    if (!decoded) return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública no está en Base64 válido"});
+    if (!decoded) return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, kKeyNotBase64});
     file = std::move(*decoded);
     if (!looks_like_file(file))
       return Result<PublicKey>::failure(Error{ErrorCode::BadSignature, "la clave pública no tiene la forma de un archivo de clave"});
@@ -140,7 +144,7 @@ Result<Signature> parse_signature(std::string_view text) {
   const auto decoded = decoded_file(text);
   if (!decoded) return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma no está en Base64 válido"});
   if (!looks_like_file(*decoded))
-    return Result<Signature>::failure(Error{ErrorCode::BadSignature, "la firma no empieza por su comentario"});
+    return Result<Signature>::failure(Error{ErrorCode::BadSignature, kNoComment});
   return parse_signature_file(*decoded);
 }
 

@@ -113,28 +113,34 @@ test('the book by levels, the picker, and the intention the next morning', async
     // Stored under the night it belongs to: before six in the morning, the
     // evening before.
     const night = await app.page('return nocheISO();');
-    const stored = await app.page(`return JSON.parse(localStorage.getItem('velune_intencion_' + nocheISO()));`);
-    assert.deepEqual(stored, { fecha: night, texto: chosen, estado: null });
+    const stored = await app.page(`return JSON.parse((await storage.get('velune_intenciones')).value);`);
+    assert.deepEqual(stored, { [night]: { fecha: night, texto: chosen, estado: null } }, 'kept in the journal');
 
     await click(app, '[data-screen="hoy"]');
     await waitFor(async () => (await banner(app)).texto === chosen, { what: "tonight's banner" });
     assert.equal((await banner(app)).head, 'Esta noche tu intención es:');
     assert.equal((await banner(app)).offer, null, 'tonight has its intention');
 
-    // The night passes: the record now belongs to the night before.
-    await app.page(`
+    // The night passes, and the record now belongs to the night before, as
+    // an earlier version kept it: under a key of its own in the web view's
+    // local storage, which the start brings into the journal.
+    const yesterday = await app.page(`
       const today = nocheISO();
       const [y, m, d] = today.split('-').map(Number);
       const yesterday = new Date(Date.UTC(y, m - 1, d - 1)).toISOString().slice(0, 10);
-      const rec = JSON.parse(localStorage.getItem('velune_intencion_' + today));
+      const rec = JSON.parse((await storage.get('velune_intenciones')).value)[today];
       rec.fecha = yesterday;
+      await storage.set('velune_intenciones', '{}');
       localStorage.setItem('velune_intencion_' + yesterday, JSON.stringify(rec));
-      localStorage.removeItem('velune_intencion_' + today);`);
+      return yesterday;`);
     await app.closeWindow();
 
     app = await launchApp({ dirs });
     await started(app);
     await waitFor(async () => (await banner(app)).texto === chosen, { what: "last night's banner at start" });
+    assert.deepEqual(await app.page(`return [JSON.parse((await storage.get('velune_intenciones')).value),
+      Object.keys(localStorage).filter((k) => k.startsWith('velune_intencion_'))];`),
+    [{ [yesterday]: { fecha: yesterday, texto: chosen, estado: null } }, []], 'brought into the journal, the old key gone');
     let seen = await banner(app);
     assert.deepEqual(seen, { head: 'Anoche tu intención era:', texto: chosen, state: '¿Lo lograste?', names: ['Lo logré', 'No se logró'],
       offer: 'Elegir la intención de esta noche' });

@@ -73,10 +73,18 @@ test('importing from other journals through the native open dialog', async (t) =
     }
     throw new Error(`no button «${label}»`);
   };
-  // Opens the import on `target` and gives the preview once it is shown.
+  const dialogsShown = () => (fs.existsSync(path.join(dialogs, 'chooser.log')) ? chooserLog().length : 0);
+  // Opens the import on `target` and gives the preview once it is shown. A
+  // click made while the page still finishes the last import is ignored, so
+  // it is made again until the dialog shows.
   const choose = async (target) => {
     answer(`open ${target}`);
-    await app.driver.findElement(By.css('[data-action="import-other"]')).click();
+    const before = dialogsShown();
+    await waitFor(async () => {
+      if (dialogsShown() > before) return true;
+      await app.driver.findElement(By.css('[data-action="import-other"]')).click();
+      return false;
+    }, { what: `the open dialog for ${target}`, timeout: 30000, interval: 500 });
     let shown = null;
     await waitFor(async () => (shown = await preview()) !== null, { what: `the preview of ${target}`, timeout: 30000 });
     return shown;
@@ -277,6 +285,7 @@ test('importing from other journals through the native open dialog', async (t) =
       answer('cancel');
       await app.driver.findElement(By.css('[data-action="import-other"]')).click();
       await waitFor(() => chooserLog().length === shownBefore + 1, { what: 'the cancelled dialog' });
+      await waitFor(() => !fs.existsSync(path.join(dialogs, 'chooser.answer')), { what: 'the cancel to be taken' });
       const next = await choose(path.join(work, 'cli.txt'));
       assert.deepEqual(next.buttons, ['Cancelar']);
       await press('Cancelar');

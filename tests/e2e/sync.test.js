@@ -5,7 +5,8 @@
 // between them. A dream written in one appears in the other; the same dream
 // edited in both at once ends with one version shown and the other in the
 // conflict list, which can take it back; a dream open in the editor is not
-// replaced when it changes elsewhere.
+// replaced when it changes elsewhere; tonight's intention chosen in one
+// shows in the other.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -13,7 +14,7 @@ const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
 const path = require('node:path');
-const { By } = require('selenium-webdriver');
+const { By, until } = require('selenium-webdriver');
 const { freshDirs, launchApp, waitFor } = require('./harness');
 
 const SYNCTHING = '/usr/bin/syncthing';
@@ -240,6 +241,32 @@ test('two journals sync through a folder carried by Syncthing', {
       await press(b, bar.findElement(By.css('[data-action="sync-editor-take"]')));
       assert.equal(await b.driver.findElement(By.id('f-title')).getAttribute('value'), 'La tercera noche');
       assert.equal(await bar.isDisplayed(), false);
+    });
+
+    await t.test("tonight's intention chosen in one window shows in the other's banner", async () => {
+      await a.driver.findElement(By.css('[data-screen="aprender"]')).click();
+      // The screen draws its tabs again once its quick reference is filled.
+      await waitFor(() => a.page('return document.querySelectorAll("#ens-quickref > *").length > 0;'), { what: 'the teachings screen' });
+      await press(a, a.driver.findElement(By.css('#ens-tabs button:nth-child(3)')));
+      await a.driver.wait(until.elementLocated(By.css('.ens-lvl-card')), 10000);
+      for (const tab of await a.driver.findElements(By.css('.ens-lvl-tab'))) {
+        if ((await tab.getText()).trim() !== 'II · Lúcido') continue;
+        await press(a, tab);
+        break;
+      }
+      await press(a, a.driver.findElement(By.css('.ens-lvl-card[data-key="intencion-noche"]')));
+      const exercise = a.driver.findElement(By.css('.ens-ex-btn:nth-of-type(2)'));
+      const chosen = (await exercise.findElement(By.css('.ens-ex-text')).getText()).trim();
+      await press(a, exercise);
+      const alert = await a.driver.wait(until.alertIsPresent(), 10000);
+      assert.equal(await alert.getText(), 'Intención guardada para esta noche: ' + chosen);
+      await alert.accept();
+      await b.driver.findElement(By.css('[data-screen="hoy"]')).click();
+      await waitFor(async () => (await b.page('const t = document.querySelector("#intencion-banner-slot .int-texto"); return t ? t.textContent : null;')) === chosen,
+        { what: "the intention to reach the other window's banner", timeout: 60000 });
+      const night = await a.page('return nocheISO();');
+      const file = JSON.parse(fs.readFileSync(path.join(pair.folders[1], 'intentions.json'), 'utf8'));
+      assert.deepEqual(file.entries.map((e) => [e.key, e.record]), [[night, { fecha: night, texto: chosen, estado: null }]]);
     });
   } finally {
     for (const app of apps) await app.quit();

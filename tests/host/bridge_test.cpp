@@ -45,6 +45,8 @@ TEST(OpenableAddress, OnlyWebMailAndPhoneAddressesGoToTheDesktop) {
       {"smb://server/share", false},
       {"ftp://example.org/", false},
       {"https://example.org/a b", false},
+      {"https://example.org:abc/", false},
+      {"http://[bad/", false},
       {"https://example.org/\n", false},
       {"example.org", false},
       {"", false},

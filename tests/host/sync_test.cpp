@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <sqlite3.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,6 +297,209 @@ TEST_F(SyncFolderTest, HostileFilesAreSkippedAndListedAndNeverStopTheRest) {
   EXPECT_FALSE(fs::exists(dir_ / "fuera"));
   // The bad files are left as they were.
   EXPECT_EQ(slurp(dreams_dir / "n1.json"), "esto no es JSON");
+}
+
+// An idle pass trusts a row whose time of change is the one it saw, without
+// reading its text: an edit must still be found, a version from the folder
+// must still meet the record it replaces, and rows whose times all moved
+// (a restored copy) must not read as changed.
+TEST_F(SyncFolderTest, RowsKnownByTheirTimeStillCarryEveryChange) {
+  Side a = side("a"), b = side("b");
+  put_dreams(*a.store, {R"({"id":"d1","title":"uno"})", R"({"id":"d2","title":"dos"})"});
+  ASSERT_TRUE(a.engine->pass(*a.store, true, 1000).ok);
+  for (long long at : {2000, 3000}) {
+    PassReport idle = a.engine->pass(*a.store, true, at);
+    ASSERT_TRUE(idle.ok) << idle.error;
+    EXPECT_EQ(idle.files_written, 0);
+  }
+  const auto d1_written = fs::last_write_time(dream_file("d1"));
+  ASSERT_TRUE(a.store->set_list("dj_default_dreams", ListPatch{{{"1", R"({"id":"d2","title":"dos, otra vez"})"}}, std::nullopt}).ok());
+  PassReport edited = a.engine->pass(*a.store, true, 4000);
+  ASSERT_TRUE(edited.ok) << edited.error;
+  EXPECT_NE(slurp(dream_file("d2")).find("dos, otra vez"), std::string::npos);
+  EXPECT_EQ(fs::last_write_time(dream_file("d1")), d1_written);
+
+  ASSERT_TRUE(b.engine->pass(*b.store, true, 5000).ok);
+  ASSERT_TRUE(b.store->set_list("dj_default_dreams", ListPatch{{{"0", R"({"id":"d1","title":"uno, desde b"})"}}, std::nullopt}).ok());
+  ASSERT_TRUE(b.engine->pass(*b.store, true, 6000).ok);
+  PassReport got = a.engine->pass(*a.store, true, 7000);
+  ASSERT_TRUE(got.ok) << got.error;
+  EXPECT_EQ(got.conflicts_added, 0);
+  EXPECT_EQ(dreams(*a.store), R"([{"id":"d1","title":"uno, desde b"},{"id":"d2","title":"dos, otra vez"}])");
+
+  StoreResult snap = a.store->snapshot("importacion");
+  ASSERT_TRUE(snap.ok()) << snap.error().text;
+  ASSERT_TRUE(a.engine->pass(*a.store, true, 8000).ok);
+  ASSERT_TRUE(a.store->restore_snapshot(snap.value()->substr(9, snap.value()->find('"', 9) - 9)).ok());
+  PassReport restored = a.engine->pass(*a.store, true, 9000);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_EQ(restored.files_written, 0);
+  EXPECT_FALSE(restored.journal_changed);
+}
+
+// A profile deleted on one computer leaves the others too, after a copy of
+// their journal, unless something of it changed there after the deletion:
+// then it comes back everywhere, with its dreams.
+TEST_F(SyncFolderTest, AProfileDeletionTravelsAndAnEditAfterItBringsTheProfileBack) {
+  Side a = side("a"), b = side("b"), c = side("c");
+  const long long t0 = g_get_real_time() / 1000;
+  const auto text = [](Side& s, const char* key) {
+    StoreResult r = s.store->get(key);
+    return r.value() ? *r.value() : std::string("(nada)");
+  };
+  const auto pass = [](Side& s, long long at) {
+    PassReport r = s.engine->pass(*s.store, true, at);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r;
+  };
+  const auto sync_snapshots = [](Side& s) {
+    const std::string list = *s.store->list_snapshots().value();
+    size_t n = 0;
+    const std::string reason = R"("reason":"sincronizacion")";
+    for (size_t at = list.find(reason); at != std::string::npos; at = list.find(reason, at + 1)) ++n;
+    return n;
+  };
+  const fs::path profile_file = folder_ / "profiles" / profile_folder_id("Viajes") / "profile.json";
+  ASSERT_TRUE(a.store->set("dj_profiles", R"(["default","Viajes"])").ok());
+  ASSERT_TRUE(a.store->set_list("dj_Viajes_dreams", ListPatch{{{"0", R"({"id":"v1","title":"Lisboa"})"}}, std::vector<std::string>{"0"}}).ok());
+  pass(a, t0 + 1000);
+  pass(b, t0 + 2000);
+  pass(c, t0 + 2500);
+  ASSERT_EQ(text(b, "dj_Viajes_dreams"), R"([{"id":"v1","title":"Lisboa"}])");
+
+  // Deleted on a, as the page does it.
+  ASSERT_TRUE(a.store->set("dj_profiles", R"(["default"])").ok());
+  for (const char* kind : {"dreams", "symbols", "people", "reference", "cfg"})
+    ASSERT_TRUE(a.store->remove(std::string("dj_Viajes_") + kind).ok());
+  pass(a, t0 + 3000);
+  const std::string tomb = slurp(profile_file);
+  EXPECT_NE(tomb.find("\"deleted_at\" : " + std::to_string(t0 + 3000)), std::string::npos) << tomb;
+  EXPECT_NE(slurp(dream_file("v1").parent_path().parent_path().parent_path() / profile_folder_id("Viajes") / "dreams" / "v1.json")
+                .find("Lisboa"), std::string::npos) << "the dreams' files stay";
+
+  // On b the profile is open: it stays until b leaves it.
+  ASSERT_TRUE(b.store->set("dj_active_profile", "Viajes").ok());
+  pass(b, t0 + 3500);
+  EXPECT_EQ(text(b, "dj_profiles"), R"(["default","Viajes"])");
+  ASSERT_TRUE(b.store->set("dj_active_profile", "default").ok());
+  PassReport dry = b.engine->pass(*b.store, false, t0 + 4000);
+  EXPECT_TRUE(dry.needs_journal);
+  const size_t before = sync_snapshots(b);
+  PassReport removed = pass(b, t0 + 4000);
+  EXPECT_TRUE(removed.profile_list_changed);
+  EXPECT_EQ(text(b, "dj_profiles"), R"(["default"])");
+  EXPECT_EQ(text(b, "dj_Viajes_dreams"), "(nada)");
+  EXPECT_EQ(sync_snapshots(b), before + 1) << "a copy before the dreams go";
+
+  // On c the dream was changed after the deletion: the profile comes back.
+  c.store->set_clock_offset_for_testing(5000);
+  ASSERT_TRUE(c.store->set_list("dj_Viajes_dreams", ListPatch{{{"0", R"({"id":"v1","title":"Lisboa, de noche"})"}}, std::nullopt}).ok());
+  pass(c, t0 + 6000);
+  EXPECT_EQ(slurp(profile_file).find("deleted_at"), std::string::npos) << slurp(profile_file);
+  EXPECT_EQ(text(c, "dj_profiles"), R"(["default","Viajes"])");
+  for (Side* s : {&a, &b}) {
+    PassReport back = pass(*s, t0 + 7000);
+    EXPECT_TRUE(back.profile_list_changed);
+    EXPECT_EQ(text(*s, "dj_profiles"), R"(["default","Viajes"])");
+    EXPECT_EQ(text(*s, "dj_Viajes_dreams"), R"([{"id":"v1","title":"Lisboa, de noche"}])");
+  }
+
+  // The main profile is never deleted, whatever the folder says.
+  spit(folder_ / "profiles" / profile_folder_id("default") / "profile.json",
+       profile_file_text(ProfileInfo{"default", true, {t0 + 9000, "otro"}}));
+  put_dreams(*a.store, {R"({"id":"d1"})"});
+  pass(a, t0 + 10000);
+  EXPECT_EQ(dreams(*a.store), R"([{"id":"d1"}])");
+  EXPECT_EQ(slurp(folder_ / "profiles" / profile_folder_id("default") / "profile.json").find("deleted_at"),
+            std::string::npos);
+}
+
+// A ledger kept before deletions were carried knows profiles deleted long
+// ago only as gone: their deletion is not told to the folder now.
+TEST_F(SyncFolderTest, AProfileDeletedBeforeDeletionsWereCarriedStaysUntold) {
+  fs::create_directories(dir_ / "a");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "a" / "sync.sqlite3").c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "CREATE TABLE config (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+        "CREATE TABLE profiles (name TEXT PRIMARY KEY NOT NULL);"
+        "INSERT INTO profiles VALUES ('default'), ('Viejo');"
+        "INSERT INTO config VALUES ('merged', '" + folder_.string() + "'), ('folder', '" + folder_.string() + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  spit(folder_ / "profiles" / profile_folder_id("Viejo") / "profile.json", profile_file_text("Viejo"));
+  Side a = side("a");
+  PassReport report = a.engine->pass(*a.store, true, g_get_real_time() / 1000);
+  ASSERT_TRUE(report.ok) << report.error;
+  EXPECT_EQ(slurp(folder_ / "profiles" / profile_folder_id("Viejo") / "profile.json"), profile_file_text("Viejo"));
+  EXPECT_FALSE(a.store->get("dj_profiles").value()) << "nor is it brought back";
+}
+
+// The nightly intentions belong to no profile: one object by night in the
+// journal, one file of entries at the folder's top.
+TEST_F(SyncFolderTest, IntentionsTravelNightByNightAndTheLaterChangeWins) {
+  Side a = side("a"), b = side("b");
+  const std::string key(kIntentionsKey);
+  const auto night = [](const std::string& date, const std::string& texto, const std::string& estado) {
+    return "\"" + date + R"(":{"fecha":")" + date + R"(","texto":")" + texto + R"(","estado":)" + estado + "}";
+  };
+  const auto nights = [&](Side& s) {
+    StoreResult r = s.store->get(key);
+    return r.value() ? *r.value() : std::string();
+  };
+  // Members that are not intentions stay in the journal and never travel.
+  ASSERT_TRUE(a.store->set(key, "{" + night("2026-03-30", "Vuela", "null") + R"(,"nota":5})").ok());
+  ASSERT_TRUE(b.store->set(key, "{" + night("2026-03-31", "Mira tus manos", "null") + "}").ok());
+  for (auto [s, at] : {std::pair{&a, 1000LL}, {&b, 2000LL}, {&a, 3000LL}}) {
+    PassReport r = s->engine->pass(*s->store, true, at);
+    ASSERT_TRUE(r.ok) << r.error;
+  }
+  EXPECT_EQ(nights(a), "{" + night("2026-03-30", "Vuela", "null") + R"(,"nota":5,)" +
+                           night("2026-03-31", "Mira tus manos", "null") + "}");
+  EXPECT_EQ(nights(b), "{" + night("2026-03-31", "Mira tus manos", "null") + "," +
+                           night("2026-03-30", "Vuela", "null") + "}");
+  const std::string file = slurp(folder_ / std::string(kIntentionsFile));
+  EXPECT_NE(file.find(R"("key" : "2026-03-30")"), std::string::npos) << file;
+  EXPECT_EQ(file.find("nota"), std::string::npos) << file;
+
+  // Both mark the same night; the later mark wins on both, and the other
+  // is kept among the conflicts.
+  ASSERT_TRUE(a.store->set(key, "{" + night("2026-03-31", "Mira tus manos", "\"ok\"") + "}").ok());
+  ASSERT_TRUE(a.engine->pass(*a.store, true, 4000).ok);
+  ASSERT_TRUE(b.store->set(key, "{" + night("2026-03-30", "Vuela", "null") + "," +
+                                    night("2026-03-31", "Mira tus manos", "\"fail\"") + "}").ok());
+  PassReport merged = b.engine->pass(*b.store, true, 5000);
+  ASSERT_TRUE(merged.ok) << merged.error;
+  EXPECT_TRUE(merged.shared_changed) << "a's deletion of the 30th reached b";
+  EXPECT_TRUE(merged.profiles_changed.empty());
+  EXPECT_EQ(merged.conflicts_added, 1);
+  EXPECT_EQ(nights(b), "{" + night("2026-03-31", "Mira tus manos", "\"fail\"") + "}");
+  PassReport back = a.engine->pass(*a.store, true, 6000);
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_NE(back.json().find(R"("sharedChanged":true)"), std::string::npos) << back.json();
+  EXPECT_EQ(nights(a), "{" + night("2026-03-31", "Mira tus manos", "\"fail\"") + "}");
+  const std::string list = b.engine->conflicts_json(*b.store);
+  EXPECT_NE(list.find(R"("profile":"","kind":"intentions","item":"2026-03-31","title":"Intención de la noche del 2026-03-31")"),
+            std::string::npos) << list;
+  EXPECT_NE(list.find(R"("estado":"ok")"), std::string::npos) << list;
+
+  // Entries that are not intentions are skipped and counted.
+  spit(folder_ / std::string(kIntentionsFile),
+       R"({"kind":"intentions","entries":[)"
+       R"({"key":"2026-04-01","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-01","texto":"Bien","estado":null}},)"
+       R"({"key":"constructor","updated_at":9000,"device":"otro","record":{"fecha":"constructor","texto":"x"}},)"
+       R"({"key":"2026-04-02","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-03","texto":"x"}},)"
+       R"({"key":"2026-04-04","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-04","texto":"x","estado":"quizás"}},)"
+       R"({"key":"2026-04-05","updated_at":9000,"device":"otro","record":{"fecha":"2026-04-05"}}]})");
+  PassReport hostile = a.engine->pass(*a.store, true, 10000);
+  ASSERT_TRUE(hostile.ok) << hostile.error;
+  ASSERT_EQ(hostile.bad_files.size(), 1u);
+  EXPECT_EQ(hostile.bad_files[0].why, "4 entradas no son válidas y se saltaron");
+  EXPECT_NE(nights(a).find(R"("2026-04-01":{"fecha":"2026-04-01","texto":"Bien","estado":null})"), std::string::npos)
+      << nights(a);
+  EXPECT_EQ(nights(a).find("quizás"), std::string::npos) << nights(a);
 }
 
 TEST_F(SyncFolderTest, AFolderOfANewerFormatIsRefusedWhole) {

@@ -6,7 +6,11 @@ const { describe, test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { openPage, fakeHostStorage, settle } = require('./helpers');
 
+// Where an earlier version kept each night's intention, and the journal's
+// key that holds them all now.
 const KEY = 'velune_intencion_';
+const STORE_KEY = 'velune_intenciones';
+const nightsIn = (storage) => (storage.data.has(STORE_KEY) ? JSON.parse(storage.data.get(STORE_KEY)) : {});
 const ROMAN = ['I', 'II', 'III', 'IV', 'V', 'VI', 'VII', 'VIII'];
 
 const text = (el) => (el ? el.textContent.replace(/\s+/g, ' ').trim() : '');
@@ -187,47 +191,54 @@ describe('chapters', () => {
 describe('choosing the intention', () => {
   withZone('Europe/Madrid');
   let page;
+  const storage = fakeHostStorage();
   before(async () => {
-    page = await openPage({ storage: fakeHostStorage(), before: frozenAt('2026-03-31T23:30:00') });
+    page = await openPage({ storage, before: frozenAt('2026-03-31T23:30:00') });
     page.win.go('ensenanzas');
     page.win.openNubariaTrabajando();
   });
   after(() => page.close());
 
-  const pick = (n) => page.doc.querySelectorAll('.ens-ex-btn')[n].click();
-  const stored = () => JSON.parse(page.win.localStorage.getItem(KEY + '2026-03-31'));
+  const pick = async (n) => {
+    page.doc.querySelectorAll('.ens-ex-btn')[n].click();
+    await settle();
+  };
+  const stored = () => nightsIn(storage)['2026-03-31'];
 
-  test('an exercise is saved under today with no mark, and the alert names it', () => {
-    pick(4);
+  test('an exercise is saved in the journal under tonight with no mark, and the alert names it', async () => {
+    await pick(4);
     const texto = page.win.nubariaExercises()[4];
     assert.deepEqual(stored(), { fecha: '2026-03-31', texto, estado: null });
     assert.equal(page.dialogs.alerts.at(-1), 'Intención guardada para esta noche: ' + texto);
+    assert.deepEqual(Object.keys(page.win.localStorage).filter((k) => k.startsWith(KEY)), [], 'nothing goes to local storage');
   });
 
-  test('a second choice on the same date replaces the first and clears its mark', () => {
+  test('a second choice on the same date replaces the first and clears its mark', async () => {
     page.win.go('hoy');
     page.doc.querySelector('.int-btn-ok').click();
+    await settle();
     assert.equal(stored().estado, 'ok');
     page.win.go('ensenanzas');
     page.win.openNubariaTrabajando();
-    pick(7);
+    await pick(7);
     assert.deepEqual(stored(), { fecha: '2026-03-31', texto: page.win.nubariaExercises()[7], estado: null });
-    assert.equal(Object.keys(page.win.localStorage).filter((k) => k.startsWith(KEY)).length, 1);
+    assert.deepEqual(Object.keys(nightsIn(storage)), ['2026-03-31']);
   });
 
-  test('a write that fails is said in the alert and stores nothing', () => {
-    const proto = page.win.Storage.prototype;
-    const setItem = proto.setItem;
-    page.win.localStorage.removeItem(KEY + '2026-03-31');
-    proto.setItem = function () { throw new page.win.DOMException('lleno', 'QuotaExceededError'); };
+  test('a write the journal refuses is said in the alert and is not shown as chosen', async () => {
+    storage.data.delete(STORE_KEY);
+    await page.win.openIntenciones();
+    storage.failWrites = true;
     try {
-      pick(0);
+      await pick(0);
     } finally {
-      proto.setItem = setItem;
+      storage.failWrites = false;
     }
     assert.match(page.dialogs.alerts.at(-1), /^No se pudo guardar la intención/);
     assert.ok(page.dialogs.alerts.at(-1).endsWith(page.win.nubariaExercises()[0]));
-    assert.equal(page.win.localStorage.getItem(KEY + '2026-03-31'), null);
+    assert.equal(storage.data.has(STORE_KEY), false);
+    page.win.go('hoy');
+    assert.equal(page.doc.querySelector('#intencion-banner-slot .int-texto'), null);
   });
 });
 
@@ -243,20 +254,19 @@ describe('the night a choice belongs to', () => {
   ];
   for (const [at, night, morning] of cases) {
     test(`chosen at ${at}: the night of ${night}`, async () => {
-      const local = {};
-      let page = await openPage({ storage: fakeHostStorage(), before: frozenAt(at) });
+      const storage = fakeHostStorage();
+      let page = await openPage({ storage, before: frozenAt(at) });
       try {
         page.win.go('ensenanzas');
         page.win.openNubariaTrabajando();
         page.doc.querySelector('.ens-ex-btn').click();
-        const keys = Object.keys(page.win.localStorage).filter((k) => k.startsWith(KEY));
-        assert.deepEqual(keys, [KEY + night]);
-        assert.equal(JSON.parse(page.win.localStorage.getItem(KEY + night)).fecha, night);
-        local[KEY + night] = page.win.localStorage.getItem(KEY + night);
+        await settle();
+        assert.deepEqual(Object.keys(nightsIn(storage)), [night]);
+        assert.equal(nightsIn(storage)[night].fecha, night);
       } finally {
         await page.close();
       }
-      page = await openPage({ storage: fakeHostStorage(), local, before: frozenAt(morning) });
+      page = await openPage({ storage, before: frozenAt(morning) });
       try {
         assert.equal(text(page.doc.querySelector('#intencion-banner-slot .int-head')), 'Anoche tu intención era:');
       } finally {
@@ -327,7 +337,7 @@ describe('marking the intention', () => {
     const local = { [KEY + '2026-03-31']: JSON.stringify({ fecha: '2026-03-31', texto: tricky, estado: null, nota: 'se conserva' }) };
     let page = await openPage({ storage, local, before: frozenAt(now) });
     const slot = () => page.doc.getElementById('intencion-banner-slot');
-    const storedRec = () => JSON.parse(page.win.localStorage.getItem(KEY + '2026-03-31'));
+    const storedRec = () => nightsIn(storage)['2026-03-31'];
     try {
       assert.equal(text(slot().querySelector('.int-texto')), tricky, 'markup is shown as text');
       assert.equal(slot().querySelector('img'), null);
@@ -339,15 +349,16 @@ describe('marking the intention', () => {
       const steps = [['.int-btn-ok', 'ok', '✓ Logrado'], ['.int-btn-fail', 'fail', '○ No se logró'], ['.int-btn-ok', 'ok', '✓ Logrado']];
       for (const [button, estado, shown] of steps) {
         slot().querySelector(button).click();
+        await settle();
         assert.equal(text(slot().querySelector('.int-state')), shown);
         assert.equal(slot().querySelector(button).getAttribute('aria-pressed'), 'true');
         assert.deepEqual(storedRec(), { fecha: '2026-03-31', texto: tricky, estado, nota: 'se conserva' });
       }
-      assert.equal(page.win.localStorage.getItem(KEY + '2026-04-01'), null, 'no record is made for today');
+      assert.deepEqual(Object.keys(nightsIn(storage)), ['2026-03-31'], 'no record is made for today');
     } finally {
       await page.close();
     }
-    page = await openPage({ storage, local: { [KEY + '2026-03-31']: JSON.stringify({ fecha: '2026-03-31', texto: tricky, estado: 'ok' }) }, before: frozenAt(now) });
+    page = await openPage({ storage, before: frozenAt(now) });
     try {
       assert.equal(text(slot().querySelector('.int-state')), '✓ Logrado');
     } finally {
@@ -356,21 +367,22 @@ describe('marking the intention', () => {
   });
 
   test('a mark that cannot be written says so and keeps showing what is stored', async () => {
-    const page = await openPage({ storage: fakeHostStorage(), local: { [KEY + '2026-03-31']: rec('2026-03-31', 'Pide claridad') }, before: frozenAt(now) });
-    const proto = page.win.Storage.prototype;
-    const setItem = proto.setItem;
+    const storage = fakeHostStorage({ [STORE_KEY]: JSON.stringify({ '2026-03-31': JSON.parse(rec('2026-03-31', 'Pide claridad')) }) });
+    const page = await openPage({ storage, before: frozenAt(now) });
     try {
-      proto.setItem = function () { throw new page.win.DOMException('lleno', 'QuotaExceededError'); };
+      storage.failWrites = true;
       page.doc.querySelector('.int-btn-ok').click();
-      proto.setItem = setItem;
+      await settle();
+      storage.failWrites = false;
       const slot = page.doc.getElementById('intencion-banner-slot');
       assert.equal(text(slot.querySelector('.int-state')), '¿Lo lograste?');
       assert.equal(text(slot.querySelector('.int-err')), 'No se pudo guardar la marca en este equipo.');
+      assert.equal(nightsIn(storage)['2026-03-31'].estado, null);
       slot.querySelector('.int-btn-fail').click();
+      await settle();
       assert.equal(text(slot.querySelector('.int-state')), '○ No se logró');
       assert.equal(slot.querySelector('.int-err'), null);
     } finally {
-      proto.setItem = setItem;
       await page.close();
     }
   });
@@ -385,12 +397,13 @@ describe('marking the intention', () => {
   ];
   for (const [what, raw] of broken) {
     test(`yesterday's value is ${what}: no intention shown, and marking changes nothing`, async () => {
-      const page = await openPage({ storage: fakeHostStorage(), local: { [KEY + '2026-03-31']: raw }, before: frozenAt(now) });
+      const storage = fakeHostStorage();
+      const page = await openPage({ storage, local: { [KEY + '2026-03-31']: raw }, before: frozenAt(now) });
       try {
         assert.equal(page.doc.querySelector('#intencion-banner-slot .int-texto'), null);
-        page.win.marcarIntencion('ok');
-        assert.equal(page.win.localStorage.getItem(KEY + '2026-03-31'), raw);
-        assert.equal(page.win.localStorage.getItem(KEY + '2026-04-01'), null);
+        await page.win.marcarIntencion('ok');
+        assert.equal(page.win.localStorage.getItem(KEY + '2026-03-31'), raw, 'left where it was');
+        assert.deepEqual(nightsIn(storage), {});
       } finally {
         await page.close();
       }
@@ -402,6 +415,85 @@ describe('marking the intention', () => {
     const page = await openPage({ storage: fakeHostStorage(), local, before: frozenAt(now) });
     try {
       assert.equal(text(page.doc.querySelector('#intencion-banner-slot .int-texto')), 'Cruza una puerta');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('intentions kept by an earlier version', () => {
+  withZone('Europe/Madrid');
+  const now = '2026-04-01T07:30:00';
+  const old = (night, texto, estado = null) => [KEY + night, rec(night, texto, estado)];
+
+  test('are brought into the journal once, and each old key goes only once the journal has its night', async () => {
+    const storage = fakeHostStorage({ [STORE_KEY]: JSON.stringify({ '2026-03-30': { fecha: '2026-03-30', texto: 'Del diario', estado: 'ok' }, '2026-03-31': 42 }) });
+    const local = Object.fromEntries([
+      old('2026-03-31', 'Cruza una puerta', 'fail'),
+      old('2026-03-30', 'Vieja copia', null),
+      old('2026-01-02', 'Mira tus manos'),
+      [KEY + '2026-02-02', '{roto'],
+      ['appTheme', 'light']
+    ]);
+    const page = await openPage({ storage, local, before: frozenAt(now) });
+    try {
+      assert.deepEqual(nightsIn(storage), {
+        '2026-03-30': { fecha: '2026-03-30', texto: 'Del diario', estado: 'ok' },
+        '2026-03-31': { fecha: '2026-03-31', texto: 'Cruza una puerta', estado: 'fail' },
+        '2026-01-02': { fecha: '2026-01-02', texto: 'Mira tus manos', estado: null }
+      }, 'the journal keeps its own night where both have one; a value that is none gives way');
+      assert.deepEqual(Object.keys(page.win.localStorage).sort(), ['appTheme', KEY + '2026-02-02'], 'a value that never was an intention stays');
+      assert.equal(text(page.doc.querySelector('#intencion-banner-slot .int-state')), '○ No se logró');
+      assert.equal(storage.sets.filter(([k]) => k === STORE_KEY).length, 1);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('stay where they are, and still show, while the journal refuses the write; the next start brings them', async () => {
+    const storage = fakeHostStorage();
+    storage.failWrites = true;
+    const local = Object.fromEntries([old('2026-03-31', 'Pide claridad')]);
+    let page = await openPage({ storage, local, before: frozenAt(now) });
+    let left;
+    try {
+      assert.equal(text(page.doc.querySelector('#intencion-banner-slot .int-texto')), 'Pide claridad');
+      assert.deepEqual(Object.keys(page.win.localStorage), [KEY + '2026-03-31']);
+      left = page.win.localStorage.getItem(KEY + '2026-03-31');
+    } finally {
+      await page.close();
+    }
+    storage.failWrites = false;
+    page = await openPage({ storage, local: { [KEY + '2026-03-31']: left }, before: frozenAt(now) });
+    try {
+      assert.equal(nightsIn(storage)['2026-03-31'].texto, 'Pide claridad');
+      assert.deepEqual(Object.keys(page.win.localStorage), []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a stored value that is not the object of intentions is copied aside before it is written over', async () => {
+    const storage = fakeHostStorage({ [STORE_KEY]: '["no es esto"]' });
+    const page = await openPage({ storage, local: Object.fromEntries([old('2026-03-31', 'Vuela')]), before: frozenAt(now) });
+    try {
+      assert.equal(nightsIn(storage)['2026-03-31'].texto, 'Vuela');
+      const aside = [...storage.data.entries()].filter(([k]) => k.startsWith('dj_apartado_') && k.endsWith(STORE_KEY));
+      assert.deepEqual(aside.map(([, v]) => v), ['["no es esto"]']);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('nights the journal gains underneath (a sync) are read again when it says so', async () => {
+    const storage = fakeHostStorage();
+    const page = await openPage({ storage, before: frozenAt(now) });
+    try {
+      assert.equal(page.doc.querySelector('#intencion-banner-slot .int-texto'), null);
+      storage.data.set(STORE_KEY, JSON.stringify({ '2026-03-31': { fecha: '2026-03-31', texto: 'Desde el otro equipo', estado: null } }));
+      page.doc.dispatchEvent(new page.win.CustomEvent('journal-changed', { detail: { reason: 'sync' } }));
+      await settle();
+      assert.equal(text(page.doc.querySelector('#intencion-banner-slot .int-texto')), 'Desde el otro equipo');
     } finally {
       await page.close();
     }

@@ -13,7 +13,7 @@ const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionari
 // applies before the first paint) in the head, the rest after the markup.
 const HEAD_MODULES = ['helpers', 'ajustes'];
 const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'teclado', 'editor', 'markdown', 'importar', 'sincronizar', 'diario', 'sidebar',
-  'estadisticas', 'diccionario', 'audios', 'ensenanzas', 'nubaria', 'ensenanzas-ui', 'app'];
+  'estadisticas', 'diccionario', 'audios', 'ensenanzas', 'nubaria', 'intenciones', 'ensenanzas-ui', 'app'];
 // The libraries packed as they come, loaded just before the module that uses them.
 const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
 const SCRIPTS = [...MODULES.slice(0, MODULES.indexOf('importar')), ...VENDOR, ...MODULES.slice(MODULES.indexOf('importar'))];

@@ -42,6 +42,14 @@ function fakeHostStorage(initial = {}) {
     sets: [],
     deletes: [],
     cleared: 0,
+    // As the host sends them with its store.
+    snapshotReasons: {
+      diaria: 'Copia diaria',
+      importacion: 'Antes de importar',
+      perfil: 'Antes de eliminar un perfil',
+      restauracion: 'Antes de restaurar',
+      sincronizacion: 'Antes de sincronizar con una carpeta',
+    },
     get(key) {
       if (host.failReads.has(key)) return Promise.reject(new Error('disco ilegible'));
       return Promise.resolve(data.has(key) ? { key, value: data.get(key) } : null);

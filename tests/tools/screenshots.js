@@ -73,17 +73,34 @@ const VIEWS = [
 async function shoot(dir) {
   const { launchApp, waitFor } = require('../e2e/harness');
   fs.mkdirSync(dir, { recursive: true });
-  const app = await launchApp();
-  try {
+  const only = (name, all) => {
+    const want = (process.env[name] || '').split(',').filter(Boolean);
+    return want.length ? all.filter((x) => want.includes(Array.isArray(x) ? x[0] : x)) : all;
+  };
+  const windowSize = /^(\d+)x(\d+)$/.exec(process.env.SHOTS_WINDOW || '');
+  let app = null;
+  const start = async () => {
+    app = await launchApp();
     await waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), { what: 'start' });
     await app.page(`
       for (const d of arguments[0]) dreams.push(d);
       await saveDreams();
       const night = typeof nocheISO === 'function' ? nocheISO() : todayISO();
-      localStorage.setItem('velune_intencion_' + night, JSON.stringify({ fecha: night, texto: 'Volar sobre el lago', estado: null }));
-      location.reload();`, DREAMS);
-    await waitFor(() => app.page('return typeof dreams !== "undefined" && dreams.length === 3 && !!document.querySelector("#hoy-list .e-open");'),
-      { what: 'the dreams after the reload' });
+      localStorage.setItem('velune_intencion_' + night, JSON.stringify({ fecha: night, texto: 'Volar sobre el lago', estado: null }));`, DREAMS);
+    await app.driver.manage().setTimeouts({ script: 20000 });
+    if (windowSize) {
+      await app.driver.manage().window().setRect({ x: 0, y: 0, width: Number(windowSize[1]), height: Number(windowSize[2]) });
+    }
+  };
+  // Every view starts from a freshly loaded page, so what one view leaves
+  // behind (an open dream, a scrolled column) never shows in the next.
+  const fresh = async () => {
+    // The old page marks itself and reloads once the script has answered; a
+    // question asked while the new one loads may go unanswered.
+    await app.page('window.shotsStale = true; setTimeout(() => location.reload(), 20);');
+    await waitFor(() => app.page(`return typeof shotsStale === 'undefined' && typeof dreams !== 'undefined' &&
+      dreams.length === 3 && !!document.querySelector('#hoy-list .e-open');`).catch(() => false),
+    { what: 'the dreams after the reload' });
     // Transitions, the caret and the overlay scroll bars depend on timing, not
     // on the page's styles; they are stilled so that two runs can be compared.
     await app.page(`
@@ -91,44 +108,43 @@ async function shoot(dir) {
       still.textContent = '*, *::before, *::after { transition: none !important; animation: none !important; caret-color: transparent !important; scrollbar-width: none !important; } ::-webkit-scrollbar { display: none !important; }';
       document.head.appendChild(still);
       await document.fonts.ready;`);
-    await app.driver.manage().setTimeouts({ script: 20000 });
-    const only = (name, all) => {
-      const want = (process.env[name] || '').split(',').filter(Boolean);
-      return want.length ? all.filter((x) => want.includes(Array.isArray(x) ? x[0] : x)) : all;
-    };
-    const windowSize = /^(\d+)x(\d+)$/.exec(process.env.SHOTS_WINDOW || '');
-    if (windowSize) {
-      await app.driver.manage().window().setRect({ x: 0, y: 0, width: Number(windowSize[1]), height: Number(windowSize[2]) });
-    }
+  };
+  await start();
+  try {
     for (const theme of only('SHOTS_THEMES', ['dark', 'light'])) {
       for (const size of only('SHOTS_SIZES', ['sm', 'md', 'lg'])) {
         for (const [name, open] of only('SHOTS_VIEWS', VIEWS)) {
-          await app.page(`
-            const until = async (sel) => {
-              for (let i = 0; i < 250; i++) {
-                const el = document.querySelector(sel);
-                if (el) return el;
-                await new Promise((r) => setTimeout(r, 20));
-              }
-              throw new Error('nothing matches ' + sel);
-            };
-            // Reopening a dream already open asks before dropping the draft.
-            window.confirm = () => true;
-            document.querySelectorAll('#legal-modal, #dict-modal').forEach((m) => { m.hidden = true; });
-            document.body.click();
-            setAppTheme(arguments[0], false);
-            setAppScale(arguments[1], false);
-            ${open}
-            await new Promise((r) => setTimeout(r, 250));
-            if (document.activeElement && document.activeElement.blur) document.activeElement.blur();
-            await document.fonts.ready;
-            await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`, theme, size);
-          process.stdout.write(`${theme}-${size}-${name} `);
-          // A screenshot now and then never comes back from the driver; that
-          // view is reported and left out rather than stopping the run.
-          const png = await Promise.race([app.driver.takeScreenshot(), new Promise((r) => setTimeout(r, 60000, null))]);
-          if (png === null) { process.stdout.write('(no screenshot) '); continue; }
-          fs.writeFileSync(path.join(dir, `${theme}-${size}-${name}.png`), Buffer.from(png, 'base64'));
+          // A screenshot now and then never comes back from the driver, which
+          // then stays stuck; the application is started afresh and the view
+          // tried again, up to three times, before it is reported and left out.
+          let png = null;
+          for (let attempt = 0; attempt < 3 && png === null; attempt++) {
+            if (attempt > 0) {
+              process.stdout.write('(no screenshot, starting again) ');
+              await Promise.race([app.kill9(), new Promise((r) => setTimeout(r, 30000))]);
+              await start();
+            }
+            await fresh();
+            await app.page(`
+              const until = async (sel) => {
+                for (let i = 0; i < 250; i++) {
+                  const el = document.querySelector(sel);
+                  if (el) return el;
+                  await new Promise((r) => setTimeout(r, 20));
+                }
+                throw new Error('nothing matches ' + sel);
+              };
+              setAppTheme(arguments[0], false);
+              setAppScale(arguments[1], false);
+              ${open}
+              await new Promise((r) => setTimeout(r, 250));
+              if (document.activeElement && document.activeElement.blur) document.activeElement.blur();
+              await document.fonts.ready;
+              await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`, theme, size);
+            png = await Promise.race([app.driver.takeScreenshot(), new Promise((r) => setTimeout(r, 40000, null))]);
+          }
+          process.stdout.write(`${theme}-${size}-${name}${png === null ? ' (no screenshot)' : ''} `);
+          if (png !== null) fs.writeFileSync(path.join(dir, `${theme}-${size}-${name}.png`), Buffer.from(png, 'base64'));
         }
       }
     }

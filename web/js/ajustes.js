@@ -283,13 +283,6 @@ function renderMakerLinks() {
 // every list the page holds, so the page reloads and reads everything again;
 // what was restored is told after the reload.
 
-var _SNAPSHOT_REASONS = {
-  diaria: 'Copia diaria',
-  importacion: 'Antes de importar',
-  perfil: 'Antes de eliminar un perfil',
-  restauracion: 'Antes de restaurar',
-  sincronizacion: 'Antes de sincronizar con una carpeta'
-};
 var _SNAPSHOT_NOTE_KEY = 'velune_copia_restaurada';
 var _snapshots = [];
 var _snapshotGen = 0;
@@ -311,8 +304,10 @@ function snapshotDate(date) {
     ', ' + m[4] + ':' + m[5];
 }
 
+// The words for why a copy was made come with the host's store.
 function _snapshotReason(reason) {
-  return Object.prototype.hasOwnProperty.call(_SNAPSHOT_REASONS, reason) ? _SNAPSHOT_REASONS[reason] : 'Copia';
+  var labels = storage.snapshotReasons;
+  return isRecord(labels) && Object.prototype.hasOwnProperty.call(labels, reason) ? labels[reason] : 'Copia';
 }
 
 function _snapshotDreams(snap) {
@@ -331,7 +326,7 @@ function _restoredText(note) {
   var profile = isRecord(note.profile) && typeof note.profile.was === 'string' && typeof note.profile.now === 'string'
     ? ' El perfil «' + note.profile.was + '» no existía en esa copia: ahora usas «' + note.profile.now + '».' : '';
   return 'Se restauró la copia del ' + snapshotDate(note.date) + '.' + profile + ' Si no era lo que buscabas, restaura la copia «' +
-    _SNAPSHOT_REASONS.restauracion + '»' + undo + ' para deshacer el cambio.';
+    _snapshotReason('restauracion') + '»' + undo + ' para deshacer el cambio.';
 }
 
 var _restoredNote = (function takeRestoredNote() {
@@ -410,7 +405,7 @@ async function restoreSnapshotFromList(name) {
   if (!snap) return;
   if (!confirm('¿Restaurar la copia del ' + snapshotDate(snap.date) + ', con ' + _snapshotDreams(snap) + '?\n\n' +
       'Tu diario volverá a estar como en ese momento, en todos sus perfiles. Velune copiará primero tu diario tal como está ahora ' +
-      '(aparecerá como «' + _SNAPSHOT_REASONS.restauracion + '»), así que podrás volver atrás restaurando esa copia.')) return;
+      '(aparecerá como «' + _snapshotReason('restauracion') + '»), así que podrás volver atrás restaurando esa copia.')) return;
   _snapshotBusy = true;
   _snapshotStatus('Restaurando la copia…');
   document.querySelectorAll('#snapshots-list .snap-restore').forEach(function (b) { b.disabled = true; });

@@ -134,6 +134,8 @@ document.addEventListener('journal-changed', function (ev) {
   }
   applyStoredAppearance();
   await openJournal();
+  await openIntenciones();
+  renderIntencionBanner();
   await _noticeJournalStatus();
   sayUnreadAtStart();
   await restoreDraft();

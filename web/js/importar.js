@@ -779,7 +779,8 @@ async function _importNow(host) {
     return { dreams: now.add, symbols: now.symbols, people: now.people };
   });
   _impStatus('Importado' + (added.dreams.length === 1 ? ' 1 sueño' : 's ' + added.dreams.length + ' sueños') + '.' +
-    (added.snapshot ? ' Antes, Velune guardó una copia automática de tu diario («Antes de importar»), por si quieres volver atrás.' : ''));
+    (added.snapshot ? ' Antes, Velune guardó una copia automática de tu diario («' + storage.snapshotReasons.importacion +
+      '»), por si quieres volver atrás.' : ''));
 }
 
 document.addEventListener('click', function (ev) {

@@ -76,10 +76,8 @@ function nubariaExercises() {
 }
 
 // ---- The nightly intention --------------------------------------------------
-// One record per calendar date, kept in the web view's own storage (shared by
-// every profile, outside backups): { fecha, texto, estado }.
-
-var INTENCION_PREFIX = 'velune_intencion_';
+// One record per night, { fecha, texto, estado }, shared by every profile and
+// outside backups; kept in the journal (see intenciones.js).
 
 // The calendar date before an ISO date. The arithmetic runs on the date alone,
 // in UTC, so a change of daylight saving time cannot skip or repeat a day.
@@ -91,22 +89,7 @@ function _isoDayBefore(iso) {
 }
 
 function _readIntencion(fecha) {
-  var raw;
-  try { raw = localStorage.getItem(INTENCION_PREFIX + fecha); } catch (e) { return null; }
-  if (raw === null || raw === undefined) return null;
-  var rec;
-  try { rec = JSON.parse(raw); } catch (e) { return null; }
-  if (!rec || typeof rec !== 'object' || Array.isArray(rec) || typeof rec.texto !== 'string') return null;
-  return rec;
-}
-
-function _writeIntencion(fecha, rec) {
-  try {
-    localStorage.setItem(INTENCION_PREFIX + fecha, JSON.stringify(rec));
-    return true;
-  } catch (e) {
-    return false;
-  }
+  return intencionDe(fecha);
 }
 
 // A night is named by the date of the evening it began: until six in the
@@ -136,21 +119,22 @@ function intencionMostrada() {
 // Whether the last mark could not be stored; the banner says so.
 var intencionMarkFailed = false;
 
-function guardarIntencion(texto) {
+// Says it is saved only once the journal has it.
+async function guardarIntencion(texto) {
   var fecha = nocheISO();
-  var ok = _writeIntencion(fecha, { fecha: fecha, texto: String(texto), estado: null });
+  var ok = await guardarIntencionDe(fecha, { fecha: fecha, texto: String(texto), estado: null });
   if (ok) alert('Intención guardada para esta noche: ' + texto);
-  else alert('No se pudo guardar la intención: el almacenamiento de este equipo no admite más cambios. Tu elección era: ' + texto);
+  else alert('No se pudo guardar la intención: el diario de este equipo no admite más cambios ahora. Tu elección era: ' + texto);
   intencionMarkFailed = false;
   renderIntencionBanner();
   return ok;
 }
 
-function marcarIntencion(estado) {
+async function marcarIntencion(estado) {
   if (estado !== 'ok' && estado !== 'fail') return;
   var shown = intencionMostrada();
   if (!shown) return;
   var rec = Object.assign({}, shown.rec, { estado: estado });
-  intencionMarkFailed = !_writeIntencion(shown.fecha, rec);
+  intencionMarkFailed = !await guardarIntencionDe(shown.fecha, rec);
   renderIntencionBanner();
 }

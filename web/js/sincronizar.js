@@ -58,16 +58,22 @@ function _syncVersionHtml(kind, record) {
       (typeof record.date === 'string' ? '<p class="sync-v-date">' + esc(record.date) + '</p>' : '') +
       '<p class="sync-v-body">' + esc(body) + '</p>';
   }
+  if (kind === 'intentions' && record && typeof record === 'object') {
+    var state = record.estado === 'ok' ? 'Logrado' : record.estado === 'fail' ? 'No se logró' : 'Sin marcar';
+    return '<p class="sync-v-body">' + esc(typeof record.texto === 'string' ? record.texto : '') + '</p>' +
+      '<p class="sync-v-date">' + esc(state) + '</p>';
+  }
   return '<pre class="sync-v-raw">' + esc(JSON.stringify(record, null, 2)) + '</pre>';
 }
 
-var _SYNC_KINDS = { dreams: 'Sueño', symbols: 'Símbolo', people: 'Personaje', reference: 'Diccionario', settings: 'Ajuste' };
+var _SYNC_KINDS = { dreams: 'Sueño', symbols: 'Símbolo', people: 'Personaje', reference: 'Diccionario', settings: 'Ajuste', intentions: 'Intención' };
 
 function _syncConflictHtml(c) {
   var id = String(c.id);
   var who = c.other.deviceName ? ' de «' + esc(c.other.deviceName) + '»' : '';
   var open = !!_sync.open[id];
-  var profile = c.profile === activeProfile ? '' : ' · perfil «' + esc(profileDisplayName(c.profile)) + '»';
+  // The intentions belong to no profile.
+  var profile = c.profile === activeProfile || c.profile === '' ? '' : ' · perfil «' + esc(profileDisplayName(c.profile)) + '»';
   return '<li class="sync-conflict" data-id="' + esc(id) + '">' +
     '<div class="sync-c-head"><span class="sync-c-kind">' + esc(_SYNC_KINDS[c.kind] || c.kind) + '</span> ' +
     '<span class="sync-c-title">' + esc(c.title) + '</span>' +
@@ -174,7 +180,8 @@ function syncNow() {
     var report = await _syncAsk('syncPass');
     // The active profile's lists, or the list of profiles, changed: the
     // screens hear of it through 'journal-changed'.
-    var mine = report.journalChanged && (report.profiles.indexOf(activeProfile) !== -1 || report.profileListChanged);
+    var mine = report.journalChanged && (report.profiles.indexOf(activeProfile) !== -1 ||
+      report.profileListChanged || report.sharedChanged);
     return { report: report, reload: mine };
   }).then(function (outcome) {
     if (outcome && outcome.reload && before) {
@@ -239,7 +246,7 @@ async function resolveSyncConflict(id, keep) {
   if (!c) return;
   await reloadJournal('sync', async function () {
     var changed = await _syncAsk('syncResolve', String(id), keep);
-    return { reload: !!changed && changed.profile === activeProfile };
+    return { reload: !!changed && (changed.profile === activeProfile || changed.profile === '') };
   }).catch(function (e) {
     var stat = document.getElementById('sync-stat');
     if (stat) stat.textContent = 'No se pudo resolver el conflicto: ' + errorText(e);

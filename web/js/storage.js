@@ -1171,7 +1171,7 @@ function removeProfile(profileName) {
 async function _journalKeys() {
   var names = await getProfileList();
   [activeProfile, 'default'].forEach(function (n) { if (names.indexOf(n) === -1) names.push(n); });
-  var keys = ['dj_active_profile', 'dj_profiles', 'dj_draft'];
+  var keys = ['dj_active_profile', 'dj_profiles', 'dj_draft', 'velune_intenciones'];
   names.forEach(function (n) {
     _PROFILE_KINDS.forEach(function (k) { keys.push('dj_' + n + '_' + k); });
   });
@@ -1346,3 +1346,8 @@ function addToJournal(plan) {
     return { dreams: add.dreams, symbols: add.symbols, people: add.people, snapshot: typeof storage.snapshot === 'function' };
   });
 }
+
+// For a module that keeps a value of its own in the journal (the nightly
+// intentions): a stored value read as above, and a damaged one copied aside.
+function readStoredJSON(key) { return _readJSON(key); }
+function keepStoredAside(key, text) { return _keepAside(key, text); }
