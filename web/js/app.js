@@ -134,11 +134,14 @@ document.addEventListener('journal-changed', function (ev) {
   }
   applyStoredAppearance();
   await openJournal();
-  await openIntenciones();
-  renderIntencionBanner();
+  // The intentions are read as a profile operation, so behind a long
+  // journal's older parts; the draft must not wait for those, or it would
+  // come back over what the user has begun to write meanwhile.
+  var intentions = openIntenciones().then(renderIntencionBanner);
   await _noticeJournalStatus();
   sayUnreadAtStart();
   await restoreDraft();
   renderSidebar();
+  await intentions;
   await startFolderSync();
 })();
