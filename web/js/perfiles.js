@@ -39,7 +39,11 @@ async function deleteProfile(profileName) {
     alert('No puedes eliminar el perfil Principal.');
     return;
   }
-  if (!confirm('¿Estás seguro de que deseas eliminar por completo el perfil «' + profileName + '» y todos los sueños asociados a él?')) return;
+  // With a sync folder the deletion also reaches the other computers.
+  var elsewhere = typeof syncFolderChosen === 'function' && syncFolderChosen()
+    ? ' También se eliminará en los otros equipos que sincronizan tu carpeta; cada uno guardará antes una copia automática.'
+    : '';
+  if (!confirm('¿Estás seguro de que deseas eliminar por completo el perfil «' + profileName + '» y todos los sueños asociados a él?' + elsewhere)) return;
   var typed = prompt('Para confirmar, escribe el nombre del perfil exacto que deseas destruir («' + profileName + '»):');
   if (typed !== profileName) {
     alert('Acción cancelada. El nombre introducido no coincide.');

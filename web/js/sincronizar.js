@@ -89,6 +89,11 @@ function _syncConflictHtml(c) {
     '</li>';
 }
 
+// Whether the journal is carried to other computers through a folder.
+function syncFolderChosen() {
+  return !!(_sync.state && _sync.state.folder);
+}
+
 function renderSyncStatus() {
   var stat = document.getElementById('sync-stat');
   if (stat) stat.textContent = syncStatusText(_sync.state, Date.now());
