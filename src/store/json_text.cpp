@@ -2,20 +2,16 @@
 
 namespace velune {
 
-namespace {
-
-std::string node_text(JsonNode* node) {
+std::string json_node_text(JsonNode* node) {
   g_autofree gchar* text = json_to_string(node, FALSE);
   return text ? text : "null";
 }
-
-}  // namespace
 
 std::string json_quote(std::string_view text) {
   g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   g_autoptr(JsonNode) node = json_node_new(JSON_NODE_VALUE);
   json_node_set_string(node, valid);
-  return node_text(node);
+  return json_node_text(node);
 }
 
 void json_add_text(JsonBuilder* builder, const char* name, std::string_view text) {
@@ -34,7 +30,7 @@ std::string json_object_with(const char* name, std::string_view text) {
 
 std::string json_text(JsonBuilder* builder) {
   g_autoptr(JsonNode) root = json_builder_get_root(builder);
-  return root ? node_text(root) : "null";
+  return root ? json_node_text(root) : "null";
 }
 
 }  // namespace velune

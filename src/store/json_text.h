@@ -18,6 +18,9 @@ void json_add_text(JsonBuilder* builder, const char* name, std::string_view text
 // {"name": "text"}: an object of one string member.
 std::string json_object_with(const char* name, std::string_view text);
 
+// The compact JSON text of `node`.
+std::string json_node_text(JsonNode* node);
+
 // The compact JSON text of what `builder` built.
 std::string json_text(JsonBuilder* builder);
 

@@ -164,14 +164,6 @@ Node parse_json(const std::string& text) {
   return root ? Node(json_node_copy(root)) : nullptr;
 }
 
-std::string compact(JsonNode* node) {
-  g_autoptr(JsonGenerator) generator = json_generator_new();
-  json_generator_set_root(generator, node);
-  gsize length = 0;
-  g_autofree gchar* text = json_generator_to_data(generator, &length);
-  return std::string(text, length);
-}
-
 std::string row_id(unsigned long long n) {
   std::string id;
   do {
@@ -556,7 +548,7 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
     GList* members = json_object_get_members(object);
     for (GList* m = members; m; m = m->next) {
       const std::string name = static_cast<const char*>(m->data);
-      const std::string text = compact(json_object_get_member(object, name.c_str()));
+      const std::string text = json_node_text(json_object_get_member(object, name.c_str()));
       list.members.push_back(name);
       list.member_text[name] = text;
       if (name == "__proto__" || name == "constructor" || name == "prototype") continue;
@@ -574,7 +566,7 @@ bool PassRun::load_local(const std::string& profile, Kind kind, const Ledger& le
     list.plain = true;
     JsonArray* array = json_node_get_array(node.get());
     for (guint i = 0; i < json_array_get_length(array); ++i)
-      list.rows.push_back({row_id(i), compact(json_array_get_element(array, i)), 0});
+      list.rows.push_back({row_id(i), json_node_text(json_array_get_element(array, i)), 0});
     list.next_row = json_array_get_length(array);
     for (const SyncRow& row : list.rows) take(row, {});
     return true;
@@ -1390,7 +1382,7 @@ std::optional<std::string> current_record(JournalStore& store, const std::string
     if (!node || !JSON_NODE_HOLDS_OBJECT(node.get())) return std::nullopt;
     JsonObject* object = json_node_get_object(node.get());
     if (!json_object_has_member(object, item.c_str())) return std::nullopt;
-    return compact(json_object_get_member(object, item.c_str()));
+    return json_node_text(json_object_get_member(object, item.c_str()));
   }
   std::vector<std::string> texts;
   if (read.as_rows) {
@@ -1398,7 +1390,7 @@ std::optional<std::string> current_record(JournalStore& store, const std::string
   } else if (Node node = parse_json(read.text); node && JSON_NODE_HOLDS_ARRAY(node.get())) {
     JsonArray* array = json_node_get_array(node.get());
     for (guint i = 0; i < json_array_get_length(array); ++i)
-      texts.push_back(compact(json_array_get_element(array, i)));
+      texts.push_back(json_node_text(json_array_get_element(array, i)));
   }
   for (const std::string& text : texts) {
     std::string found;
@@ -1497,7 +1489,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
         object = json_node_get_object(node.get());
       }
       json_object_set_member(object, item.c_str(), value.release());
-      w.text = compact(node.get());
+      w.text = json_node_text(node.get());
     } else {
       if (read.exists && !read.as_rows) {
         Node node = parse_json(read.text);
@@ -1505,7 +1497,7 @@ StoreResult SyncEngine::resolve(JournalStore& store, long long id, bool keep_oth
           return StoreResult::failed({ErrorCode::Failed, "No se pudo recuperar la versión: la lista guardada está dañada"});
         JsonArray* array = json_node_get_array(node.get());
         for (guint i = 0; i < json_array_get_length(array); ++i)
-          read.rows.push_back({row_id(i), compact(json_array_get_element(array, i)), 0});
+          read.rows.push_back({row_id(i), json_node_text(json_array_get_element(array, i)), 0});
         w.rebuild = true;
       }
       unsigned long long next = 0;

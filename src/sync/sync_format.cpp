@@ -1,5 +1,7 @@
 #include "sync/sync_format.h"
 
+#include "store/json_text.h"
+
 #include <glib.h>
 #include <json-glib/json-glib.h>
 
@@ -102,14 +104,6 @@ JsonNode* cleaned(JsonNode* node) {
     default:
       return json_node_copy(node);
   }
-}
-
-std::string to_text(JsonNode* node) {
-  g_autoptr(JsonGenerator) generator = json_generator_new();
-  json_generator_set_root(generator, node);
-  gsize length = 0;
-  g_autofree gchar* text = json_generator_to_data(generator, &length);
-  return std::string(text, length);
 }
 
 JsonNode* member(JsonObject* object, const char* name) {
@@ -238,7 +232,7 @@ bool is_night(std::string_view text) {
 std::optional<std::string> record_of(JsonNode* node, Kind kind, std::string& item) {
   if (kind == Kind::Settings) {
     Node clean(cleaned(node));
-    return to_text(clean.get());
+    return json_node_text(clean.get());
   }
   if (!JSON_NODE_HOLDS_OBJECT(node)) return std::nullopt;
   Node clean(cleaned(node));
@@ -277,7 +271,7 @@ std::optional<std::string> record_of(JsonNode* node, Kind kind, std::string& ite
     item = identity;
   else if (item != identity)
     return std::nullopt;
-  return to_text(clean.get());
+  return json_node_text(clean.get());
 }
 
 void add_stamp(JsonBuilder* json, const Stamp& stamp) {

@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchApp, waitFor } = require('./harness');
+const { launchApp, waitFor, UNTIL_IN_PAGE } = require('./harness');
 const { CONTRAST_PROBE } = require('./contrast-probe');
 
 const day = (back) => {
@@ -79,14 +79,7 @@ test('every text reads against its background in both themes', async () => {
     for (const theme of ['dark', 'light']) {
       for (const [name, open] of VIEWS) {
         const found = await app.page(`
-          const until = async (sel) => {
-            for (let i = 0; i < 250; i++) {
-              const el = document.querySelector(sel);
-              if (el) return el;
-              await new Promise((r) => setTimeout(r, 20));
-            }
-            throw new Error('nothing matches ' + sel);
-          };
+          ${UNTIL_IN_PAGE}
           setAppTheme(arguments[0], false);
           try {
             ${open}

@@ -256,7 +256,20 @@ function injectionCorpus() {
   return payloads;
 }
 
+// Page script that defines `until(selector)`: the first element matching it,
+// waited for up to five seconds. Views are reached through it by scripts
+// run in the page.
+const UNTIL_IN_PAGE = `const until = async (sel) => {
+  for (let i = 0; i < 250; i++) {
+    const el = document.querySelector(sel);
+    if (el) return el;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error('nothing matches ' + sel);
+};`;
+
 module.exports = {
+  UNTIL_IN_PAGE,
   ROOT,
   injectionCorpus,
   RELEASE_BINARY,

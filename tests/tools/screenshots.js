@@ -71,7 +71,7 @@ const VIEWS = [
 ];
 
 async function shoot(dir) {
-  const { launchApp, waitFor } = require('../e2e/harness');
+  const { launchApp, waitFor, UNTIL_IN_PAGE } = require('../e2e/harness');
   fs.mkdirSync(dir, { recursive: true });
   const only = (name, all) => {
     const want = (process.env[name] || '').split(',').filter(Boolean);
@@ -126,14 +126,7 @@ async function shoot(dir) {
             }
             await fresh();
             await app.page(`
-              const until = async (sel) => {
-                for (let i = 0; i < 250; i++) {
-                  const el = document.querySelector(sel);
-                  if (el) return el;
-                  await new Promise((r) => setTimeout(r, 20));
-                }
-                throw new Error('nothing matches ' + sel);
-              };
+              ${UNTIL_IN_PAGE}
               setAppTheme(arguments[0], false);
               setAppScale(arguments[1], false);
               ${open}
