@@ -83,7 +83,7 @@ function _searchEntry(d) {
   e = {
     title: d.title, body: d.body, syms: d.syms, personajes: d.personajes,
     symsLength: _listLength(d.syms), personajesLength: _listLength(d.personajes),
-    text: _narrow(_searchFold(_recText(d.title) + ' ' + htmlToText(_recText(d.body)) + ' ' +
+    text: _narrow(fold(_recText(d.title) + ' ' + htmlToText(_recText(d.body)) + ' ' +
       namesOf(d.syms).join(' ') + ' ' + namesOf(d.personajes).join(' ')))
   };
   _searchCache.set(d, e);
@@ -94,19 +94,8 @@ function _searchText(d) { return _searchEntry(d).text; }
 
 // The search texts are most of what the diary keeps for a long journal. The
 // engine keeps a text in one byte per character when every character fits
-// in one, as nearly every folded text does once the typographic dashes,
-// quotes and ellipsis read as their keyboard forms (in the query too, so
-// either finds the other); such a text is copied into that form.
-var _KEYBOARD_FORMS = {
-  '\u2010': '-', '\u2011': '-', '\u2012': '-', '\u2013': '-', '\u2014': '-', '\u2015': '-',
-  '\u2018': "'", '\u2019': "'", '\u201a': "'", '\u201b': "'",
-  '\u201c': '"', '\u201d': '"', '\u201e': '"', '\u201f': '"', '\u2026': '...'
-};
-
-function _searchFold(s) {
-  return fold(s).replace(/[\u2010-\u2015\u2018-\u201f\u2026]/g, function (c) { return _KEYBOARD_FORMS[c]; });
-}
-
+// in one, as nearly every folded text does; such a text is copied into that
+// form.
 var _latin1 = null;
 try { _latin1 = new TextDecoder('latin1'); } catch (e) { /* texts stay as they are */ }
 var _narrowBytes = new Uint8Array(4096);
@@ -258,7 +247,7 @@ function _markMatches(text, q) {
   for (var i = 0; i < text.length; i++) {
     var c = text.charCodeAt(i);
     // Folding an ASCII character only lowers its case.
-    var f = c < 128 ? (c >= 65 && c <= 90 ? String.fromCharCode(c + 32) : text[i]) : _searchFold(text[i]);
+    var f = c < 128 ? (c >= 65 && c <= 90 ? String.fromCharCode(c + 32) : text[i]) : fold(text[i]);
     for (var k = 0; k < f.length; k++) from.push(i);
     folded += f;
   }
@@ -279,7 +268,7 @@ function _markMatches(text, q) {
 // Where a search found the body deep inside, the excerpt starts a little
 // before the first match so the mark can be seen.
 function _excerptAround(text, q) {
-  var hit = _searchFold(text).indexOf(q);
+  var hit = fold(text).indexOf(q);
   if (hit < 120) return text;
   var start = text.lastIndexOf(' ', hit - 40);
   return '…' + text.slice(start > 0 ? start + 1 : hit - 40);
@@ -361,7 +350,7 @@ function _inPeriod(date, p) {
 
 function _searchQuery() {
   var input = document.getElementById('search');
-  return input ? _searchFold(input.value.trim()) : '';
+  return input ? fold(input.value.trim()) : '';
 }
 
 // The dreams the diary shows for the current search and filter record.

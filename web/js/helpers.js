@@ -13,13 +13,22 @@ function esc(s) {
 
 // Lower case without accents, for every search: "arbol" finds "Árbol" and
 // "rio" finds "río". The ñ is a letter of its own in Spanish, not an
-// accented n ("año" is not "ano"), so it is kept.
+// accented n ("año" is not "ano"), so it is kept. Typographic dashes,
+// quotes and the ellipsis read as their keyboard forms, so either finds the
+// other (and a folded text nearly always fits one byte per character).
+var _KEYBOARD_FORMS = {
+  '\u2010': '-', '\u2011': '-', '\u2012': '-', '\u2013': '-', '\u2014': '-', '\u2015': '-',
+  '\u2018': "'", '\u2019': "'", '\u201a': "'", '\u201b': "'",
+  '\u201c': '"', '\u201d': '"', '\u201e': '"', '\u201f': '"', '\u2026': '...'
+};
+
 function fold(s) {
   return String(s === undefined || s === null ? '' : s).toLowerCase().normalize('NFC')
     .replace(/ñ/g, '\u0001')
     .normalize('NFD')
     .replace(/[\u0300-\u036f]/g, '')
-    .replace(/\u0001/g, 'ñ');
+    .replace(/\u0001/g, 'ñ')
+    .replace(/[\u2010-\u2015\u2018-\u201f\u2026]/g, function (c) { return _KEYBOARD_FORMS[c]; });
 }
 
 // "1 sueño", "3 sueños".
