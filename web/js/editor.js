@@ -804,7 +804,7 @@ async function restoreDraft() {
   var mix = _asList(s.mix).filter(function (k, i, all) { return all.indexOf(k) === i; });
   var state = {
     editing: stillThere ? s.editing : null,
-    date: typeof s.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(s.date) ? s.date : '',
+    date: isoOf(s.date),
     title: typeof s.title === 'string' ? s.title : '',
     body: typeof s.body === 'string' ? s.body : '',
     syms: _asList(s.syms),
@@ -871,7 +871,7 @@ function _stateOfRecord(d) {
   return {
     editing: d.id,
     // What the date field can show: anything else reads as empty there.
-    date: typeof d.date === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(d.date) ? d.date : '',
+    date: isoOf(d.date),
     title: typeof d.title === 'string' ? d.title : '',
     body: _bodyHasText(body) ? body : '',
     syms: _asList(d.syms),

@@ -18,7 +18,7 @@ var _OLD_INTENCION_PREFIX = 'velune_intencion_';
 var _intenciones = {};  // night -> record, as last read or written
 
 function _isNight(s) {
-  return typeof s === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(s);
+  return isoOf(s) !== '';
 }
 
 function _isIntencion(rec) {
