@@ -222,14 +222,20 @@ function _jsonCopy(v) {
   return out;
 }
 
+// The first slot of the copy `c` of an object; null when `c` copies a list.
+function _headOfCopy(c) {
+  var head = c.length > 0 ? c[0] : null;
+  return head !== null && typeof head === 'object' && !Array.isArray(head) && head.names ? head : null;
+}
+
 // True when `v` would serialise exactly as the values `c` were copied from:
 // same members in the same order, same values.
 function _sameJSON(v, c) {
   if (v === c) return true;
   if (c === null || typeof c !== 'object' || v === null || typeof v !== 'object') return false;
   var i, n;
-  var head = c.length > 0 ? c[0] : undefined;
-  if (head === null || typeof head !== 'object' || Array.isArray(head) || !head.names) {
+  var head = _headOfCopy(c);
+  if (!head) {
     if (!Array.isArray(v) || v.length !== c.length) return false;
     for (i = 0; i < c.length; i++) if (!_sameJSON(v[i], c[i])) return false;
     return true;
@@ -284,8 +290,9 @@ function _lookups(entries) {
 
 // The identifier a record had when it was last sent.
 function _copiedId(copy) {
-  if (!Array.isArray(copy) || !copy.length || copy[0] === null || typeof copy[0] !== 'object' || !copy[0].names) return undefined;
-  var at = copy[0].names.indexOf('id');
+  var head = Array.isArray(copy) ? _headOfCopy(copy) : null;
+  if (!head) return undefined;
+  var at = head.names.indexOf('id');
   return at === -1 ? undefined : copy[at + 1];
 }
 
