@@ -229,8 +229,12 @@ constexpr const char* kPageScript = R"JS((function () {
     // complete order of rows when it changed; or, when the list only gained
     // or lost rows, `placing`: { drop: [row], place: [[new row, the row
     // before it, or '' for the start]] }. JSON text never holds an
-    // unescaped line feed, so it can join them.
-    setList: function (key, changes, order, placing) {
+    // unescaped line feed, so it can join them. A save too large for one
+    // message goes in slices: `stage` is { token, slice, commit }, the same
+    // token on each, slices numbered from 0, and commit true on the last,
+    // which alone carries the order or the placing; nothing is written
+    // before it.
+    setList: function (key, changes, order, placing, stage) {
       var seen = { repaired: false };
       return send(function () {
         key = name(key, 'La clave');
@@ -260,6 +264,15 @@ constexpr const char* kPageScript = R"JS((function () {
           }
           if (dropped.count) put(message, 'drop', dropped.text);
           if (placed.count) put(message, 'place', placed.text);
+        }
+        if (stage !== null && stage !== undefined) {
+          var slice = stage.slice, commit = stage.commit;
+          put(message, 'stage', name(stage.token, 'El nombre del guardado por partes'));
+          if (typeof slice !== 'number' || slice < 0 || slice > 999999999 || slice % 1 !== 0)
+            refuse('El número de la parte debe ser un entero desde 0');
+          put(message, 'slice', slice);
+          if (commit === true) put(message, 'commit', true);
+          else if (commit !== false && commit !== undefined) refuse('«commit» debe ser true o false');
         }
         return message;
       }, done(function () { return { key: key, repaired: seen.repaired }; }));
@@ -441,7 +454,9 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
   }
 
   const StoreAnswer answer = request.value().operation->answer;
-  const bool change = request.value().operation->changes_journal;
+  // A slice of a save changes nothing on disk until the last one.
+  const std::optional<ListStage>& stage = request.value().patch.stage;
+  const bool change = request.value().operation->changes_journal && (!stage || stage->commit);
   auto done = [pending, answer, change](StoreResult result) {
     if (!result.ok()) {
       pending->fail(result.error());
@@ -498,6 +513,21 @@ gboolean storage_message_cb(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
+// A new document cannot finish a save in slices the one before began: what
+// it staged is let go. The store's queue runs in order, so every slice the
+// old document posted is kept first and then forgotten with the rest.
+void page_loaded_cb(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  StoreWorker* store = worker().get();
+  if (!store) return;
+  StoreRequest request;
+  request.task = [](JournalStore& journal) {
+    journal.discard_staged();
+    return StoreResult::done();
+  };
+  store->run(std::move(request), [](StoreResult) {});
+}
+
 }  // namespace
 
 void storage_bridge_install(WebKitUserContentManager* manager, std::string database_path) {
@@ -529,6 +559,7 @@ void storage_bridge_attach(WebKitWebView* view) {
   // refused.
   gate().view = view;
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&gate().view));
+  g_signal_connect(view, "load-changed", G_CALLBACK(page_loaded_cb), nullptr);
 }
 
 void storage_bridge_run_task(std::function<StoreResult(JournalStore&)> task,

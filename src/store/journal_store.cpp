@@ -4,6 +4,7 @@
 #include "store/transaction.h"
 
 #include <glib.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ constexpr std::string_view kReadAction = "No se pudo leer del diario";
 constexpr std::string_view kSaveAction = "No se pudo guardar";
 constexpr std::string_view kRemoveAction = "No se pudo borrar";
 constexpr std::string_view kClearAction = "No se pudo vaciar el diario";
+// A stage larger than this is given back to the system as it is let go.
+constexpr size_t kLargeStage = 8u * 1024 * 1024;
+
 StoreResult stale_list() {
   return StoreResult::failed({ErrorCode::StaleList,
                               "No se pudo guardar: la lista guardada no coincide con la del "
@@ -122,6 +126,14 @@ StoreResult StoreResult::found_list(std::string value, std::string rows) {
 bool is_valid_row_id(std::string_view id) {
   if (id.empty() || id.size() > 16) return false;
   for (char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+bool is_valid_stage_token(std::string_view token) {
+  if (token.empty() || token.size() > 32) return false;
+  for (char c : token) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
   }
   return true;
@@ -523,6 +535,7 @@ int JournalStore::drop_list(std::string_view key) {
 }
 
 StoreResult JournalStore::set(std::string_view key, std::string_view value) {
+  discard_stage(key);
   if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();
@@ -539,7 +552,28 @@ StoreResult JournalStore::set(std::string_view key, std::string_view value) {
 }
 
 StoreResult JournalStore::set_list(std::string_view key, const ListPatch& patch) {
-  if (!db_) return StoreResult::failed(keeping_.unusable());
+  if (!db_) {
+    discard_stage(key);
+    return StoreResult::failed(keeping_.unusable());
+  }
+  ListPatch merged;
+  if (patch.stage) {
+    StoreResult kept = stage_slice(key, patch, merged);
+    if (!kept.ok() || !patch.stage->commit) return kept;
+  } else {
+    discard_stage(key);
+  }
+  StoreResult result = write_list(key, patch.stage ? merged : patch);
+  if (patch.stage && merged.put.size() > patch.put.size()) {
+    // The staged rows may have been a good part of a long journal: they are
+    // given back now, not kept for the next large save.
+    merged = ListPatch();
+    malloc_trim(0);
+  }
+  return result;
+}
+
+StoreResult JournalStore::write_list(std::string_view key, const ListPatch& patch) {
   for (const auto& [id, value] : patch.put) {
     if (!is_valid_row_id(id)) return stale_list();
   }
@@ -550,6 +584,63 @@ StoreResult JournalStore::set_list(std::string_view key, const ListPatch& patch)
   const int rc = writing.commit();
   if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   return result;
+}
+
+StoreResult JournalStore::stage_slice(std::string_view key, const ListPatch& patch, ListPatch& merged) {
+  const ListStage& slice = *patch.stage;
+  const auto refused = [&](ErrorCode code, const std::string& why) {
+    discard_stage(key);
+    return StoreResult::failed({code, std::string(kSaveAction) + " por partes: " + why});
+  };
+  if (!is_valid_stage_token(slice.token)) return refused(ErrorCode::BadRequest, "el guardado no tiene un nombre válido");
+  auto found = staged_.find(std::string(key));
+  if (slice.slice == 0) {
+    discard_stage(key);
+    found = staged_.emplace(std::string(key), Stage{slice.token, 0, 0, {}}).first;
+  } else if (found == staged_.end() || found->second.token != slice.token) {
+    return refused(ErrorCode::StaleList,
+                   "no hay en curso un guardado «" + slice.token + "» de esta lista; hay que guardarla entera");
+  } else if (found->second.next_slice != slice.slice) {
+    return refused(ErrorCode::BadRequest, "la parte " + std::to_string(slice.slice) + " llegó fuera de turno (se esperaba la " +
+                                              std::to_string(found->second.next_slice) + ")");
+  }
+  Stage& stage = found->second;
+  size_t bytes = 0;
+  for (const auto& [id, value] : patch.put) bytes += id.size() + value.size();
+  if (bytes > max_staged_ - staged_bytes_)
+    return refused(ErrorCode::TooBig, "lo que espera a guardarse es demasiado grande (más de " +
+                                          std::to_string(kMaxStagedText / (1024 * 1024)) + " MB)");
+  stage.next_slice++;
+  if (!slice.commit) {
+    stage.put.insert(stage.put.end(), patch.put.begin(), patch.put.end());
+    stage.bytes += bytes;
+    staged_bytes_ += bytes;
+    return StoreResult::done();
+  }
+  // The stage is taken whole, so it is freed whether the write lands or not.
+  staged_bytes_ -= stage.bytes;
+  stage.bytes = 0;
+  merged.put = std::move(stage.put);
+  merged.put.insert(merged.put.end(), patch.put.begin(), patch.put.end());
+  merged.order = patch.order;
+  merged.drop = patch.drop;
+  merged.place = patch.place;
+  discard_stage(key);
+  return StoreResult::done();
+}
+
+void JournalStore::discard_stage(std::string_view key) {
+  if (staged_.empty()) return;
+  const auto found = staged_.find(std::string(key));
+  if (found == staged_.end()) return;
+  const size_t bytes = found->second.bytes;
+  staged_bytes_ -= bytes;
+  staged_.erase(found);
+  if (bytes > kLargeStage) malloc_trim(0);
+}
+
+void JournalStore::discard_staged() {
+  while (!staged_.empty()) discard_stage(staged_.begin()->first);
 }
 
 StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patch) {
@@ -851,6 +942,7 @@ int JournalStore::index_rows() {
 
 StoreResult JournalStore::set_many(
     const std::vector<std::pair<std::string, std::string>>& entries) {
+  for (const auto& entry : entries) discard_stage(entry.first);
   if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();
@@ -870,6 +962,7 @@ StoreResult JournalStore::set_many(
 }
 
 StoreResult JournalStore::remove(std::string_view key) {
+  discard_stage(key);
   if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();
@@ -885,6 +978,7 @@ StoreResult JournalStore::remove(std::string_view key) {
 }
 
 StoreResult JournalStore::clear() {
+  discard_staged();
   if (!db_) return StoreResult::failed(keeping_.unusable());
   {
     Transaction writing(db_, Transaction::Kind::Write);
@@ -927,6 +1021,7 @@ void JournalStore::take_daily_snapshot() {
 }
 
 StoreResult JournalStore::restore_snapshot(std::string_view name) {
+  discard_staged();
   if (!db_) return StoreResult::failed(keeping_.unusable());
   // The dream being written is not part of the journal's past: it stays as
   // it is now rather than come back as it was then.
@@ -1066,6 +1161,7 @@ StoreResult JournalStore::read_for_sync(std::string_view key, SyncRead& out,
 }
 
 StoreResult JournalStore::apply_sync(const std::vector<SyncWrite>& writes) {
+  for (const SyncWrite& write : writes) discard_stage(write.key);
   if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,24 @@ struct ListPart {
 };
 bool parse_list_part(std::string_view text, ListPart& part);
 
+// A save too large for one message arrives as slices: each slice is a
+// message of its own, numbered from 0 and carrying the same `token`, and the
+// last one (`commit`) also carries the order or placing. The store keeps the
+// rows of the earlier slices in memory, not on disk, and writes everything in
+// the transaction of the last one.
+struct ListStage {
+  std::string token;
+  size_t slice = 0;
+  bool commit = false;
+};
+
+// Tokens are short: one to thirty-two characters of 0-9 and a-z.
+bool is_valid_stage_token(std::string_view token);
+
+// The most the store holds of slices not yet committed, all keys together,
+// in bytes of their rows' texts: as much as one message may carry.
+inline constexpr size_t kMaxStagedText = 256u * 1024 * 1024;
+
 // A change to a list kept as rows. Each row holds one record's JSON text
 // under an id the page chose. `order`, when present, is the complete list
 // of row ids as it now stands: rows missing from it are dropped.
@@ -37,6 +56,8 @@ struct ListPatch {
   // empty id: at its start), in turn.
   std::vector<std::string> drop;
   std::vector<std::pair<std::string, std::string>> place;
+  // Set when the change arrives in slices (see ListStage).
+  std::optional<ListStage> stage;
 };
 
 // Row ids are short: one to sixteen characters of 0-9 and a-z.
@@ -110,7 +131,18 @@ class JournalStore {
   // exist; with one, every id in it must exist or be put. A patch that does
   // not fit what is stored changes nothing and fails, so the caller can send
   // the whole list instead.
+  // A slice of a staged patch is only kept; its commit writes the rows of
+  // every slice and its own in one transaction. Slice 0 starts a stage and
+  // discards an unfinished one of the same key; a slice out of turn, of
+  // another token, or beyond kMaxStagedText is refused and discards the
+  // stage. Any other write of the key discards its stage too, so a commit
+  // never lays older rows over a newer write.
   StoreResult set_list(std::string_view key, const ListPatch& patch);
+  // Forgets every stage not yet committed (the page that sent them is gone).
+  void discard_staged();
+  // Bytes of rows held in stages, and a lower limit for them, for tests.
+  size_t staged_bytes_for_testing() const { return staged_bytes_; }
+  void limit_staged_for_testing(size_t bytes) { max_staged_ = bytes; }
   StoreResult remove(std::string_view key);
   StoreResult clear();
   // Writes every pair in one transaction: all of them are stored, or none.
@@ -157,8 +189,14 @@ class JournalStore {
   int exec(const char* sql);
   int drop_list(std::string_view key);
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
+  // The patch written in one transaction.
+  StoreResult write_list(std::string_view key, const ListPatch& patch);
   // The rows of `patch.drop` removed and those of `patch.place` put in.
   StoreResult place_rows(std::string_view key, const ListPatch& patch);
+  // Keeps one slice of a staged patch; for a commit, gives in `merged` the
+  // patch to write, with the rows of every earlier slice.
+  StoreResult stage_slice(std::string_view key, const ListPatch& patch, ListPatch& merged);
+  void discard_stage(std::string_view key);
   // Brings a journal of an earlier layout to the present one.
   int upgrade_lists();
   int add_row_times();
@@ -172,6 +210,16 @@ class JournalStore {
   std::string copy_dir_;
   std::string copy_path_;
   JournalKeeping keeping_;
+  // Slices received and not yet committed, by key.
+  struct Stage {
+    std::string token;
+    size_t next_slice = 0;
+    size_t bytes = 0;
+    std::vector<std::pair<std::string, std::string>> put;
+  };
+  std::unordered_map<std::string, Stage> staged_;
+  size_t staged_bytes_ = 0;
+  size_t max_staged_ = kMaxStagedText;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_stmt_ = nullptr;
   sqlite3_stmt* set_stmt_ = nullptr;

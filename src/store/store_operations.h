@@ -35,7 +35,7 @@ struct StoreOperation {
   // read into StoreRequest::value.
   std::string_view text_field;
   // A list's changes: "put", "texts", and an optional "order" or "drop"
-  // and "place".
+  // and "place"; "stage", "slice" and "commit" for a save in slices.
   bool list_fields;
   // "entries": pairs of texts.
   bool entries_field;

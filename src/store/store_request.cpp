@@ -193,6 +193,40 @@ bool parse_placing(JSCValue* message, ListPatch& patch, Error& error) {
   return true;
 }
 
+// A save in slices: "stage" names it, "slice" numbers this message from 0,
+// and "commit": true marks the last one, which alone may carry the order or
+// the placing.
+bool parse_stage(JSCValue* message, ListPatch& patch, Error& error) {
+  g_autoptr(JSCValue) token = jsc_value_object_get_property(message, "stage");
+  g_autoptr(JSCValue) slice = jsc_value_object_get_property(message, "slice");
+  g_autoptr(JSCValue) commit = jsc_value_object_get_property(message, "commit");
+  const auto absent = [](JSCValue* value) { return !value || jsc_value_is_undefined(value); };
+  const auto refuse = [&](const char* why) {
+    error = {ErrorCode::BadRequest, std::string(kRefusedText) + why};
+    return false;
+  };
+  if (absent(token)) {
+    if (!absent(slice) || !absent(commit)) return refuse("«slice» y «commit» van solo con «stage»");
+    return true;
+  }
+  ListStage stage;
+  if (read_text(token, stage.token) != TextError::None || !is_valid_stage_token(stage.token))
+    return refuse("«stage» debe ser un nombre de 1 a 32 letras minúsculas o cifras");
+  const double number = slice && jsc_value_is_number(slice) ? jsc_value_to_double(slice) : -1;
+  if (!(number >= 0 && number <= 999999999 && number == static_cast<double>(static_cast<size_t>(number))))
+    return refuse("«slice» debe ser el número de la parte, un entero desde 0");
+  stage.slice = static_cast<size_t>(number);
+  if (!absent(commit)) {
+    if (!jsc_value_is_boolean(commit) || !jsc_value_to_boolean(commit))
+      return refuse("«commit» solo puede ser true");
+    stage.commit = true;
+  }
+  if (!stage.commit && (patch.order || !patch.drop.empty() || !patch.place.empty()))
+    return refuse("«order», «drop» y «place» van solo en la última parte, la que lleva «commit»");
+  patch.stage = std::move(stage);
+  return true;
+}
+
 }  // namespace
 
 std::string too_big_text() {
@@ -223,7 +257,8 @@ std::optional<StoreRequest> parse(JSCValue* message, Error& error) {
         field == "op" || (!shape->key_field.empty() && field == shape->key_field) ||
         (!shape->text_field.empty() && field == shape->text_field) ||
         ((field == "put" || field == "texts" || field == "order" || field == "drop" ||
-          field == "place") && shape->list_fields) ||
+          field == "place" || field == "stage" || field == "slice" || field == "commit") &&
+         shape->list_fields) ||
         (field == "entries" && shape->entries_field);
     if (!allowed) {
       error = {ErrorCode::BadRequest, std::string(kRefusedText) + "campo inesperado «" + std::string(field) + "» para " +
@@ -272,6 +307,7 @@ std::optional<StoreRequest> parse(JSCValue* message, Error& error) {
     if (!parse_put(message, request.patch, error)) return std::nullopt;
     if (!parse_order(message, request.patch, error)) return std::nullopt;
     if (!parse_placing(message, request.patch, error)) return std::nullopt;
+    if (!parse_stage(message, request.patch, error)) return std::nullopt;
   }
   return request;
 }

@@ -32,7 +32,8 @@ std::string too_big_text();
 
 // Accepts exactly the shapes the table of operations declares, with texts
 // for keys and values; a list's changes arrive as put: "row,row,...",
-// texts: "text\ntext..." and order?: "row,row,..." | null, and setMany's
+// texts: "text\ntext..." and order?: "row,row,..." | null (or drop and
+// place), with stage, slice and commit for a save in slices, and setMany's
 // entries as [[key, value], ...]. Anything else is refused (BadRequest, or
 // TooBig for a text over the limit) with a Spanish text saying what was
 // wrong. The message comes from the untrusted web process: nothing in it is

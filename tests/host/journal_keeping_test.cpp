@@ -279,7 +279,7 @@ TEST_F(JournalKeepingTest, AValueIsCopiedAsideExactlyAsStored) {
   const std::string broken = "[{\"id\":\"a\",\"title\":\"cortado";
   ASSERT_TRUE(store.set("dj_Mi perfil/../x_dreams", broken).ok());
   ASSERT_TRUE(store.set_list("dj_default_symbols", ListPatch{{{"0", "{\"name\":\"agua\"}"}, {"1", "7"}},
-                                                             std::vector<std::string>{"0", "1"}, {}, {}})
+                                                             std::vector<std::string>{"0", "1"}, {}, {}, {}})
                   .ok());
 
   for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
@@ -343,7 +343,7 @@ TEST_F(JournalKeepingTest, ARestoreBringsASnapshotBackAndCanItselfBeUndone) {
   ASSERT_TRUE(store.set("dj_draft", "{\"title\":\"ahora\"}").ok());
   // An import replaces the journal.
   ASSERT_TRUE(store.set_list("dj_default_dreams", ListPatch{{{"0", "{\"id\":\"nuevo\"}"}},
-                                                            std::vector<std::string>{"0"}, {}, {}})
+                                                            std::vector<std::string>{"0"}, {}, {}, {}})
                   .ok());
 
   const std::string name = before_import.value()->substr(9, before_import.value()->find('"', 9) - 9);

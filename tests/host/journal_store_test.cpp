@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -172,7 +173,7 @@ TEST_F(JournalStoreTest, FullDiskFailsTheWriteAndKeepsEarlierData) {
 
 ListPatch patch_of(std::vector<std::pair<std::string, std::string>> put,
                    std::optional<std::vector<std::string>> order) {
-  return ListPatch{std::move(put), std::move(order), {}, {}};
+  return ListPatch{std::move(put), std::move(order), {}, {}, {}};
 }
 
 TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
@@ -214,7 +215,7 @@ TEST_F(JournalStoreTest, ListKeptAsRowsReadsBackAsOneText) {
 
 ListPatch placing(std::vector<std::pair<std::string, std::string>> put, std::vector<std::string> drop,
                   std::vector<std::pair<std::string, std::string>> place) {
-  return ListPatch{std::move(put), std::nullopt, std::move(drop), std::move(place)};
+  return ListPatch{std::move(put), std::nullopt, std::move(drop), std::move(place), {}};
 }
 
 TEST_F(JournalStoreTest, RowsAddedAndRemovedWithoutTheWholeOrder) {
@@ -404,6 +405,118 @@ TEST_F(JournalStoreTest, AListPatchThatDoesNotFitChangesNothing) {
   EXPECT_EQ(store.get_list("dj_default_dreams").rows(), "a,b");
   EXPECT_EQ(store.get("dj_default_symbols").value(), "[\"plano\"]");
   EXPECT_FALSE(store.get("dj_default_people").value().has_value());
+}
+
+// One message of a save in slices: `slice` of the save `token`, the last
+// one when `order` is given.
+ListPatch slice_of(const char* token, size_t slice, std::vector<std::pair<std::string, std::string>> put,
+                   std::optional<std::vector<std::string>> order = std::nullopt) {
+  const bool commit = order.has_value();
+  return ListPatch{std::move(put), std::move(order), {}, {}, ListStage{token, slice, commit}};
+}
+
+TEST_F(JournalStoreTest, ASaveInSlicesLandsWholeAtItsCommitOrNotAtAll) {
+  JournalStore store(db_path());
+  ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"a", "1"}, {"b", "2"}}, {{"a", "b"}})).ok());
+  const auto stored = [&] { return *store.get_list("dj_default_dreams").value(); };
+
+  // The slices touch nothing on disk; the commit writes them and its own rows.
+  ASSERT_TRUE(store.set_list("dj_default_dreams", slice_of("t1", 0, {{"a", "10"}, {"c", "30"}})).ok());
+  ASSERT_TRUE(store.set_list("dj_default_dreams", slice_of("t1", 1, {{"d", "40"}})).ok());
+  EXPECT_EQ(stored(), "[1,2]");
+  EXPECT_GT(store.staged_bytes_for_testing(), 0u);
+  JournalStore other(db_path());
+  EXPECT_EQ(*other.get("dj_default_dreams").value(), "[1,2]");
+  StoreResult committed = store.set_list("dj_default_dreams", slice_of("t1", 2, {{"b", "20"}}, {{"d", "a", "b", "c"}}));
+  ASSERT_TRUE(committed.ok()) << committed.error().text;
+  EXPECT_EQ(stored(), "[40,10,20,30]");
+  EXPECT_EQ(store.staged_bytes_for_testing(), 0u);
+
+  // A commit that does not fit what is stored writes none of the staged rows.
+  ASSERT_TRUE(store.set_list("dj_default_dreams", slice_of("t2", 0, {{"a", "11"}})).ok());
+  StoreResult stale = store.set_list("dj_default_dreams", slice_of("t2", 1, {{"e", "50"}}, {{"a", "x"}}));
+  EXPECT_EQ(stale.error().code, ErrorCode::StaleList) << stale.error().text;
+  EXPECT_EQ(stored(), "[40,10,20,30]");
+  EXPECT_EQ(store.staged_bytes_for_testing(), 0u);
+
+  // So does one the disk cannot take.
+  ASSERT_TRUE(store.set_list("dj_default_dreams", slice_of("t3", 0, {{"a", "\"" + std::string(64 * 1024, 'z') + "\""}})).ok());
+  const long long pages = std::stoll(*store.pragma_for_testing("page_count"));
+  ASSERT_TRUE(store.limit_pages_for_testing(pages));
+  StoreResult full = store.set_list("dj_default_dreams", slice_of("t3", 1, {{"f", "60"}}, {{"a", "b", "c", "d", "f"}}));
+  EXPECT_EQ(full.error().code, ErrorCode::DiskFull) << full.error().text;
+  EXPECT_EQ(stored(), "[40,10,20,30]");
+  EXPECT_EQ(store.staged_bytes_for_testing(), 0u);
+}
+
+TEST_F(JournalStoreTest, AStageThatIsNotFinishedIsNeverWritten) {
+  JournalStore store(db_path());
+  store.limit_staged_for_testing(64);
+  ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"a", "1"}}, {{"a"}})).ok());
+  ASSERT_TRUE(store.set("dj_default_symbols", "[]").ok());
+  const struct {
+    const char* what;
+    // What comes between the stage's first slice and its commit.
+    std::function<StoreResult()> between;
+    bool lands;
+  } cases[] = {
+      {"a new stage of the same key", [&] { return store.set_list("dj_default_dreams", slice_of("nuevo", 0, {{"a", "7"}})); },
+       false},
+      {"a whole write of the key", [&] { return store.set_list("dj_default_dreams", patch_of({{"a", "1"}}, {{"a"}})); },
+       false},
+      {"the key set as a text", [&] { return store.set("dj_default_dreams", "[1]"); }, false},
+      {"the key in a transaction of several",
+       [&] { return store.set_many({{"dj_default_dreams", "[1]"}, {"dj_default_people", "[]"}}); }, false},
+      {"the page that staged it gone", [&] { store.discard_staged(); return StoreResult::done(); }, false},
+      {"a slice of another name", [&] { return store.set_list("dj_default_dreams", slice_of("otro", 1, {{"a", "8"}})); },
+       false},
+      {"a slice out of turn", [&] { return store.set_list("dj_default_dreams", slice_of("viejo", 2, {{"a", "8"}})); },
+       false},
+      {"a slice over the limit",
+       [&] { return store.set_list("dj_default_dreams", slice_of("viejo", 1, {{"a", std::string(64, '9')}})); },
+       false},
+      {"a slice of another key", [&] { return store.set_list("dj_default_people", slice_of("viejo", 1, {{"a", "8"}})); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(store.set_list("dj_default_dreams", slice_of("viejo", 0, {{"a", "9"}})).ok());
+    c.between();
+    StoreResult commit = store.set_list("dj_default_dreams", slice_of("viejo", 1, {}, {{"a"}}));
+    if (c.lands) {
+      EXPECT_TRUE(commit.ok()) << commit.error().text;
+      EXPECT_EQ(*store.get("dj_default_dreams").value(), "[9]");
+      ASSERT_TRUE(store.set_list("dj_default_dreams", patch_of({{"a", "1"}}, {{"a"}})).ok());
+    } else {
+      EXPECT_FALSE(commit.ok());
+      EXPECT_EQ(commit.error().code, ErrorCode::StaleList) << commit.error().text;
+      EXPECT_EQ(*store.get("dj_default_dreams").value(), "[1]");
+    }
+    EXPECT_EQ(store.staged_bytes_for_testing(), 0u);
+  }
+  // Each refusal says why.
+  const struct {
+    const char* what;
+    ListPatch patch;
+    ErrorCode code;
+    const char* says;
+  } refusals[] = {
+      {"a token with capitals", slice_of("Viejo", 0, {{"a", "1"}}), ErrorCode::BadRequest, "nombre válido"},
+      {"a commit with no stage begun", slice_of("nada", 3, {}, {{"a"}}), ErrorCode::StaleList, "no hay en curso"},
+      {"too much held", slice_of("grande", 0, {{"a", std::string(100, '1')}}), ErrorCode::TooBig, "demasiado grande"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    StoreResult result = store.set_list("dj_default_dreams", r.patch);
+    EXPECT_EQ(result.error().code, r.code);
+    EXPECT_NE(result.error().text.find(r.says), std::string::npos) << result.error().text;
+  }
+  ASSERT_TRUE(store.set_list("dj_default_dreams", slice_of("fuera", 0, {{"a", "5"}})).ok());
+  StoreResult wrong_turn = store.set_list("dj_default_dreams", slice_of("fuera", 2, {{"a", "6"}}));
+  EXPECT_EQ(wrong_turn.error().code, ErrorCode::BadRequest);
+  EXPECT_NE(wrong_turn.error().text.find("fuera de turno"), std::string::npos) << wrong_turn.error().text;
+  EXPECT_EQ(*store.get("dj_default_dreams").value(), "[1]");
+  EXPECT_EQ(store.staged_bytes_for_testing(), 0u);
 }
 
 TEST_F(JournalStoreTest, AListIsReadInPartsFromItsEnd) {

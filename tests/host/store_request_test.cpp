@@ -120,6 +120,36 @@ TEST_F(StoreRequestTest, MalformedMessagesAreRefusedWithAReason) {
        "({op: 'setList', key: 'k', put: '1', texts: '1', place: '1:A'})", "«place» debe ser un texto de pares"},
       {"drop with an empty row", "({op: 'setList', key: 'k', put: '', texts: '', drop: '0,'})",
        "«drop» contiene una fila no válida"},
+      {"a slice without its save's name", "({op: 'setList', key: 'k', put: '', texts: '', slice: 0})",
+       "«slice» y «commit» van solo con «stage»"},
+      {"a commit without its save's name", "({op: 'setList', key: 'k', put: '', texts: '', commit: true})",
+       "«slice» y «commit» van solo con «stage»"},
+      {"a save's name with capitals", "({op: 'setList', key: 'k', put: '', texts: '', stage: 'A1', slice: 0})",
+       "«stage» debe ser un nombre"},
+      {"a save's name too long",
+       "({op: 'setList', key: 'k', put: '', texts: '', stage: '" + std::string(33, 'a') + "', slice: 0})",
+       "«stage» debe ser un nombre"},
+      {"a slice without its number", "({op: 'setList', key: 'k', put: '', texts: '', stage: 't'})",
+       "«slice» debe ser el número de la parte"},
+      {"a slice numbered as a text", "({op: 'setList', key: 'k', put: '', texts: '', stage: 't', slice: '0'})",
+       "«slice» debe ser el número de la parte"},
+      {"a slice numbered in fractions",
+       "({op: 'setList', key: 'k', put: '', texts: '', stage: 't', slice: 1.5})", "«slice» debe ser el número"},
+      {"a negative slice", "({op: 'setList', key: 'k', put: '', texts: '', stage: 't', slice: -1})",
+       "«slice» debe ser el número"},
+      {"commit as a text",
+       "({op: 'setList', key: 'k', put: '', texts: '', stage: 't', slice: 1, commit: 'true'})",
+       "«commit» solo puede ser true"},
+      {"an order in a slice before the last",
+       "({op: 'setList', key: 'k', put: '', texts: '', order: '0', stage: 't', slice: 0})",
+       "van solo en la última parte"},
+      {"rows placed in a slice before the last",
+       "({op: 'setList', key: 'k', put: '1', texts: '1', place: '1:', stage: 't', slice: 0})",
+       "van solo en la última parte"},
+      {"commit false", "({op: 'setList', key: 'k', put: '', texts: '', stage: 't', slice: 0, commit: false})",
+       "«commit» solo puede ser true"},
+      {"a stage on another operation", "({op: 'set', key: 'k', value: '', stage: 't'})",
+       "campo inesperado «stage»"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +192,19 @@ TEST_F(StoreRequestTest, WellFormedMessagesArriveWhole) {
   EXPECT_FALSE(placed->patch.order.has_value());
   EXPECT_EQ(placed->patch.drop, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(placed->patch.place, (std::vector<std::pair<std::string, std::string>>{{"n", ""}, {"m", "z1"}}));
+  EXPECT_FALSE(placed->patch.stage.has_value());
+  auto slice = parse("({op: 'setList', key: 'k', put: 'n', texts: '1', stage: 'x9', slice: 0})", error);
+  ASSERT_TRUE(slice) << error;
+  ASSERT_TRUE(slice->patch.stage.has_value());
+  EXPECT_EQ(slice->patch.stage->token, "x9");
+  EXPECT_EQ(slice->patch.stage->slice, 0u);
+  EXPECT_FALSE(slice->patch.stage->commit);
+  auto last = parse("({op: 'setList', key: 'k', put: '', texts: '', drop: 'a', stage: 'x9', slice: 12, commit: true})",
+                    error);
+  ASSERT_TRUE(last) << error;
+  EXPECT_EQ(last->patch.stage->slice, 12u);
+  EXPECT_TRUE(last->patch.stage->commit);
+  EXPECT_EQ(last->patch.drop, std::vector<std::string>{"a"});
   auto emptied = parse("({op: 'setList', key: 'k', put: '', texts: '', order: ''})", error);
   ASSERT_TRUE(emptied) << error;
   EXPECT_EQ(emptied->patch.order, std::vector<std::string>{});
