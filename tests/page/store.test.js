@@ -463,7 +463,11 @@ describe('write failures', () => {
 
 // A stand-in for the host's row store: each list key holds rows and their
 // order, and `get` joins them the way the host does. Patches that do not fit
-// what is stored are refused, as the host refuses them.
+// what is stored are refused, as the host refuses them. A save in slices is
+// kept aside until its last slice; `host.onSlice(patch)` runs as each slice
+// arrives, `host.failSlice` (a slice's number) refuses that slice once, and
+// `host.sliceDelay` makes the answer to each slice before the last that
+// many milliseconds late.
 function rowHostStorage(initial = {}) {
   const host = fakeHostStorage(initial);
   const lists = new Map();   // key -> { order: [row], rows: Map(row -> text) }
@@ -480,10 +484,30 @@ function rowHostStorage(initial = {}) {
   };
   const plainSet = host.set;
   host.set = (key, value) => { lists.delete(key); return plainSet(key, value); };
-  host.setList = (key, put, order, placing) => {
-    host.patches.push({ key, put: put.map((p) => p.slice()), order: order ? Array.from(order) : null,
-                        placing: placing ? JSON.parse(JSON.stringify(placing)) : null });
+  host.stages = new Map();   // key -> { token, next, put } of a save in slices
+  host.setList = (key, put, order, placing, stage) => {
+    const patch = { key, put: put.map((p) => p.slice()), order: order ? Array.from(order) : null,
+                    placing: placing ? JSON.parse(JSON.stringify(placing)) : null,
+                    stage: stage ? JSON.parse(JSON.stringify(stage)) : null };
+    host.patches.push(patch);
     if (host.failLists) return Promise.reject(new Error('disco lleno'));
+    if (!stage) {
+      host.stages.delete(key);
+    } else {
+      if (stage.slice === 0) host.stages.set(key, { token: stage.token, next: 0, put: [] });
+      const kept = host.stages.get(key);
+      if (host.failSlice === stage.slice || !kept || kept.token !== stage.token || kept.next !== stage.slice) {
+        host.failSlice = undefined;
+        host.stages.delete(key);
+        return Promise.reject(new Error('parte rechazada'));
+      }
+      if (host.onSlice) host.onSlice(patch);
+      kept.next++;
+      kept.put.push(...put.map((p) => p.slice()));
+      if (!stage.commit) return new Promise((resolve) => setTimeout(() => resolve({ key }), host.sliceDelay || 0));
+      host.stages.delete(key);
+      put = kept.put;
+    }
     const list = lists.get(key);
     if (!order) {
       if (!list) return Promise.reject(new Error('no coincide'));
@@ -628,6 +652,87 @@ describe('saving lists as rows', () => {
       assert.equal(await later, true);
       assert.equal(await stored(host, 'dj_default_dreams'), w.eval('JSON.stringify(dreams)'));
       assert.equal(w.memOnly, false);
+    }, { host: rowHostStorage() }));
+});
+
+describe('large saves, in slices', () => {
+  const stored = async (host, key) => (await host.get(key)).value;
+  const messages = (host) => host.patches.map((p) => p.stage ? (p.stage.commit ? 'commit' : 'slice') : 'whole');
+
+  test('each slice\'s texts are made once the one before is answered, and a save right behind waits for the commit', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      w._SLICE_CHARS = 300;
+      w.eval(`for (let i = 0; i < 40; i++) dreams.push({ id: 'd' + i, title: 'Sueño ' + i + ' — ☾', syms: ['agua'] });`);
+      // While the first slice is with the host, the page changes a record of
+      // a later slice and saves again.
+      let behind = null;
+      host.onSlice = (patch) => {
+        if (patch.stage.slice !== 0) return;
+        host.onSlice = null;
+        w.eval(`dreams[39].title = 'cambiado mientras tanto';`);
+        behind = w.saveDreams();
+      };
+      assert.equal(await w.saveDreams(), true);
+      assert.equal(await behind, true);
+      const kinds = messages(host);
+      assert.ok(kinds.filter((k) => k === 'slice').length >= 3, kinds.join());
+      assert.deepEqual(kinds.slice(-2), ['commit', 'whole'], 'the later save comes after the commit');
+      const slices = host.patches.filter((p) => p.stage);
+      assert.equal(new Set(slices.map((p) => p.stage.token)).size, 1);
+      assert.deepEqual(slices.map((p) => p.stage.slice), slices.map((p, i) => i));
+      assert.ok(slices.every((p) => p.put.reduce((n, [, t]) => n + t.length, 0) < 300 + 60), 'every slice is small');
+      assert.ok(slices.slice(0, -1).every((p) => !p.order && !p.placing), 'only the last slice carries the order');
+      assert.deepEqual(slices.at(-1).order.length, 40);
+      // The record changed meanwhile went with its slice as it then was.
+      assert.match(JSON.stringify(slices.flatMap((p) => p.put)), /cambiado mientras tanto/);
+      assert.equal(await stored(host, 'dj_default_dreams'), w.eval('JSON.stringify(dreams)'));
+
+      // A small save is one message, as ever.
+      w.eval(`dreams[3].title = 'pequeño';`);
+      assert.equal(await w.saveDreams(), true);
+      assert.deepEqual(messages(host).at(-1), 'whole');
+    }, { host: rowHostStorage() }));
+
+  test('a slice refused ends that save, and the whole list is written again in slices', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      w._SLICE_CHARS = 300;
+      w.eval(`for (let i = 0; i < 40; i++) dreams.push({ id: 'd' + i, title: 'Sueño ' + i });`);
+      assert.equal(await w.saveDreams(), true);
+      w.eval(`dreams = dreams.map((d) => Object.assign({}, d, { title: d.title + ' bis' }));`);
+      host.failSlice = 1;
+      const before = host.patches.length;
+      assert.equal(await w.saveDreams(), true);
+      const kinds = messages(host).slice(before);
+      assert.deepEqual(kinds.slice(0, 2), ['slice', 'slice'], 'the second slice was refused');
+      assert.equal(kinds.filter((k) => k === 'commit').length, 1, 'one save was committed: the whole list again');
+      assert.equal(host.patches.at(-1).order.length, 40);
+      assert.equal(await stored(host, 'dj_default_dreams'), w.eval('JSON.stringify(dreams)'));
+      assert.equal(host.stages.size, 0);
+      assert.equal(w.memOnly, false);
+    }, { host: rowHostStorage() }));
+
+  test('deleting a profile waits for its save in slices, which lands first', () =>
+    withPage({}, async (page, host) => {
+      const w = page.win;
+      w._SLICE_CHARS = 300;
+      host.sliceDelay = 20;
+      const plainDelete = host.delete;
+      // As the host does: a key deleted takes its rows and an unfinished save with it.
+      host.delete = (key) => { host.lists.delete(key); host.stages.delete(key); return plainDelete(key); };
+      await w.createProfile('otro');
+      w.eval(`for (let i = 0; i < 40; i++) dreams.push({ id: 'd' + i, title: 'Sueño ' + i });`);
+      let removed = null;
+      host.onSlice = (patch) => {
+        if (patch.stage.slice === 0) removed = w.removeProfile('otro');
+      };
+      assert.equal(await w.saveDreams(), true, 'the save landed before the profile went');
+      assert.equal(await removed, null);
+      assert.equal(w.activeProfile, 'default');
+      const commit = host.patches.findIndex((p) => p.stage && p.stage.commit);
+      assert.ok(commit !== -1 && host.deletes.includes('dj_otro_dreams'));
+      assert.equal(await host.get('dj_otro_dreams'), null, 'nothing of the deleted profile comes back');
     }, { host: rowHostStorage() }));
 });
 

@@ -258,10 +258,10 @@ function _recordText(record) {
 }
 
 // A record whose JSON form a copy cannot predict keeps its text instead.
-function _rowEntry(row, record, text) {
+function _rowEntry(row, record) {
   var copy = _jsonCopy(record);
   if (copy !== _NOT_PLAIN) return { row: row, record: record, copy: copy };
-  return { row: row, record: record, copy: copy, text: text === undefined ? _recordText(record) : text };
+  return { row: row, record: record, copy: copy, text: _recordText(record) };
 }
 
 function _unchanged(e, record) {
@@ -298,19 +298,20 @@ function _copiedId(copy) {
 
 // What to send for `list`: every record when nothing was sent before,
 // otherwise the changed and new ones, and the order only when it changed.
+// The records to send are given as their remembered entries; their texts
+// are made as they are sent (see _sendRows).
 // With `wholeRecords`, a record that is the very object last sent counts as
 // unchanged.
 // The remembered state moves on at once, so the next save (which may come
 // before this one is on disk) builds on this one.
 function _listPatch(key, list, wholeRecords) {
   var state = _rowState[key];
-  var put = [], i, text;
+  var put = [], i;
   if (!state) {
     var first = new Array(list.length);
     for (i = 0; i < list.length; i++) {
-      var whole = _recordText(list[i]);
-      first[i] = _rowEntry(i.toString(36), list[i], whole);
-      put.push([first[i].row, whole]);
+      first[i] = _rowEntry(i.toString(36), list[i]);
+      put.push(first[i]);
     }
     _rowState[key] = _rowStateOf(first, list.length);
     return { put: put, order: first.map(function (e) { return e.row; }), whole: true };
@@ -367,10 +368,9 @@ function _listPatch(key, list, wholeRecords) {
         if (was.record !== list[i]) old[i] = { row: was.row, record: list[i], copy: was.copy, text: was.text };
         continue;
       }
-      text = _recordText(list[i]);
-      var now = _rowEntry(was ? was.row : placing.place[i - p][0], list[i], text);
+      var now = _rowEntry(was ? was.row : placing.place[i - p][0], list[i]);
       old[i] = now;
-      put.push([now.row, text]);
+      put.push(now);
     }
     return { put: put, order: null, placing: placing && (placing.drop.length || placing.place.length) ? placing : null, whole: false };
   }
@@ -401,9 +401,8 @@ function _listPatch(key, list, wholeRecords) {
         continue;
       }
     }
-    text = _recordText(record);
-    entries[i] = _rowEntry(e ? e.row : (next++).toString(36), record, text);
-    put.push([entries[i].row, text]);
+    entries[i] = _rowEntry(e ? e.row : (next++).toString(36), record);
+    put.push(entries[i]);
   }
   var sameOrder = entries.length === old.length &&
     entries.every(function (en, j) { return en.row === old[j].row; });
@@ -430,6 +429,87 @@ function _isListKey(key) {
   return key.indexOf(prefix) === 0 && _LIST_KINDS.indexOf(key.slice(prefix.length)) !== -1;
 }
 
+// ---- Large saves, in slices ------------------------------------------------
+//
+// The changed records of a save go to the host as one message while their
+// texts are short. A save whose texts add up to more (the first save of a
+// list, a change to every dream) goes in slices of about this many
+// characters, each a message of its own: the next slice's texts are made
+// once the host has answered for the one before, so the page never holds
+// the whole list's text at once. The host keeps the slices apart and writes
+// them with the last one, which carries the order, in one transaction.
+var _SLICE_CHARS = 3000000;
+var _stagesStarted = 0;
+
+// The records of `put` from `from` on whose texts add up to about
+// _SLICE_CHARS, as [row, text] pairs; at least one.
+function _sliceOf(put, from) {
+  var changes = [], chars = 0, at = from;
+  while (at < put.length && (at === from || chars < _SLICE_CHARS)) {
+    var e = put[at++];
+    var text = e.text !== undefined ? e.text : _recordText(e.record);
+    changes.push([e.row, text]);
+    chars += text.length;
+  }
+  return { changes: changes, end: at };
+}
+
+// Sends a patch of `_listPatch`: gives { reply, staged } where `staged`
+// says it goes in slices. A small patch is posted before this returns.
+function _sendRows(key, patch) {
+  var first = _sliceOf(patch.put, 0);
+  if (first.end >= patch.put.length) {
+    return {
+      staged: false,
+      reply: Promise.resolve(patch.placing
+        ? storage.setList(key, first.changes, patch.order, patch.placing)
+        : storage.setList(key, first.changes, patch.order))
+    };
+  }
+  // The first slice is posted once the caller has queued the save (see
+  // _queueListWrite), so that nothing of the key can come between.
+  return { staged: true, reply: Promise.resolve().then(function () { return _sendInSlices(key, patch, first); }) };
+}
+
+async function _sendInSlices(key, patch, part) {
+  var token = Date.now().toString(36) + 's' + (++_stagesStarted).toString(36);
+  var repaired = false;
+  for (var slice = 0; ; slice++) {
+    var last = part.end >= patch.put.length;
+    var reply = await (last
+      ? storage.setList(key, part.changes, patch.order, patch.placing, { token: token, slice: slice, commit: true })
+      : storage.setList(key, part.changes, null, null, { token: token, slice: slice }));
+    if (reply && reply.repaired === true) repaired = true;
+    if (last) return { key: key, repaired: repaired };
+    part = _sliceOf(patch.put, part.end);
+  }
+}
+
+// While a save in slices of a key is on its way, a later write of that key
+// waits behind it: sent between its slices it would land first and be
+// overwritten by the older records of the commit. `_listWrites[key]` is the
+// end of the last write so queued.
+var _listWrites = {};
+
+function _queueListWrite(key, reply) {
+  var end = reply.then(function () {}, function () {});
+  _listWrites[key] = end;
+  end.then(function () {
+    if (_listWrites[key] === end) delete _listWrites[key];
+  });
+}
+
+// Resolves once no save in slices, nor a write queued behind one, is on
+// its way: a profile operation waits for them, as it would for a save sent
+// whole, whose one message the store takes before the operation's.
+async function _listWritesSettled() {
+  for (;;) {
+    var ends = Object.keys(_listWrites).map(function (key) { return _listWrites[key]; });
+    if (!ends.length) return;
+    await Promise.all(ends);
+  }
+}
+
 // An answer for a write made before a profile switch belongs to lists no
 // longer shown and must not touch the banner (see _profileGen below).
 
@@ -443,20 +523,32 @@ function _writeJournal(key, value, wholeRecords) {
     // Writing now would replace a stored list that could not be read with
     // whatever little this session holds; keep the stored one intact.
     pending = Promise.reject(new Error('La lista guardada no se pudo leer.'));
+  } else if (Array.isArray(value) && typeof storage.setList === 'function' && _isListKey(key)) {
+    // Only whether rows were sent, and all of them, is kept while the host
+    // writes: not the texts.
+    var send = function () {
+      var patch = _listPatch(key, value, wholeRecords);
+      asRows = true;
+      sentWhole = patch.whole;
+      return _sendRows(key, patch);
+    };
+    var ahead = _listWrites[key];
+    if (ahead) {
+      pending = ahead.then(function () { return send().reply; });
+      _queueListWrite(key, pending);
+    } else {
+      var sending;
+      try {
+        sending = send();
+      } catch (e) {
+        sending = { reply: Promise.reject(e), staged: false };
+      }
+      pending = sending.reply;
+      if (sending.staged) _queueListWrite(key, pending);
+    }
   } else {
     try {
-      if (Array.isArray(value) && typeof storage.setList === 'function' && _isListKey(key)) {
-        // Only whether rows were sent, and all of them, is kept while the
-        // host writes: not the texts.
-        var patch = _listPatch(key, value, wholeRecords);
-        asRows = true;
-        sentWhole = patch.whole;
-        pending = Promise.resolve(patch.placing
-          ? storage.setList(key, patch.put, patch.order, patch.placing)
-          : storage.setList(key, patch.put, patch.order));
-      } else {
-        pending = Promise.resolve(storage.set(key, JSON.stringify(value)));
-      }
+      pending = Promise.resolve(storage.set(key, JSON.stringify(value)));
     } catch (e) {
       pending = Promise.reject(e);
     }
@@ -541,7 +633,7 @@ var _profileBusy = 0;
 var _profileChain = Promise.resolve();
 
 function oneProfileOpAtATime(op) {
-  var run = _profileChain.then(function () {
+  var run = _profileChain.then(_listWritesSettled).then(function () {
     _profileBusy++;
     return Promise.resolve().then(op).then(function (v) {
       _profileBusy--;
