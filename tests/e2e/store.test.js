@@ -8,6 +8,11 @@ const assert = require('node:assert/strict');
 const { By } = require('selenium-webdriver');
 const { launchApp, waitFor } = require('./harness');
 
+// The SHA-256 of a text, computed in the page.
+const DIGEST = `const digest = async (text) => Array.from(
+  new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text))),
+  (b) => b.toString(16).padStart(2, '0')).join('');`;
+
 // A large journal takes a while to read on a loaded machine; its older
 // dreams arrive in parts after the rest of the profile, so the profile is
 // loaded once the reading of parts has ended too.
@@ -46,20 +51,27 @@ test('a fulfilled save survives kill -9 of the app and its WebKit processes', as
   }
 });
 
+// A save that large goes to the store in slices written as one; a save made
+// right behind it lands after it.
 test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async () => {
   const first = await launchApp();
   await loaded(first);
   await first.driver.manage().setTimeouts({ script: 300000 });
-  const written = await first.page(`
+  const written = await first.page(`${DIGEST}
     const body = '<p>' + 'Caminaba por un bosque de agua y luz — el camino se abría. '.repeat(22) + '</p>';
     for (let i = 0; i < 20000; i++)
       dreams.push({ id: 'big-' + i, created: 1700000000000 + i, date: '2026-01-01',
                     title: 'Sueño ' + i, body, syms: ['agua', 'bosque'], personajes: ['madre'],
                     claridad: i % 4, impacto: (i + 1) % 4, tipo5: 'paz', tipo5mix: ['paz'] });
-    await saveDreams();
+    const whole = saveDreams();
+    dreams[0].title = 'Sueño 0, guardado detrás';
+    const behind = saveDreams();
+    const saved = [await whole, await behind];
     const json = JSON.stringify(dreams);
-    return { length: json.length, memOnly };`);
+    return { saved, length: json.length, slices: json.length / _SLICE_CHARS, sha256: await digest(json), memOnly };`);
   assert.ok(written.length > 28_000_000, `journal is only ${written.length} characters`);
+  assert.ok(written.slices > 5, 'the first save went in several slices');
+  assert.deepEqual(written.saved, [true, true]);
   assert.equal(written.memOnly, false);
   await first.closeWindow();
 
@@ -67,12 +79,15 @@ test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async ()
   try {
     await second.driver.manage().setTimeouts({ script: 300000 });
     await loaded(second, 180000);
-    const read = await second.page(`
-      return { count: dreams.length, length: JSON.stringify(dreams).length,
-               last: dreams[dreams.length - 1].title, body: dreams[123].body.slice(0, 41) };`);
+    const read = await second.page(`${DIGEST}
+      const stored = (await storage.get(profileKey('dreams'))).value;
+      return { count: dreams.length, length: stored.length, sha256: await digest(stored),
+               first: dreams[0].title, last: dreams[dreams.length - 1].title, body: dreams[123].body.slice(0, 41) };`);
     assert.deepEqual(read, {
       count: 20000,
       length: written.length,
+      sha256: written.sha256,
+      first: 'Sueño 0, guardado detrás',
       last: 'Sueño 19999',
       body: '<p>Caminaba por un bosque de agua y luz —',
     });
@@ -95,6 +110,16 @@ test('a journal of 20,000 dreams (about 30 MB) saves and loads intact', async ()
       }
       return out;`);
     assert.deepEqual(steps, [true, true, true, true, true]);
+    // Every dream changed at once, and one of them again right behind.
+    const bulk = await second.page(`
+      dreams = dreams.map((d) => Object.assign({}, d, { title: d.title + ' ·' }));
+      const whole = saveDreams();
+      dreams[0].title = 'otra vez, detrás';
+      const next = saveDreams();
+      const saved = [await whole, await next];
+      const stored = await storage.get(profileKey('dreams'));
+      return { saved, same: stored.value === JSON.stringify(dreams), memOnly };`);
+    assert.deepEqual(bulk, { saved: [true, true], same: true, memOnly: false });
   } finally {
     await second.quit();
   }
