@@ -147,6 +147,10 @@ describe('the store boundary', () => {
         'a value over the limit': () => storage.set('no-copiable', huge),
         'setList texts over the limit': () =>
           storage.setList('dj_frontera_dreams', [['0', huge.slice(0, 200)], ['1', huge.slice(100)]], null),
+        'setList slices of a save named by a number': () =>
+          storage.setList('dj_frontera_dreams', [['0', '1']], null, null, { token: 7, slice: 0 }),
+        'setList slice numbered by a text': () =>
+          storage.setList('dj_frontera_dreams', [['0', '1']], null, null, { token: 't', slice: '0' }),
       };
       const posted = {
         'a function': { op: 'set', key: 'no-copiable', value: function () {} },
@@ -161,6 +165,7 @@ describe('the store boundary', () => {
         'lists three deep': { op: 'setMany', entries: [[['no-copiable'], 'v']] },
         'undefined': undefined,
         'a value over the limit': { op: 'set', key: 'no-copiable', value: huge },
+        'a slice named in capitals': { op: 'setList', key: 'no-copiable', put: '0', texts: '1', stage: 'T', slice: 0 },
       };
       const out = { wrapped: {}, posted: {} };
       for (const [name, make] of Object.entries(wrapped)) out.wrapped[name] = await atOnce(make);
@@ -186,7 +191,12 @@ describe('the store boundary', () => {
     }
     assert.equal(out.posted['a DOM node'].e,
       'Petición al diario rechazada: «value» no se puede enviar al diario: solo admite textos');
+    assert.equal(out.wrapped['setList slices of a save named by a number'].e,
+      'El nombre del guardado por partes debe ser un texto');
+    assert.equal(out.wrapped['setList slice numbered by a text'].e, 'El número de la parte debe ser un entero desde 0');
     assert.equal(out.posted['a function alone'].e, 'Petición al diario rechazada: se esperaba un objeto');
+    assert.equal(out.posted['a slice named in capitals'].e,
+      'Petición al diario rechazada: «stage» debe ser un nombre de 1 a 32 letras minúsculas o cifras');
     assert.equal(out.posted['a getter that throws'].e, 'Petición al diario rechazada: el mensaje no se pudo leer');
     assert.equal(out.posted['a value over the limit'].e,
       'Petición al diario rechazada: «value» es demasiado grande (más de 256 MB)');
