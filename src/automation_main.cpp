@@ -8,7 +8,8 @@
 // for the daily snapshots; with VELUNE_TEST_PART_DELAY_MS, every part of a
 // long list read from the journal answered that much later; with
 // VELUNE_TEST_IDLE_MS, the store's wait for an idle moment before the day's
-// snapshot shortened (or lengthened) to that. The release binary never
+// snapshot shortened (or lengthened) to that; every navigation the window
+// refuses, logged beside the dialogs. The release binary never
 // enables any of these and never reads the environment.
 #include <glib.h>
 
@@ -37,5 +38,6 @@ int main() {
                                   .save_chooser_shown = velune::answer_save_chooser_from_test,
                                   .network_proxy = proxy ? proxy : "",
                                   .native_dialogs = g_getenv("VELUNE_TEST_NATIVE_DIALOGS") != nullptr,
-                                  .window_shown = velune::answer_message_dialogs_from_test});
+                                  .window_shown = velune::answer_message_dialogs_from_test,
+                                  .navigation_refused = velune::log_refused_navigation_for_test});
 }

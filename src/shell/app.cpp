@@ -107,7 +107,8 @@ void startup_cb(GApplication* application, gpointer data) {
       g_build_filename(app_config_dir().c_str(), "window-state.ini", nullptr);
   shell->window = std::make_unique<MainWindow>(shell->context, shell->content_manager,
                                                shell->options.automation, state_path,
-                                               [application] { g_application_quit(application); });
+                                               [application] { g_application_quit(application); },
+                                               options.navigation_refused);
   if (!shell->window->ok()) {
     shell->status = fail_start("no se pudo crear la vista web");
     shell->window.reset();

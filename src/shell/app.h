@@ -21,6 +21,8 @@ struct RunOptions {
   // window is shown (the tests answer those dialogs from it).
   bool native_dialogs = false;
   std::function<void(GtkWindow*)> window_shown;
+  // Told the address of every navigation the window refuses.
+  std::function<void(const char*)> navigation_refused;
 };
 
 // Builds the application, opens the main window and runs until it closes.

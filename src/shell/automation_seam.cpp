@@ -212,6 +212,12 @@ void answer_message_dialogs_from_test(GtkWindow* window) {
   g_timeout_add(kPollMs, watch_messages_cb, new MessageWatch{window, dir, {}, {}});
 }
 
+void log_refused_navigation_for_test(const char* uri) {
+  const char* dir = g_getenv("VELUNE_TEST_DIALOG_DIR");
+  if (!dir || !*dir) return;
+  append_to(dir, "navigation.log", std::string("refused\t") + uri);
+}
+
 void answer_save_chooser_from_test(GtkFileChooser* chooser) {
   const char* dir = g_getenv("VELUNE_TEST_DIALOG_DIR");
   if (!dir || !*dir) return;

@@ -27,4 +27,9 @@ void answer_save_chooser_from_test(GtkFileChooser* chooser);
 // open (logged as "answered<TAB>text").
 void answer_message_dialogs_from_test(GtkWindow* window);
 
+// When VELUNE_TEST_DIALOG_DIR is set, every navigation the window refuses
+// is logged to navigation.log there as "refused<TAB>address", so a test can
+// wait for the refusal itself before it checks that nothing loaded.
+void log_refused_navigation_for_test(const char* uri);
+
 }  // namespace velune

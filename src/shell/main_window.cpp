@@ -86,8 +86,16 @@ WebKitSettings* create_settings() {
       "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr));
 }
 
+using RefusedHook = std::function<void(const char*)>;
+
+void refuse(WebKitPolicyDecision* decision, const char* uri, const RefusedHook& refused) {
+  webkit_policy_decision_ignore(decision);
+  if (refused) refused(uri ? uri : "");
+}
+
 gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+                          WebKitPolicyDecisionType type, gpointer data) {
+  const RefusedHook& refused = *static_cast<const RefusedHook*>(data);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       // Covers the main frame and every sub-frame: nothing outside the
@@ -104,12 +112,16 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
       else if (is_app_blob_address(uri))
         webkit_policy_decision_download(decision);
       else
-        webkit_policy_decision_ignore(decision);
+        refuse(decision, uri, refused);
       return TRUE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      refuse(decision, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)),
+             refused);
       return TRUE;
+    }
     default:
       return FALSE;
   }
@@ -163,8 +175,11 @@ void set_window_icon(GtkWindow* window) {
 
 MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* content_manager,
                        bool controlled_by_automation, std::string state_path,
-                       std::function<void()> on_closed)
-    : on_closed_(std::move(on_closed)), state_path_(std::move(state_path)) {
+                       std::function<void()> on_closed,
+                       std::function<void(const char*)> navigation_refused)
+    : on_closed_(std::move(on_closed)),
+      navigation_refused_(std::move(navigation_refused)),
+      state_path_(std::move(state_path)) {
   const auto& record = config::kMainWindow;
   // The window's class (X11) and application id (Wayland) are what a desktop
   // matches against the installed launcher and icon; both are read when the
@@ -194,7 +209,7 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
       controlled_by_automation, nullptr));
   if (!view_) return;
 
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), nullptr);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), &navigation_refused_);
   g_signal_connect(view_, "permission-request", G_CALLBACK(permission_request_cb), nullptr);
   g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(zoom_level_cb), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);

@@ -15,11 +15,14 @@ namespace velune {
 // process has handed its pending storage writes over, then calls `on_closed`.
 // The window opens as it was left (size, position, maximised), kept in the
 // key file `state_path`, and always fits the screen's work area.
+// `navigation_refused`, when given, hears the address of every navigation
+// the window turns away.
 class MainWindow {
  public:
   MainWindow(WebKitWebContext* context, WebKitUserContentManager* content_manager,
              bool controlled_by_automation, std::string state_path,
-             std::function<void()> on_closed);
+             std::function<void()> on_closed,
+             std::function<void(const char*)> navigation_refused = {});
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -49,6 +52,7 @@ class MainWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::function<void()> on_closed_;
+  std::function<void(const char*)> navigation_refused_;
   std::string state_path_;
   WindowState state_;
   bool closing_ = false;

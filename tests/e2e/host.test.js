@@ -4,6 +4,8 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { spawn, spawnSync } = require('node:child_process');
 const {
   RELEASE_BINARY,
@@ -158,27 +160,39 @@ test('the release binary exits 101 with a message when there is no display', asy
 });
 
 test('the window never leaves the application origin and grants no permission', async () => {
-  const app = await launchApp();
+  const dirs = freshDirs();
+  const dialogs = fs.mkdtempSync(path.join(dirs.root, 'dialogos-'));
+  const app = await launchApp({ dirs, env: { VELUNE_TEST_DIALOG_DIR: dialogs } });
+  // The window logs each navigation it turns away: the test waits for that
+  // before it checks that nothing was loaded.
+  const refused = (start) => waitFor(() => {
+    const log = path.join(dialogs, 'navigation.log');
+    return fs.existsSync(log) && fs.readFileSync(log, 'utf8').split('\n').some((line) => line.startsWith(`refused\t${start}`));
+  }, { what: `the refusal of ${start}…` });
   try {
     await app.page(`location.href = 'https://example.org/'; return true;`);
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await refused('https://example.org/');
     assert.equal(await app.driver.getCurrentUrl(), `${ORIGIN}/index.html`);
     assert.equal((await app.driver.getAllWindowHandles()).length, 1);
-    assert.equal(await app.page(`return window.open('https://example.org/') === null;`), true);
+    assert.equal(await app.page(`return window.open('https://example.org/otra') === null;`), true);
     assert.equal((await app.driver.getAllWindowHandles()).length, 1);
 
+    // A frame of another origin is stopped by the page's content policy
+    // before it comes to a navigation; the engine reports the violation.
     const frame = await app.page(
-      `const frame = document.createElement('iframe');
+      `const stopped = new Promise((resolve) => document.addEventListener('securitypolicyviolation',
+         (e) => { if (e.violatedDirective.startsWith('frame-src')) resolve(e.violatedDirective); }));
+       const frame = document.createElement('iframe');
        frame.src = 'data:text/html,<p id=x>foreign</p>';
        document.body.appendChild(frame);
-       await new Promise((resolve) => setTimeout(resolve, 400));
+       const directive = await stopped;
        let seen = 'blocked';
        try { seen = frame.contentDocument && frame.contentDocument.getElementById('x') ? 'loaded' : 'blocked'; }
        catch (e) { seen = 'blocked'; }
        frame.remove();
-       return seen;`,
+       return seen + ' by ' + directive;`,
     );
-    assert.equal(frame, 'blocked');
+    assert.equal(frame, 'blocked by frame-src');
 
     const geolocation = await app.page(
       `return await new Promise((resolve) => navigator.geolocation.getCurrentPosition(

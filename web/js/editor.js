@@ -799,8 +799,14 @@ async function restoreDraft() {
   var s = kept && typeof kept === 'object' ? kept.draft : null;
   if (!s || typeof s !== 'object') return false;
   renderEditor();
-  var stillThere = kept.profile === activeProfile && typeof s.editing === 'string' &&
-    dreams.some(function (d) { return d && d.id === s.editing; });
+  var ours = kept.profile === activeProfile && typeof s.editing === 'string';
+  var found = ours && dreams.some(function (d) { return d && d.id === s.editing; });
+  // A long journal shows its newest dreams while the older ones are still
+  // being read: the dream this draft edits may be among those. The draft
+  // stays tied to it until the reading ends, so saving it changes that
+  // dream instead of adding a copy.
+  var awaited = ours && !found && journalLoading !== null;
+  var stillThere = found || awaited;
   var mix = _asList(s.mix).filter(function (k, i, all) { return all.indexOf(k) === i; });
   var state = {
     editing: stillThere ? s.editing : null,
@@ -826,7 +832,7 @@ async function restoreDraft() {
   _setBody(state.body);
   // The baseline is the record as stored, or a fresh draft of the same night,
   // so the restored text counts as unsaved.
-  if (stillThere) {
+  if (found) {
     _baselineFromRecord(dreams.find(function (x) { return x && x.id === state.editing; }));
   } else {
     _baseline = JSON.stringify({
@@ -839,6 +845,14 @@ async function restoreDraft() {
   renderEditor();
   markUnsaved();
   _status('Se ha recuperado el sueño que estabas escribiendo.');
+  if (awaited) {
+    whenJournalLoaded().then(function () {
+      if (editing !== state.editing) return;
+      var d = kept.profile === activeProfile ? dreams.find(function (x) { return x && x.id === state.editing; }) : null;
+      if (d) _baselineFromRecord(d);
+      else detachEditor();
+    });
+  }
   return true;
 }
 
@@ -946,6 +960,10 @@ function openEditor(id) {
 
 var _busy = null;   // the save or delete in progress, so one click is one dream
 
+function _holdsDream(id) {
+  return dreams.some(function (x) { return x && x.id === id; });
+}
+
 function saveEntry() {
   if (_busy) return _busy;
   _busy = _save().finally(function () { _busy = null; });
@@ -961,6 +979,7 @@ async function _save() {
   var undo;
   var saved;
   if (state.editing !== null) {
+    if (!_holdsDream(state.editing)) await whenJournalLoaded();
     var at = dreams.findIndex(function (x) { return x && x.id === state.editing; });
     if (at === -1) {
       _status('Este sueño ya no está en el diario (¿cambiaste de perfil o lo borraste?). Tu texto sigue aquí: guárdalo de nuevo para añadirlo como un sueño nuevo.');
@@ -1016,7 +1035,12 @@ function deleteEntry() {
 }
 
 async function _delete() {
-  if (editing === null) return false;
+  var id = editing;
+  if (id === null) return false;
+  if (!_holdsDream(id)) {
+    await whenJournalLoaded();
+    if (editing !== id) return false;
+  }
   var at = dreams.findIndex(function (x) { return x && x.id === editing; });
   if (at === -1) {
     detachEditor();
@@ -1220,7 +1244,9 @@ function setupEditorListeners() {
 document.addEventListener('journal-changed', function (ev) {
   var changed = ev.detail && ev.detail.profileChanged;
   if (changed) hideUndoDelete();
-  if (changed || (editing !== null && !dreams.some(function (x) { return x && x.id === editing; }))) detachEditor();
+  // While the older dreams are still being read, the one open may be among
+  // them: the reading's end decides (see restoreDraft).
+  if (changed || (editing !== null && !journalLoading && !_holdsDream(editing))) detachEditor();
 });
 
 // The meanings of the chosen symbols; the editor's other controls are

@@ -914,6 +914,19 @@ function _announceLoading() {
   document.dispatchEvent(new CustomEvent('journal-loading', { detail: journalLoading }));
 }
 
+// Settles once every dream of the open profile is read: at once when it is
+// already, otherwise when the reading ends (or gives up).
+function whenJournalLoaded() {
+  if (!journalLoading) return Promise.resolve();
+  return new Promise(function (resolve) {
+    document.addEventListener('journal-loading', function ended(ev) {
+      if (ev.detail) return;
+      document.removeEventListener('journal-loading', ended);
+      resolve();
+    });
+  });
+}
+
 async function _readDreams(gen) {
   var key = profileKey('dreams');
   if (typeof storage.getListPart !== 'function') return _readList('dreams');
