@@ -58,6 +58,26 @@ db.close()
   assert.equal(made.status, 0, made.stderr);
 }
 
+// The summary says the journal is still being read, and how far. It is
+// drawn again as parts arrive, so it is read in one step each time.
+const loadingNotice = (app) => app.page(`const note = document.querySelector('#pano-grid .pano-loading');
+                                         return note ? note.textContent : null;`);
+
+// Presses the editor's save while the journal is still being read; then
+// waits for the last part and the editor's word that the dream is saved,
+// and gives the dream list as stored.
+async function saveWhileLoading(app) {
+  const d = app.driver;
+  await d.executeScript('arguments[0].scrollIntoView({ block: "center" })', d.findElement(By.id('save-btn-main')));
+  await d.findElement(By.id('save-btn-main')).click();
+  assert.notEqual(await loadingNotice(app), null, 'the journal was still loading when the dream was saved');
+
+  await waitFor(async () => (await loadingNotice(app)) === null, { what: 'the journal read whole', timeout: 60000 });
+  await waitFor(async () => !(await d.findElement(By.id('save-btn-main')).getAttribute('class')).includes('unsaved'),
+    { what: 'the editor to say the dream is saved', timeout: 30000 });
+  return app.page('const r = await storage.get("dj_default_dreams"); return JSON.parse(r.value);');
+}
+
 test('a dream saved while the journal is still loading loses nothing', async () => {
   const dirs = freshDirs();
   writeJournal(dirs);
@@ -66,11 +86,7 @@ test('a dream saved while the journal is still loading loses nothing', async () 
   const app = await launchApp({ dirs, env: { VELUNE_TEST_PART_DELAY_MS: '5000' } });
   try {
     const d = app.driver;
-    // The summary says the journal is still being read, and how far. It is
-    // drawn again as parts arrive, so it is read in one step each time.
-    const notice = () => app.page(`const note = document.querySelector('#pano-grid .pano-loading');
-                                   return note ? note.textContent : null;`);
-    const loading = await waitFor(notice, { what: 'the loading notice' });
+    const loading = await waitFor(() => loadingNotice(app), { what: 'the loading notice' });
     assert.match(loading, /^Cargando tu diario… \d+ de 3000 sueños$/);
 
     await waitFor(() => d.findElement(By.id('f-body')).isDisplayed(), { what: 'the editor' });
@@ -78,16 +94,8 @@ test('a dream saved while the journal is still loading loses nothing', async () 
     const body = d.findElement(By.id('f-body'));
     await body.click();
     await body.sendKeys('Una escalera que no terminaba');
-    await d.executeScript('arguments[0].scrollIntoView({ block: "center" })', d.findElement(By.id('save-btn-main')));
-    await d.findElement(By.id('save-btn-main')).click();
-    // The save came before the whole journal was read.
-    assert.notEqual(await notice(), null, 'the journal was still loading when the dream was saved');
-
     // Once the last part is in, the save is written with every dream.
-    await waitFor(async () => (await notice()) === null, { what: 'the journal read whole', timeout: 60000 });
-    await waitFor(async () => !(await d.findElement(By.id('save-btn-main')).getAttribute('class')).includes('unsaved'),
-      { what: 'the editor to say the dream is saved', timeout: 30000 });
-    const stored = await app.page('const r = await storage.get("dj_default_dreams"); return JSON.parse(r.value);');
+    const stored = await saveWhileLoading(app);
     assert.equal(stored.length, DREAMS + 1, 'every older dream and the new one are on disk');
     assert.deepEqual(stored.slice(0, DREAMS).map((dream) => dream.id),
       Array.from({ length: DREAMS }, (_, i) => `viejo-${i}`));
@@ -110,22 +118,13 @@ test('a kept draft of an older dream, saved while the journal loads, changes tha
   const app = await launchApp({ dirs, env: { VELUNE_TEST_PART_DELAY_MS: '5000' } });
   try {
     const d = app.driver;
-    const notice = () => app.page(`const note = document.querySelector('#pano-grid .pano-loading');
-                                   return note ? note.textContent : null;`);
-    await waitFor(notice, { what: 'the loading notice' });
+    await waitFor(() => loadingNotice(app), { what: 'the loading notice' });
     await waitFor(() => d.findElement(By.id('f-body')).isDisplayed(), { what: 'the editor' });
     await waitFor(async () => (await d.findElement(By.id('f-title')).getAttribute('value')) === 'Sueño antiguo 7, corregido',
       { what: 'the kept draft back in the editor' });
     // Tied to its dream: the editor offers to delete it.
     assert.equal(await d.findElement(By.id('del-btn')).isDisplayed(), true);
-    await d.executeScript('arguments[0].scrollIntoView({ block: "center" })', d.findElement(By.id('save-btn-main')));
-    await d.findElement(By.id('save-btn-main')).click();
-    assert.notEqual(await notice(), null, 'the journal was still loading when the draft was saved');
-
-    await waitFor(async () => (await notice()) === null, { what: 'the journal read whole', timeout: 60000 });
-    await waitFor(async () => !(await d.findElement(By.id('save-btn-main')).getAttribute('class')).includes('unsaved'),
-      { what: 'the editor to say the dream is saved', timeout: 30000 });
-    const stored = await app.page('const r = await storage.get("dj_default_dreams"); return JSON.parse(r.value);');
+    const stored = await saveWhileLoading(app);
     assert.equal(stored.length, DREAMS, 'no copy of the dream was added');
     assert.deepEqual(stored.map((dream) => dream.id), Array.from({ length: DREAMS }, (_, i) => `viejo-${i}`));
     assert.equal(stored[7].title, 'Sueño antiguo 7, corregido');
