@@ -308,4 +308,23 @@ describe('the store boundary', () => {
       c: { key: 'sello-c', value: 'tres' },
     });
   });
+
+  // Last, as it loads the page again.
+  it('lets go of a save in slices when the page loads again, so its last slice cannot land', async () => {
+    await app.page(`
+      await storage.setList('dj_recarga_dreams', [['0', '"antes"']], ['0']);
+      await storage.setList('dj_recarga_dreams', [['0', '"a medias"']], null, null, { token: 'recarga', slice: 0 });
+      return true;`);
+    await app.driver.navigate().refresh();
+    await waitFor(() => app.page('return typeof symbols !== "undefined" && symbols.length > 0;'), {
+      what: 'the page to load again',
+    });
+    const out = await app.page(`${HELPERS}
+      const commit = await settle(storage.setList('dj_recarga_dreams', [['1', '"al final"']], ['0', '1'], null,
+        { token: 'recarga', slice: 1, commit: true }));
+      return { commit, stored: await storage.getList('dj_recarga_dreams') };`);
+    assert.equal(out.commit.ok, false);
+    assert.match(out.commit.e, /no hay en curso un guardado «recarga»/);
+    assert.deepEqual(out.stored, { key: 'dj_recarga_dreams', value: '["antes"]', rows: ['0'] });
+  });
 });
