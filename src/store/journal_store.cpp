@@ -534,6 +534,18 @@ int JournalStore::drop_list(std::string_view key) {
   return SQLITE_OK;
 }
 
+int JournalStore::drop_text(std::string_view key) {
+  StatementUse use(remove_stmt_);
+  int rc = bind_text(remove_stmt_, 1, key);
+  if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+  return rc;
+}
+
+int JournalStore::drop_key(std::string_view key) {
+  const int rc = drop_list(key);
+  return rc == SQLITE_OK ? drop_text(key) : rc;
+}
+
 StoreResult JournalStore::set(std::string_view key, std::string_view value) {
   discard_stage(key);
   if (!db_) return StoreResult::failed(keeping_.unusable());
@@ -742,9 +754,7 @@ StoreResult JournalStore::apply_list(std::string_view key, const ListPatch& patc
     if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   }
   // The list replaces a plain text stored under the same key.
-  StatementUse use(remove_stmt_);
-  rc = bind_text(remove_stmt_, 1, key);
-  if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+  rc = drop_text(key);
   if (rc != SQLITE_OK) return failure(kSaveAction, rc);
   return StoreResult::done();
 }
@@ -966,12 +976,7 @@ StoreResult JournalStore::remove(std::string_view key) {
   if (!db_) return StoreResult::failed(keeping_.unusable());
   Transaction writing(db_, Transaction::Kind::Write);
   int rc = writing.begun();
-  if (rc == SQLITE_OK) rc = drop_list(key);
-  if (rc == SQLITE_OK) {
-    StatementUse use(remove_stmt_);
-    rc = bind_text(remove_stmt_, 1, key);
-    if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
-  }
+  if (rc == SQLITE_OK) rc = drop_key(key);
   if (rc == SQLITE_OK) rc = writing.commit();
   if (rc != SQLITE_OK) return failure(kRemoveAction, rc);
   return StoreResult::done();
@@ -1188,11 +1193,7 @@ StoreResult JournalStore::apply_sync(const std::vector<SyncWrite>& writes) {
   for (size_t w = 0; rc == SQLITE_OK && w < writes.size(); ++w) {
     const SyncWrite& write = writes[w];
     if (write.remove) {
-      rc = drop_list(write.key);
-      if (rc != SQLITE_OK) break;
-      StatementUse use(remove_stmt_);
-      rc = bind_text(remove_stmt_, 1, write.key);
-      if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+      rc = drop_key(write.key);
       continue;
     }
     if (write.text) {
@@ -1206,11 +1207,7 @@ StoreResult JournalStore::apply_sync(const std::vector<SyncWrite>& writes) {
       continue;
     }
     if (write.rebuild) {
-      rc = drop_list(write.key);
-      if (rc != SQLITE_OK) break;
-      StatementUse use(remove_stmt_);
-      rc = bind_text(remove_stmt_, 1, write.key);
-      if (rc == SQLITE_OK) rc = step_done(remove_stmt_);
+      rc = drop_key(write.key);
       if (rc != SQLITE_OK) break;
     }
     {

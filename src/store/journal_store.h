@@ -188,6 +188,10 @@ class JournalStore {
   StoreResult read(std::string_view key, bool with_rows, const ListPart* part = nullptr);
   int exec(const char* sql);
   int drop_list(std::string_view key);
+  // Removes the plain text stored under `key`, if any.
+  int drop_text(std::string_view key);
+  // Removes whatever `key` holds: list rows and plain text.
+  int drop_key(std::string_view key);
   StoreResult apply_list(std::string_view key, const ListPatch& patch);
   // The patch written in one transaction.
   StoreResult write_list(std::string_view key, const ListPatch& patch);

@@ -562,6 +562,11 @@ function _status(text) {
 
 // ---- The draft ------------------------------------------------------------
 
+// The stored dream with identifier `id`, if the journal holds it.
+function _storedDream(id) {
+  return dreams.find(function (x) { return x && x.id === id; });
+}
+
 function _field(id) {
   return document.getElementById(id);
 }
@@ -800,7 +805,7 @@ async function restoreDraft() {
   if (!s || typeof s !== 'object') return false;
   renderEditor();
   var ours = kept.profile === activeProfile && typeof s.editing === 'string';
-  var found = ours && dreams.some(function (d) { return d && d.id === s.editing; });
+  var found = ours && !!_storedDream(s.editing);
   // A long journal shows its newest dreams while the older ones are still
   // being read: the dream this draft edits may be among those. The draft
   // stays tied to it until the reading ends, so saving it changes that
@@ -833,7 +838,7 @@ async function restoreDraft() {
   // The baseline is the record as stored, or a fresh draft of the same night,
   // so the restored text counts as unsaved.
   if (found) {
-    _baselineFromRecord(dreams.find(function (x) { return x && x.id === state.editing; }));
+    _baselineFromRecord(_storedDream(state.editing));
   } else {
     _baseline = JSON.stringify({
       editing: null, date: state.date, title: '', body: '', syms: [], people: [], clar: 0, imp: 0, luc: 0, mix: [], polo: null,
@@ -848,7 +853,7 @@ async function restoreDraft() {
   if (awaited) {
     whenJournalLoaded().then(function () {
       if (editing !== state.editing) return;
-      var d = kept.profile === activeProfile ? dreams.find(function (x) { return x && x.id === state.editing; }) : null;
+      var d = kept.profile === activeProfile ? _storedDream(state.editing) : null;
       if (d) _baselineFromRecord(d);
       else detachEditor();
     });
@@ -925,12 +930,12 @@ function execCmd(cmd, value) {
 // no longer in the journal.
 function reopenEditor(id) {
   _takeBaseline();
-  if (id !== null && dreams.some(function (x) { return x && x.id === id; })) openEditor(id);
+  if (id !== null && _storedDream(id)) openEditor(id);
   else _resetEditor();
 }
 
 function openEditor(id) {
-  var d = dreams.find(function (x) { return x && x.id === id; });
+  var d = _storedDream(id);
   if (!d) return;
   renderEditor();
   if (!confirmDiscardDraft()) return;
@@ -960,10 +965,6 @@ function openEditor(id) {
 
 var _busy = null;   // the save or delete in progress, so one click is one dream
 
-function _holdsDream(id) {
-  return dreams.some(function (x) { return x && x.id === id; });
-}
-
 function saveEntry() {
   if (_busy) return _busy;
   _busy = _save().finally(function () { _busy = null; });
@@ -979,7 +980,7 @@ async function _save() {
   var undo;
   var saved;
   if (state.editing !== null) {
-    if (!_holdsDream(state.editing)) await whenJournalLoaded();
+    if (!_storedDream(state.editing)) await whenJournalLoaded();
     var at = dreams.findIndex(function (x) { return x && x.id === state.editing; });
     if (at === -1) {
       _status('Este sueño ya no está en el diario (¿cambiaste de perfil o lo borraste?). Tu texto sigue aquí: guárdalo de nuevo para añadirlo como un sueño nuevo.');
@@ -1037,7 +1038,7 @@ function deleteEntry() {
 async function _delete() {
   var id = editing;
   if (id === null) return false;
-  if (!_holdsDream(id)) {
+  if (!_storedDream(id)) {
     await whenJournalLoaded();
     if (editing !== id) return false;
   }
@@ -1105,7 +1106,7 @@ async function undoDelete() {
   if (!pending) return false;
   hideUndoDelete();
   if (pending.profile !== activeProfile) return false;
-  if (dreams.some(function (x) { return x && x.id === pending.record.id; })) return true;
+  if (_storedDream(pending.record.id)) return true;
   var at = Math.min(pending.at, dreams.length);
   dreams.splice(at, 0, pending.record);
   var ok = await saveDreams({ wholeRecords: true });
@@ -1246,7 +1247,7 @@ document.addEventListener('journal-changed', function (ev) {
   if (changed) hideUndoDelete();
   // While the older dreams are still being read, the one open may be among
   // them: the reading's end decides (see restoreDraft).
-  if (changed || (editing !== null && !journalLoading && !_holdsDream(editing))) detachEditor();
+  if (changed || (editing !== null && !journalLoading && !_storedDream(editing))) detachEditor();
 });
 
 // The meanings of the chosen symbols; the editor's other controls are

@@ -916,15 +916,9 @@ function _announceLoading() {
 
 // Settles once every dream of the open profile is read: at once when it is
 // already, otherwise when the reading ends (or gives up).
+var _readingEnded = Promise.resolve();
 function whenJournalLoaded() {
-  if (!journalLoading) return Promise.resolve();
-  return new Promise(function (resolve) {
-    document.addEventListener('journal-loading', function ended(ev) {
-      if (ev.detail) return;
-      document.removeEventListener('journal-loading', ended);
-      resolve();
-    });
-  });
+  return journalLoading ? _readingEnded : Promise.resolve();
 }
 
 async function _readDreams(gen) {
@@ -954,6 +948,7 @@ async function _readDreams(gen) {
   // Saves and profile changes wait for the whole list (see _saveKind).
   var whole;
   var ended = new Promise(function (resolve) { whole = resolve; });
+  _readingEnded = ended;
   _profileBusy++;
   _profileChain = _profileChain.then(function () { return ended; });
   // The older parts are asked for once the profile's other lists are read,
