@@ -87,20 +87,18 @@ function memory(appPid) {
 }
 
 // Waits, before memory is read, until the engines have collected what the
-// last operations left: the figure has stopped falling for three seconds in
-// a row, or a minute has passed. Prints how long that took.
+// last operations left: the figure has moved by less than 1 % either way for
+// three seconds in a row (a figure still rising, as while the diary makes its
+// search texts, is not settled), or a minute has passed. Prints how long
+// that took.
 async function quiet(app) {
   const started = Date.now();
-  let lowest = memory(app.appPid).total, still = 0;
+  let last = memory(app.appPid).total, still = 0;
   while (still < 3 && Date.now() - started < 60000) {
     await app.page('await new Promise((r) => setTimeout(r, 1000)); return 0;');
     const now = memory(app.appPid).total;
-    if (now < lowest * 0.99) {
-      lowest = now;
-      still = 0;
-    } else {
-      still++;
-    }
+    still = Math.abs(now - last) < last * 0.01 ? still + 1 : 0;
+    last = now;
   }
   console.log(`  (memory settled after ${((Date.now() - started) / 1000).toFixed(0)} s)`);
 }

@@ -83,14 +83,204 @@ function _searchEntry(d) {
   e = {
     title: d.title, body: d.body, syms: d.syms, personajes: d.personajes,
     symsLength: _listLength(d.syms), personajesLength: _listLength(d.personajes),
-    text: _narrow(fold(_recText(d.title) + ' ' + htmlToText(_recText(d.body)) + ' ' +
-      namesOf(d.syms).join(' ') + ' ' + namesOf(d.personajes).join(' ')))
+    text: _searchFolded(d)
   };
   _searchCache.set(d, e);
   return e;
 }
 
 function _searchText(d) { return _searchEntry(d).text; }
+
+function _searchFolded(d) {
+  var title = _recText(d.title), body = _recText(d.body);
+  var syms = namesOf(d.syms), people = namesOf(d.personajes);
+  var quick = _quickFold(title, body, syms, people);
+  if (quick !== null) return quick;
+  return _narrow(fold(title + ' ' + htmlToText(body) + ' ' + syms.join(' ') + ' ' + people.join(' ')));
+}
+
+// ---- The search text in one pass --------------------------------------------
+//
+// Folding a long journal with `fold(htmlToText(…))` parses every body into
+// nodes and copies its text seven times; at start-up that is seconds of work
+// and hundreds of megabytes for the engine to collect. Nearly every dream is
+// markup the editor wrote (a few plain elements, the entities &amp; &lt;
+// &gt; &quot; &#39; &nbsp;) in characters that fold one by one into a single
+// byte. Those are read here in one pass straight into bytes, giving exactly
+// what the full way gives; anything else (another element, a comment, a
+// combining accent, a character beyond the Latin alphabets, an end tag that
+// does not close the open element) makes it answer null, and the dream is
+// folded the full way.
+
+// Elements that set their text apart from the text around them (as
+// htmlToText's breaks do), and those that do not.
+var _QUICK_BLOCKS = { p: 1, div: 1, li: 1, ul: 1, ol: 1, h1: 1, h2: 1, h3: 1, h4: 1, h5: 1, h6: 1, blockquote: 1 };
+var _QUICK_INLINE = { b: 1, strong: 1, i: 1, em: 1, u: 1, s: 1, strike: 1, del: 1, font: 1, span: 1 };
+var _QUICK_ENTITIES = new Map([['amp', 38], ['lt', 60], ['gt', 62], ['quot', 34], ['nbsp', 160], ['#39', 39]]);
+
+// The folded byte of each character below the combining accents, or -1 when
+// its fold is not one byte the decoder reads back as itself. Made from
+// `fold`, so there is still one definition of what folding is.
+var _quickCodes = null;
+function _quickTable() {
+  var t = new Int16Array(0x300);
+  for (var c = 0; c < 0x300; c++) {
+    var f = fold(String.fromCharCode(c));
+    var k = f.length === 1 ? f.charCodeAt(0) : -1;
+    t[c] = k >= 0 && k <= 0xff && !(k >= 0x80 && k < 0xa0) ? k : -1;
+  }
+  return t;
+}
+
+var _quick = { out: new Uint8Array(4096), n: 0 };
+
+function _isCollapsed(c) { return c === 32 || c === 9 || c === 10 || c === 12 || c === 13; }
+// What trim() takes off the ends, among the bytes written here.
+function _isTrimmed(c) { return _isCollapsed(c) || c === 11 || c === 160; }
+
+// Typographic dashes, quotes and the ellipsis, as `fold` writes them.
+function _quickWide(c) {
+  var q = _quick;
+  if (c >= 0x2010 && c <= 0x2015) q.out[q.n++] = 45;
+  else if (c >= 0x2018 && c <= 0x201b) q.out[q.n++] = 39;
+  else if (c >= 0x201c && c <= 0x201f) q.out[q.n++] = 34;
+  else if (c === 0x2026) { q.out[q.n++] = 46; q.out[q.n++] = 46; q.out[q.n++] = 46; }
+  else return false;
+  return true;
+}
+
+function _quickPlain(s) {
+  var t = _quickCodes, q = _quick;
+  for (var i = 0; i < s.length; i++) {
+    var c = s.charCodeAt(i);
+    if (c < 0x300) {
+      var k = t[c];
+      if (k < 0) return false;
+      q.out[q.n++] = k;
+    } else if (!_quickWide(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Skips a tag from just after its name; gives the index after its '>', or
+// -1 for a tag this pass does not read (an end tag with attributes, a tag
+// left open at the end).
+function _quickTagEnd(h, k, isEnd) {
+  var n = h.length, c;
+  for (;;) {
+    while (k < n && (_isCollapsed(c = h.charCodeAt(k)) || c === 47)) k++;
+    if (k >= n) return -1;
+    if (h.charCodeAt(k) === 62) return k + 1;
+    if (isEnd) return -1;
+    while (k < n && !((c = h.charCodeAt(k)) === 62 || c === 47 || c === 61 || _isCollapsed(c))) k++;
+    while (k < n && _isCollapsed(h.charCodeAt(k))) k++;
+    if (h.charCodeAt(k) !== 61) continue;
+    k++;
+    while (k < n && _isCollapsed(h.charCodeAt(k))) k++;
+    c = h.charCodeAt(k);
+    if (c === 34 || c === 39) {
+      var close = h.indexOf(c === 34 ? '"' : "'", k + 1);
+      if (close < 0) return -1;
+      k = close + 1;
+    } else {
+      while (k < n && !((c = h.charCodeAt(k)) === 62 || _isCollapsed(c))) k++;
+    }
+  }
+}
+
+// The body's visible text, folded, as htmlToText gives it: runs of spaces
+// and line ends as one space, breaks around blocks, ends trimmed.
+function _quickBody(h) {
+  var t = _quickCodes, q = _quick, n = h.length, i = 0, gap = false, open = [], from = q.n, c;
+  while (i < n) {
+    c = h.charCodeAt(i);
+    if (c === 60) {
+      var j = i + 1, isEnd = h.charCodeAt(j) === 47;
+      if (isEnd) j++;
+      var a = h.charCodeAt(j) | 32;
+      if (!(a >= 97 && a <= 122)) return false;
+      var k = j;
+      while (k < n && !((c = h.charCodeAt(k)) === 62 || c === 47 || _isCollapsed(c))) k++;
+      var name = h.slice(j, k).toLowerCase();
+      i = _quickTagEnd(h, k, isEnd);
+      if (i < 0) return false;
+      if (name === 'br') {
+        if (isEnd) return false;
+        gap = true;
+        continue;
+      }
+      var block = _QUICK_BLOCKS[name] === 1;
+      if (!block && _QUICK_INLINE[name] !== 1) return false;
+      if (isEnd) {
+        if (open.pop() !== name) return false;
+      } else {
+        open.push(name);
+      }
+      if (block) gap = true;
+      continue;
+    }
+    i++;
+    if (c === 38) {
+      var d = h.charCodeAt(i) | 32;
+      if ((d >= 97 && d <= 122) || (d >= 48 && d <= 57) || h.charCodeAt(i) === 35) {
+        var semi = h.indexOf(';', i);
+        var code = semi > 0 && semi - i < 6 ? _QUICK_ENTITIES.get(h.slice(i, semi)) : undefined;
+        if (code === undefined) return false;
+        c = code;
+        i = semi + 1;
+      }
+    }
+    if (_isCollapsed(c)) {
+      gap = true;
+      continue;
+    }
+    if (c === 0) return false;
+    if (gap && q.n > from) q.out[q.n++] = 32;
+    gap = false;
+    if (c < 0x300) {
+      var f = t[c];
+      if (f < 0) return false;
+      q.out[q.n++] = f;
+    } else if (!_quickWide(c)) {
+      return false;
+    }
+  }
+  if (open.length) return false;
+  var s = from, e = q.n;
+  while (s < e && _isTrimmed(q.out[s])) s++;
+  while (e > s && _isTrimmed(q.out[e - 1])) e--;
+  if (s > from) q.out.copyWithin(from, s, e);
+  q.n = from + (e - s);
+  return true;
+}
+
+function _quickNames(list) {
+  for (var i = 0; i < list.length; i++) {
+    if (i) _quick.out[_quick.n++] = 32;
+    if (!_quickPlain(list[i])) return false;
+  }
+  return true;
+}
+
+function _quickFold(title, body, syms, people) {
+  if (!_latin1) return null;
+  if (!_quickCodes) _quickCodes = _quickTable();
+  var q = _quick;
+  // A character folds to at most three bytes (the ellipsis).
+  var need = 3 * (title.length + body.length + syms.join(' ').length + people.join(' ').length + 3);
+  if (q.out.length < need) q.out = new Uint8Array(2 * need);
+  q.n = 0;
+  if (!_quickPlain(title)) return null;
+  q.out[q.n++] = 32;
+  if (!_quickBody(body)) return null;
+  q.out[q.n++] = 32;
+  if (!_quickNames(syms)) return null;
+  q.out[q.n++] = 32;
+  if (!_quickNames(people)) return null;
+  return _latin1.decode(q.out.subarray(0, q.n));
+}
 
 // The search texts are most of what the diary keeps for a long journal. The
 // engine keeps a text in one byte per character when every character fits
