@@ -4,9 +4,9 @@
 // the median and the spread of each operation, from the page's call to the
 // fulfilled promise (the write is durable by then), and the memory (PSS) of
 // every process once it has settled: with the empty journal, after a
-// restart on the full one, and after a hundred single saves and three
-// whole-list saves, beside the goal of the empty journal's PSS plus three
-// times the list's JSON text.
+// restart on the full one, after a hundred single saves and three
+// whole-list saves, and once the diary has made its search texts, beside the
+// goal of the empty journal's PSS plus three times the list's JSON text.
 // Saves are timed as a caller that changes records in place makes them
 // (every record compared) and as the editor makes them (records replaced
 // whole). Last it restarts once more and checks that the stored list is,
@@ -179,6 +179,17 @@ async function main() {
     console.log(`memory after the saves:      ${afterSaves.text}`);
     console.log(`  ${((afterSaves.total / afterStart.total - 1) * 100).toFixed(1)} % over the memory after start; ` +
                 `${(afterSaves.total / goal).toFixed(2)} × the goal`);
+    // The diary makes its search texts when it is first shown.
+    const searchable = await app.page(`const t = performance.now();
+      go('diario');
+      while (!dreams.every((d) => !isRecord(d) || _searchCache.has(d))) await new Promise((r) => setTimeout(r, 20));
+      return performance.now() - t;`);
+    console.log(`the diary shown: every dream searchable after ${searchable.toFixed(0)} ms`);
+    await quiet(app);
+    const withSearch = memory(app.appPid);
+    console.log(`memory with the search texts: ${withSearch.text}`);
+    console.log(`  ${((withSearch.total / afterSaves.total - 1) * 100).toFixed(1)} % over the memory after the saves; ` +
+                `${(withSearch.total / goal).toFixed(2)} × the goal`);
     const before = await app.page(STORED_DIGEST);
     await app.closeWindow();
 

@@ -102,7 +102,10 @@ async function main() {
 
     // The first visit of the diary after a change builds each record's card and search text once.
     add('first entry to the diary after loading', await app.page(`return __time(() => go('diario'));`));
-    await app.page(`await __time(() => { const s = document.getElementById('search'); s.value = 'a'; s.dispatchEvent(new Event('input', { bubbles: true })); }); return 0;`);
+    // The diary makes its search texts in slices once shown; a keystroke at
+    // once makes the rest of them itself.
+    add('a keystroke right after the diary is first shown', await app.page(
+      `return __time(() => { const s = document.getElementById('search'); s.value = 'a'; s.dispatchEvent(new Event('input', { bubbles: true })); });`));
 
     const words = ['agua', 'bosque', 'rio', 'escalera', 'luz'];
     for (let r = 0; r < RUNS; r++) {

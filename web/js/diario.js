@@ -333,9 +333,10 @@ function _searchEntries(o) {
   return o.search;
 }
 
-// Search texts of a freshly loaded or changed journal are made in small
-// slices while the user does something else, so the first keystroke finds
-// them ready.
+// The search texts are made when the diary is shown, in small slices while
+// the user looks at it, so the first keystroke finds them ready. A start that
+// only writes tonight's dream never holds them: for a long journal they are
+// a second copy of nearly all its text.
 var _warmRun = 0;
 function _warmSearch() {
   var run = ++_warmRun;
@@ -385,7 +386,6 @@ function renderHoy() {
       : emptyHTML('Aún no hay sueños aquí. El primero espera al otro lado del umbral.');
   }
   _forgetSearch();
-  _warmSearch();
 }
 
 // ---- The dream card ---------------------------------------------------------
@@ -509,6 +509,7 @@ function setDiaryMode(mode) {
 function renderDiarioScreen() {
   _forgetSearch();
   renderDiario();
+  _warmSearch();
 }
 
 function _nameEq(a, b) { return a.toLowerCase() === b.toLowerCase(); }
