@@ -87,15 +87,18 @@ function memory(appPid) {
 }
 
 // Waits, before memory is read, until the engines have collected what the
-// last operations left: the figure has moved by less than 1 % either way for
-// three seconds in a row (a figure still rising, as while the diary makes its
-// search texts, is not settled), or a minute has passed. Prints how long
-// that took.
+// last operations left: at least ten seconds (the engine collects a burst's
+// garbage some seconds after it, at no fixed moment), and then until the
+// figure has moved by less than 1 % either way for five seconds in a row (a
+// figure still rising, as while the diary makes its search texts, is not
+// settled), or a minute has passed. Prints how long that took.
 async function quiet(app) {
   const started = Date.now();
   let last = memory(app.appPid).total, still = 0;
-  while (still < 3 && Date.now() - started < 60000) {
-    await app.page('await new Promise((r) => setTimeout(r, 1000)); return 0;');
+  while ((still < 5 || Date.now() - started < 10000) && Date.now() - started < 60000) {
+    // Waited out here, not in the page: a page called into every second is
+    // never idle, and the engine collects what a burst left mostly when it is.
+    await new Promise((r) => setTimeout(r, 1000));
     const now = memory(app.appPid).total;
     still = Math.abs(now - last) < last * 0.01 ? still + 1 : 0;
     last = now;

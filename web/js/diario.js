@@ -102,8 +102,8 @@ function _searchFolded(d) {
 // ---- The search text in one pass --------------------------------------------
 //
 // Folding a long journal with `fold(htmlToText(…))` parses every body into
-// nodes and copies its text seven times; at start-up that is seconds of work
-// and hundreds of megabytes for the engine to collect. Nearly every dream is
+// nodes and copies its text seven times: seconds of work, and hundreds of
+// megabytes for the engine to collect. Nearly every dream is
 // markup the editor wrote (a few plain elements, the entities &amp; &lt;
 // &gt; &quot; &#39; &nbsp;) in characters that fold one by one into a single
 // byte. Those are read here in one pass straight into bytes, giving exactly
@@ -138,14 +138,12 @@ function _isCollapsed(c) { return c === 32 || c === 9 || c === 10 || c === 12 ||
 // What trim() takes off the ends, among the bytes written here.
 function _isTrimmed(c) { return _isCollapsed(c) || c === 11 || c === 160; }
 
-// Typographic dashes, quotes and the ellipsis, as `fold` writes them.
+// Typographic dashes, quotes and the ellipsis, in the keyboard forms `fold`
+// gives them.
 function _quickWide(c) {
-  var q = _quick;
-  if (c >= 0x2010 && c <= 0x2015) q.out[q.n++] = 45;
-  else if (c >= 0x2018 && c <= 0x201b) q.out[q.n++] = 39;
-  else if (c >= 0x201c && c <= 0x201f) q.out[q.n++] = 34;
-  else if (c === 0x2026) { q.out[q.n++] = 46; q.out[q.n++] = 46; q.out[q.n++] = 46; }
-  else return false;
+  var form = _KEYBOARD_FORMS[String.fromCharCode(c)];
+  if (form === undefined) return false;
+  for (var i = 0; i < form.length; i++) _quick.out[_quick.n++] = form.charCodeAt(i);
   return true;
 }
 
@@ -268,7 +266,7 @@ function _quickFold(title, body, syms, people) {
   if (!_latin1) return null;
   if (!_quickCodes) _quickCodes = _quickTable();
   var q = _quick;
-  // A character folds to at most three bytes (the ellipsis).
+  // A character folds to at most three bytes (the ellipsis's keyboard form).
   var need = 3 * (title.length + body.length + syms.join(' ').length + people.join(' ').length + 3);
   if (q.out.length < need) q.out = new Uint8Array(2 * need);
   q.n = 0;
