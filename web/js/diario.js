@@ -191,11 +191,21 @@ function _quickTagEnd(h, k, isEnd) {
 // The body's visible text, folded, as htmlToText gives it: runs of spaces
 // and line ends as one space, breaks around blocks, ends trimmed.
 function _quickBody(h) {
-  var t = _quickCodes, q = _quick, n = h.length, i = 0, gap = false, open = [], from = q.n, c;
+  var t = _quickCodes, q = _quick, out = q.out, w = q.n, from = w;
+  var n = h.length, i = 0, gap = false, open = [], c, f;
   while (i < n) {
-    c = h.charCodeAt(i);
+    c = h.charCodeAt(i++);
+    // Letters and most signs: nearly every character of a body.
+    if (c > 38 && c !== 60 && c < 0x300) {
+      f = t[c];
+      if (f < 0) return false;
+      if (gap && w > from) out[w++] = 32;
+      gap = false;
+      out[w++] = f;
+      continue;
+    }
     if (c === 60) {
-      var j = i + 1, isEnd = h.charCodeAt(j) === 47;
+      var j = i, isEnd = h.charCodeAt(j) === 47;
       if (isEnd) j++;
       var a = h.charCodeAt(j) | 32;
       if (!(a >= 97 && a <= 122)) return false;
@@ -219,7 +229,6 @@ function _quickBody(h) {
       if (block) gap = true;
       continue;
     }
-    i++;
     if (c === 38) {
       var d = h.charCodeAt(i) | 32;
       if ((d >= 97 && d <= 122) || (d >= 48 && d <= 57) || h.charCodeAt(i) === 35) {
@@ -235,21 +244,23 @@ function _quickBody(h) {
       continue;
     }
     if (c === 0) return false;
-    if (gap && q.n > from) q.out[q.n++] = 32;
+    if (gap && w > from) out[w++] = 32;
     gap = false;
     if (c < 0x300) {
-      var f = t[c];
+      f = t[c];
       if (f < 0) return false;
-      q.out[q.n++] = f;
-    } else if (!_quickWide(c)) {
-      return false;
+      out[w++] = f;
+    } else {
+      q.n = w;
+      if (!_quickWide(c)) return false;
+      w = q.n;
     }
   }
   if (open.length) return false;
-  var s = from, e = q.n;
-  while (s < e && _isTrimmed(q.out[s])) s++;
-  while (e > s && _isTrimmed(q.out[e - 1])) e--;
-  if (s > from) q.out.copyWithin(from, s, e);
+  var s = from, e = w;
+  while (s < e && _isTrimmed(out[s])) s++;
+  while (e > s && _isTrimmed(out[e - 1])) e--;
+  if (s > from) out.copyWithin(from, s, e);
   q.n = from + (e - s);
   return true;
 }
@@ -342,8 +353,12 @@ function _warmSearch() {
   var i = 0;
   (function slice() {
     if (run !== _warmRun || list !== dreams) return;
-    var end = Math.min(list.length, i + 300);
-    for (; i < end; i++) if (isRecord(list[i])) _searchEntry(list[i]);
+    // About 12 ms at a time, well within a frame.
+    var until = Date.now() + 12;
+    while (i < list.length) {
+      if (isRecord(list[i])) _searchEntry(list[i]);
+      if ((++i & 31) === 0 && Date.now() > until) break;
+    }
     if (i < list.length) setTimeout(slice, 0);
   })();
 }
