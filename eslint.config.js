@@ -27,7 +27,8 @@ const PAGE_GLOBALS = {
   alert: 'readonly', confirm: 'readonly', prompt: 'readonly', crypto: 'readonly', getComputedStyle: 'readonly',
   CustomEvent: 'readonly', Event: 'readonly', URL: 'readonly', Blob: 'readonly', DOMParser: 'readonly', CSS: 'readonly',
   Intl: 'readonly', Map: 'readonly', Set: 'readonly', WeakMap: 'readonly', Promise: 'readonly', Symbol: 'readonly',
-  Audio: 'readonly', Node: 'readonly', NodeFilter: 'readonly', HTMLElement: 'readonly', TextDecoder: 'readonly'
+  Audio: 'readonly', Node: 'readonly', NodeFilter: 'readonly', HTMLElement: 'readonly', TextDecoder: 'readonly',
+  performance: 'readonly'
 };
 
 const modules = fs.readdirSync(JS).filter((f) => f.endsWith('.js')).sort();

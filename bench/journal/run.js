@@ -143,7 +143,14 @@ async function main() {
     const started = Date.now();
     app = await launchApp({ dirs });
     await loaded(app);
-    console.log(`launch to the whole list loaded, searchable (WebDriver start included): ${Date.now() - started} ms`);
+    console.log(`launch to the whole list loaded (WebDriver start included): ${Date.now() - started} ms`);
+    // The page's own clock, from its navigation: its first paint, and when
+    // Today first showed dreams (a mark the diary sets).
+    const marks = await app.page(`const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+      const today = performance.getEntriesByName('hoy-cards')[0];
+      return { paint: paint ? paint.startTime : null, today: today ? today.startTime : null };`);
+    const ms = (v) => (v === null ? 'not reported' : `${v.toFixed(0)} ms`);
+    console.log(`page start to its first paint ${ms(marks.paint)}, to Today's dreams drawn ${ms(marks.today)}`);
     await quiet(app);
     const afterStart = memory(app.appPid);
     const goal = empty.total + (3 * size.chars) / 1048576;

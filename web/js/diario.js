@@ -141,7 +141,7 @@ function _isTrimmed(c) { return _isCollapsed(c) || c === 11 || c === 160; }
 // Typographic dashes, quotes and the ellipsis, in the keyboard forms `fold`
 // gives them.
 function _quickWide(c) {
-  var form = _KEYBOARD_FORMS[String.fromCharCode(c)];
+  var form = keyboardForm(String.fromCharCode(c));
   if (form === undefined) return false;
   for (var i = 0; i < form.length; i++) _quick.out[_quick.n++] = form.charCodeAt(i);
   return true;
@@ -354,10 +354,10 @@ function _warmSearch() {
   (function slice() {
     if (run !== _warmRun || list !== dreams) return;
     // About 12 ms at a time, well within a frame.
-    var until = Date.now() + 12;
+    var until = performance.now() + 12;
     while (i < list.length) {
       if (isRecord(list[i])) _searchEntry(list[i]);
-      if ((++i & 31) === 0 && Date.now() > until) break;
+      if ((++i & 31) === 0 && performance.now() > until) break;
     }
     if (i < list.length) setTimeout(slice, 0);
   })();
@@ -373,6 +373,8 @@ function _dateLabel(iso) {
 }
 
 // ---- Today ------------------------------------------------------------------
+
+var _todayMarked = false;
 
 function renderHoy() {
   renderEditor();
@@ -397,6 +399,12 @@ function renderHoy() {
     list.innerHTML = shown.length
       ? shown.map(entryHTML).join('')
       : emptyHTML('Aún no hay sueños aquí. El primero espera al otro lado del umbral.');
+    // When Today first shows dreams, for the start-up benchmarks (a user
+    // timing mark, read with performance.getEntriesByName).
+    if (shown.length && !_todayMarked && typeof performance.mark === 'function') {
+      _todayMarked = true;
+      performance.mark('hoy-cards');
+    }
   }
   _forgetSearch();
 }

@@ -22,6 +22,12 @@ var _KEYBOARD_FORMS = {
   '\u201c': '"', '\u201d': '"', '\u201e': '"', '\u201f': '"', '\u2026': '...'
 };
 
+// The keyboard form `fold` gives a typographic dash, quote or ellipsis;
+// undefined for any other text.
+function keyboardForm(ch) {
+  return Object.prototype.hasOwnProperty.call(_KEYBOARD_FORMS, ch) ? _KEYBOARD_FORMS[ch] : undefined;
+}
+
 function fold(s) {
   return String(s === undefined || s === null ? '' : s).toLowerCase().normalize('NFC')
     .replace(/ñ/g, '\u0001')

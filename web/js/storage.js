@@ -1056,10 +1056,13 @@ async function load() {
     if (gen !== _profileGen) return;
     if (ap && typeof ap.value === 'string' && ap.value !== '') activeProfile = ap.value;
   } catch (e) { /* keep the current profile */ }
-  await _loadLists(gen, true);
   // A damaged profile list is kept aside at start, not first when the
-  // profile control happens to read it.
-  if (gen === _profileGen) await getProfileList();
+  // profile control happens to read it. It is read before the lists: once
+  // they are in, the store reads a long journal's older parts, and a read
+  // asked for then waits behind the part being read (Today would wait too).
+  await getProfileList();
+  if (gen !== _profileGen) return;
+  await _loadLists(gen, true);
 }
 
 // The host's journal cannot be used this run: nothing the page holds will
