@@ -119,7 +119,11 @@ test('importing from other journals through the native open dialog', async (t) =
       await waitFor(() => app.page(`return activeProfile === 'Vacío' && dreams.length === 0 && symbols.length === 16;`), { what: 'the new profile' });
       await openSettings();
 
+      // The Markdown and YAML readers are not loaded at the start, only by the import.
+      const readers = () => app.page(`return Array.from(document.querySelectorAll('script[src*="vendor/"]'), (s) => s.getAttribute('src')).sort();`);
+      assert.deepEqual(await readers(), []);
       const shown = await importAll(exported, 3);
+      assert.deepEqual(await readers(), ['js/vendor/markdown-it.min.js', 'js/vendor/yaml.js']);
       assert.equal(chooserLog().at(-1), 'shown\tImportar de otra aplicación\t\t');
       assert.deepEqual(shown.lines.slice(0, 2), ['Formato reconocido: archivos Markdown.',
         'Se añadirán 3 sueños, de las noches del 2 de marzo de 2024 al 1 de mayo de 2024.']);

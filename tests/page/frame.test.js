@@ -14,9 +14,8 @@ const SCREENS = ['hoy', 'diario', 'audios', 'ensenanzas', 'ajustes', 'diccionari
 const HEAD_MODULES = ['helpers', 'ajustes'];
 const MODULES = [...HEAD_MODULES, 'data', 'storage', 'perfiles', 'backup', 'teclado', 'editor', 'markdown', 'importar', 'sincronizar', 'diario', 'sidebar',
   'estadisticas', 'diccionario', 'audios', 'ensenanzas', 'nubaria', 'intenciones', 'ensenanzas-ui', 'app'];
-// The libraries packed as they come, loaded just before the module that uses them.
+// The libraries packed as they come, which the import loads when it begins.
 const VENDOR = ['vendor/markdown-it.min', 'vendor/yaml'];
-const SCRIPTS = [...MODULES.slice(0, MODULES.indexOf('importar')), ...VENDOR, ...MODULES.slice(MODULES.indexOf('importar'))];
 // The style sheets in cascade order.
 const STYLES = ['fonts', 'tokens', 'base', 'frame', 'controls', 'legal', 'editor', 'diario', 'diccionario',
   'ensenanzas', 'audios', 'nubaria', 'ajustes', 'avisos', 'estadisticas', 'importar', 'sincronizar', 'teclado'];
@@ -348,7 +347,7 @@ describe('packed files', () => {
   test('the modules load as plain scripts, in order, the first ones in the head and the rest after the markup', () => {
     const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]);
     for (const a of srcs) assert.match(a, /\bsrc=/, 'no script of the document\'s own');
-    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), SCRIPTS.map((m) => `js/${m}.js`));
+    assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), MODULES.map((m) => `js/${m}.js`));
     for (const a of srcs) assert.doesNotMatch(a, /\b(async|defer|type=)/);
     const head = html.slice(0, html.indexOf('</head>'));
     const inHead = Array.from(head.matchAll(/<script src="js\/([\w-]+)\.js">/g), (m) => m[1]);

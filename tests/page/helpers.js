@@ -23,10 +23,20 @@ function webFile(url) {
 }
 
 // Serves the page's own files; every other address (web fonts) is skipped.
+// `unavailable` (a set of paths under web/, such as 'js/vendor/yaml.js')
+// makes those loads fail, as a damaged package would.
 class PageLoader extends ResourceLoader {
+  constructor(unavailable) {
+    super();
+    this.unavailable = unavailable || new Set();
+  }
+
   fetch(url, options) {
     const file = webFile(url);
     if (!file) return null;
+    if (this.unavailable.has(path.relative(WEB, file).split(path.sep).join('/'))) {
+      return Promise.reject(new Error('unavailable: ' + url));
+    }
     return Promise.resolve(fs.readFileSync(file));
   }
 }
@@ -101,6 +111,7 @@ function notFound() {
 //   fetch:    map of absolute address -> function returning a response
 //   before:   extra set-up run on the window before any page script
 //   withStyle: keep the style sheets (left out by default)
+//   unavailable: paths under web/ whose loads fail (see PageLoader)
 async function openPage(opts = {}) {
   const virtualConsole = new VirtualConsole();
   const logs = [];
@@ -122,7 +133,7 @@ async function openPage(opts = {}) {
   const dom = new JSDOM(html, {
     url: opts.url || BASE + 'index.html',
     runScripts: 'dangerously',
-    resources: new PageLoader(),
+    resources: new PageLoader(opts.unavailable),
     pretendToBeVisual: true,
     virtualConsole,
     beforeParse(win) {

@@ -42,7 +42,10 @@ function hostRead(...names) {
 }
 
 let page;
-before(async () => { page = await openPage({ storage: fakeHostStorage() }); });
+before(async () => {
+  page = await openPage({ storage: fakeHostStorage() });
+  await page.win.loadImportReaders();
+});
 after(async () => { await page.close(); });
 
 function read(readResult) {
@@ -318,6 +321,33 @@ describe('the import with the desktop host', () => {
       assert.equal(stat(), 'No se importó nada: No se pudo copiar el diario: disco lleno. Tu diario no ha cambiado.');
       assert.deepEqual(host.sets.filter((s) => /dreams/.test(s[0])), []);
       assert.equal(local.win.eval('dreams.length'), 0);
+    } finally {
+      await local.close();
+    }
+  });
+
+  test('the readers load with the first import, not at the start; one that cannot be loaded is said, and the next import loads it', async () => {
+    const host = fakeHostStorage();
+    const unavailable = new Set(['js/vendor/yaml.js']);
+    const local = await openPage({ storage: host, unavailable, before(win) {
+      win.__HOST__ = { chooseImport: async () => ['/x/cli.txt'], readImport: async () => hostRead('cli.txt') };
+    } });
+    const stat = () => local.doc.getElementById('import-stat').textContent;
+    const readers = () => Array.from(local.doc.querySelectorAll('script[src*="vendor/"]'), (s) => s.getAttribute('src'));
+    try {
+      assert.deepEqual([readers(), typeof local.win.markdownit, typeof local.win.YAML], [[], 'undefined', 'undefined']);
+      await local.win.importFromOtherApp();
+      assert.equal(stat(), 'No se importó nada: Velune no pudo cargar su lector de Markdown y YAML. Tu diario no ha cambiado.');
+      assert.deepEqual(host.sets.filter((s) => /dreams/.test(s[0])), []);
+
+      unavailable.clear();
+      const run = local.win.importFromOtherApp();
+      await settle(20);
+      Array.from(local.doc.querySelectorAll('#import-buttons button')).find((b) => b.textContent === 'Importar 2 sueños').click();
+      await run;
+      assert.equal(stat(), 'Importados 2 sueños.');
+      assert.deepEqual(readers().sort(), ['js/vendor/markdown-it.min.js', 'js/vendor/yaml.js']);
+      assert.equal(local.win.eval('dreams.length'), 2);
     } finally {
       await local.close();
     }

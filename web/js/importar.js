@@ -81,6 +81,45 @@ function _impLongDate(iso) {
   return d.toLocaleDateString('es-ES', { day: 'numeric', month: 'long', year: 'numeric' });
 }
 
+// ---- The readers -------------------------------------------------------------
+
+// The Markdown and YAML readers are the two largest scripts of the page and
+// only an import uses them, so they are loaded when the first import begins,
+// not at every start. A load that failed is tried again by the next import.
+var _IMP_READERS = [
+  { src: 'js/vendor/markdown-it.min.js', here: function () { return typeof markdownit === 'function'; } },
+  { src: 'js/vendor/yaml.js', here: function () { return typeof YAML === 'object' && YAML !== null; } },
+];
+var _impReaders = null;
+
+// Resolves true once the script has run, false when it could not be loaded.
+function _impScript(src) {
+  return new Promise(function (resolve) {
+    var script = document.createElement('script');
+    script.src = src;
+    script.onload = function () { resolve(true); };
+    script.onerror = function () {
+      script.remove();
+      resolve(false);
+    };
+    document.head.appendChild(script);
+  });
+}
+
+// Resolves once `markdownit` and `YAML` are there.
+function loadImportReaders() {
+  if (!_impReaders) {
+    var missing = _IMP_READERS.filter(function (r) { return !r.here(); });
+    _impReaders = Promise.all(missing.map(function (r) { return _impScript(r.src); })).then(function () {
+      _impReaders = null;
+      if (!_IMP_READERS.every(function (r) { return r.here(); })) {
+        throw new Error('Velune no pudo cargar su lector de Markdown y YAML');
+      }
+    });
+  }
+  return _impReaders;
+}
+
 // ---- Bodies ----------------------------------------------------------------
 
 var _impMd = null;
@@ -505,7 +544,8 @@ function _impReadShape(file, out) {
   return null;
 }
 
-// Everything the host read, as found records, problems and counts.
+// Everything the host read, as found records, problems and counts. The
+// readers must be loaded (loadImportReaders).
 function readImported(read) {
   var out = { entries: [], problems: [], attachments: 0, formats: new Set() };
   var sources = read && Array.isArray(read.sources) ? read.sources : [];
@@ -749,10 +789,13 @@ async function importFromOtherApp() {
 }
 
 async function _importNow(host) {
+  // The readers load while the user chooses; a failure is told below.
+  loadImportReaders().catch(function () {});
   var paths = await host.chooseImport();
   if (!Array.isArray(paths) || !paths.length) return;
   _impStatus('Leyendo lo que elegiste…');
   var read = await host.readImport(paths);
+  await loadImportReaders();
   // Duplicates are told against the whole journal, so the older dreams are
   // read first.
   if (journalLoading) _impStatus(journalLoadingText() + '…');
