@@ -344,15 +344,20 @@ describe('packed files', () => {
     for (const f of allowed) if (!/\.(png|woff2)$/.test(f)) assert.ok(found.includes(f), f);
   });
 
-  test('the modules load as plain scripts, in order, the first ones in the head and the rest after the markup', () => {
+  // The head's modules block the parser, as the appearance must apply before
+  // the first paint; the rest are deferred, so the engine asks for all of
+  // them at once instead of one after another as the parser reaches each,
+  // and runs them in order once the document is parsed.
+  test('the modules load as classic scripts, in order: the first ones in the head, the rest deferred after the markup', () => {
     const srcs = Array.from(html.matchAll(/<script\b([^>]*)>/g), (m) => m[1]);
     for (const a of srcs) assert.match(a, /\bsrc=/, 'no script of the document\'s own');
     assert.deepEqual(srcs.map((a) => /src="([^"]+)"/.exec(a)[1]), MODULES.map((m) => `js/${m}.js`));
-    for (const a of srcs) assert.doesNotMatch(a, /\b(async|defer|type=)/);
+    for (const a of srcs) assert.doesNotMatch(a, /\b(async|type=)/);
+    assert.deepEqual(srcs.map((a) => /\bdefer\b/.test(a)), MODULES.map((m) => !HEAD_MODULES.includes(m)));
     const head = html.slice(0, html.indexOf('</head>'));
     const inHead = Array.from(head.matchAll(/<script src="js\/([\w-]+)\.js">/g), (m) => m[1]);
     assert.deepEqual(inHead, HEAD_MODULES);
-    assert.ok(html.indexOf(`<script src="js/${MODULES[HEAD_MODULES.length]}.js">`) > html.indexOf('</main>'));
+    assert.ok(html.indexOf(`<script defer src="js/${MODULES[HEAD_MODULES.length]}.js">`) > html.indexOf('</main>'));
   });
 
   test('the journal store draws nothing: it uses only the helpers and the vocabulary loaded before it', () => {

@@ -119,19 +119,13 @@ document.addEventListener('journal-changed', function (ev) {
   if (reason === 'switch' || reason === 'restore') go('hoy');
 });
 
-// The one start, run as this last module loads, in the order the screens
-// need: the packed texts, the whole document, the stored appearance on its
-// buttons, the journal (whose announcement draws the screens), what the host
-// found at start and the notices held back meanwhile, then a draft an
-// earlier run kept. No timer sequences any of it.
+// The one start, run as this last module loads (deferred, so the whole
+// document is there), in the order the screens need: the packed texts, the
+// stored appearance on its buttons, the journal (whose announcement draws
+// the screens), what the host found at start and the notices held back
+// meanwhile, then a draft an earlier run kept. No timer sequences any of it.
 (async function start() {
   await Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
-  // The document's last markup follows the scripts.
-  if (document.readyState === 'loading') {
-    await new Promise(function (resolve) {
-      document.addEventListener('DOMContentLoaded', resolve, { once: true });
-    });
-  }
   applyStoredAppearance();
   await openJournal();
   // The intentions are read as a profile operation, so behind a long
