@@ -120,14 +120,15 @@ document.addEventListener('journal-changed', function (ev) {
 });
 
 // The one start, run as this last module loads (deferred, so the whole
-// document is there), in the order the screens need: the packed texts, the
-// stored appearance on its buttons, the journal (whose announcement draws
-// the screens), what the host found at start and the notices held back
-// meanwhile, then a draft an earlier run kept. No timer sequences any of it.
+// document is there), in the order the screens need: the stored appearance
+// on its buttons, the journal, read from the host while the packed texts
+// are read beside it, and announced (which draws the screens) once both are
+// in, what the host found at start and the notices held back meanwhile,
+// then a draft an earlier run kept. No timer sequences any of it.
 (async function start() {
-  await Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
+  var texts = Promise.all([loadBaseDict(), loadArticles(), loadNubaria()]);
   applyStoredAppearance();
-  await openJournal();
+  await openJournal(texts);
   // The intentions are read as a profile operation, so behind a long
   // journal's older parts; the draft must not wait for those, or it would
   // come back over what the user has begun to write meanwhile.

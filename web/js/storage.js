@@ -1043,9 +1043,10 @@ function _announceChange(reason, profileChanged) {
   document.dispatchEvent(new CustomEvent('journal-changed', { detail: { reason: reason, profileChanged: !!profileChanged } }));
 }
 
-// Reads the journal at start and announces it.
-async function openJournal() {
-  await load();
+// Reads the journal at start and announces it, once `ready` (what the
+// screens need besides, read meanwhile) has settled too.
+async function openJournal(ready) {
+  await Promise.all([load(), ready]);
   _announceChange('load', true);
 }
 
