@@ -5,8 +5,9 @@
 // fulfilled promise (the write is durable by then), and the memory (PSS) of
 // every process once it has settled: with the empty journal, after a
 // restart on the full one, after a hundred single saves and three
-// whole-list saves, and once the diary has made its search texts, beside the
-// goal of the empty journal's PSS plus three times the list's JSON text.
+// whole-list saves (and again two minutes after them), and once the diary
+// has made its search texts, beside the goal of the empty journal's PSS
+// plus three times the list's JSON text.
 // Saves are timed as a caller that changes records in place makes them
 // (every record compared) and as the editor makes them (records replaced
 // whole). Last it restarts once more and checks that the stored list is,
@@ -184,11 +185,18 @@ async function main() {
     await measure(app, 'save the whole list',
       `dreams = dreams.map((d) => Object.assign({}, d, { title: d.title + '.' }));
        const t = performance.now(); await saveDreams(); return performance.now() - t;`, 3);
+    const savesEnded = Date.now();
     await quiet(app);
+    const settled = memory(app.appPid);
+    // What the whole-list saves left is sometimes collected only a minute
+    // or two later, after a long still stretch: the figure is read again
+    // two minutes after the saves, and both are printed.
+    await new Promise((r) => setTimeout(r, Math.max(0, 120000 - (Date.now() - savesEnded))));
     const afterSaves = memory(app.appPid);
+    const over = (m) => `${((m.total / afterStart.total - 1) * 100).toFixed(1)} %`;
     console.log(`memory after the saves:      ${afterSaves.text}`);
-    console.log(`  ${((afterSaves.total / afterStart.total - 1) * 100).toFixed(1)} % over the memory after start; ` +
-                `${(afterSaves.total / goal).toFixed(2)} × the goal`);
+    console.log(`  ${over(afterSaves)} over the memory after start two minutes after the saves, ` +
+                `${over(settled)} once it first settled; ${(afterSaves.total / goal).toFixed(2)} × the goal`);
     // The diary makes its search texts when it is first shown.
     const searchable = await app.page(`const t = performance.now();
       go('diario');
