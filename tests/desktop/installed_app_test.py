@@ -55,21 +55,22 @@ def app_of(pid):
 
 def shown_screens(app):
     """The page's screens present in the tree (a hidden screen is absent),
-    the navigation button marked current, and the window's title."""
+    the navigation button marked current, and the window's title; None when
+    the tree changed while it was read (the page still drawing), to be read
+    again."""
+    screens, current, title = [], [], None
     try:
-        nodes = list(descendants(app))
+        for node in list(descendants(app)):
+            role = node.get_role_name()
+            attributes = node.get_attributes() or {}
+            if role == "frame":
+                title = node.get_name()
+            if attributes.get("id") in SCREENS:
+                screens.append(attributes["id"])
+            if role == "push button" and attributes.get("current") == "true":
+                current.append(node.get_name())
     except gi.repository.GLib.Error:
         return None
-    screens, current, title = [], [], None
-    for node in nodes:
-        role = node.get_role_name()
-        attributes = node.get_attributes() or {}
-        if role == "frame":
-            title = node.get_name()
-        if attributes.get("id") in SCREENS:
-            screens.append(attributes["id"])
-        if role == "push button" and attributes.get("current") == "true":
-            current.append(node.get_name())
     return screens, current, title
 
 
