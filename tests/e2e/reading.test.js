@@ -187,9 +187,8 @@ test('reading the journal through the interface', async (t) => {
       assert.deepEqual(wrong, []);
       // As this engine parses markup, each dream's search text is the same
       // whether it was read in one pass or the full way.
-      const differ = await app.page(`return dreams.filter(isRecord).filter((d) => _searchFolded(d) !==
-        _narrow(fold(_recText(d.title) + ' ' + htmlToText(_recText(d.body)) + ' ' + namesOf(d.syms).join(' ') + ' ' +
-        namesOf(d.personajes).join(' ')))).map((d) => d.id);`);
+      const differ = await app.page(`return dreams.filter(isRecord)
+        .filter((d) => _searchFolded(d) !== _searchFoldedFully(d)).map((d) => d.id);`);
       assert.deepEqual(differ, []);
 
       // A beacon named with markup and quotes still opens its own list, with its note.

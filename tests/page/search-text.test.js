@@ -22,8 +22,7 @@ before(async () => {
 after(() => page.close());
 
 // The text as the full way makes it.
-const fullWay = (d) => win._narrow(win.fold(win._recText(d.title) + ' ' + win.htmlToText(win._recText(d.body)) + ' ' +
-  win.namesOf(d.syms).join(' ') + ' ' + win.namesOf(d.personajes).join(' ')));
+const fullWay = (d) => win._searchFoldedFully(d);
 const quick = (d) => win._quickFold(win._recText(d.title), win._recText(d.body), win.namesOf(d.syms), win.namesOf(d.personajes));
 
 // Markup as the editor writes it, and the near misses around it.

@@ -92,11 +92,15 @@ function _searchEntry(d) {
 function _searchText(d) { return _searchEntry(d).text; }
 
 function _searchFolded(d) {
-  var title = _recText(d.title), body = _recText(d.body);
-  var syms = namesOf(d.syms), people = namesOf(d.personajes);
-  var quick = _quickFold(title, body, syms, people);
-  if (quick !== null) return quick;
-  return _narrow(fold(title + ' ' + htmlToText(body) + ' ' + syms.join(' ') + ' ' + people.join(' ')));
+  var quick = _quickFold(_recText(d.title), _recText(d.body), namesOf(d.syms), namesOf(d.personajes));
+  return quick !== null ? quick : _searchFoldedFully(d);
+}
+
+// The search text the full way, which reads any dream: the body parsed,
+// then everything folded.
+function _searchFoldedFully(d) {
+  return _narrow(fold(_recText(d.title) + ' ' + htmlToText(_recText(d.body)) + ' ' +
+    namesOf(d.syms).join(' ') + ' ' + namesOf(d.personajes).join(' ')));
 }
 
 // ---- The search text in one pass --------------------------------------------
@@ -265,6 +269,13 @@ function _quickBody(h) {
   return true;
 }
 
+// The characters of the names with a space between each two.
+function _namesLength(list) {
+  var n = Math.max(0, list.length - 1);
+  for (var i = 0; i < list.length; i++) n += list[i].length;
+  return n;
+}
+
 function _quickNames(list) {
   for (var i = 0; i < list.length; i++) {
     if (i) _quick.out[_quick.n++] = 32;
@@ -278,7 +289,7 @@ function _quickFold(title, body, syms, people) {
   if (!_quickCodes) _quickCodes = _quickTable();
   var q = _quick;
   // A character folds to at most three bytes (the ellipsis's keyboard form).
-  var need = 3 * (title.length + body.length + syms.join(' ').length + people.join(' ').length + 3);
+  var need = 3 * (title.length + body.length + _namesLength(syms) + _namesLength(people) + 3);
   if (q.out.length < need) q.out = new Uint8Array(2 * need);
   q.n = 0;
   if (!_quickPlain(title)) return null;
