@@ -65,7 +65,10 @@ test('every text reads against its background in both themes', async () => {
       for (const d of arguments[0]) dreams.push(d);
       await saveDreams();
       localStorage.setItem('velune_intencion_' + nocheISO(), JSON.stringify({ fecha: nocheISO(), texto: 'Volar sobre el lago', estado: 'ok' }));
-      location.reload();`, DREAMS);
+      return true;`, DREAMS);
+    // Loaded again from outside the page: a reload from its own script can
+    // take the document away before the script's answer is sent.
+    await app.driver.navigate().refresh();
     await waitFor(() => app.page('return typeof dreams !== "undefined" && dreams.length === 2 && !!document.querySelector("#hoy-list .e-open");'),
       { what: 'the dreams after the reload' });
     await app.page(`

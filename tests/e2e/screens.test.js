@@ -51,7 +51,10 @@ test('the screens in one session', async (t) => {
   try {
     await waitFor(() => app.page('return typeof openJournal === "function" && !!document.querySelector("#hoy-list")'), { what: 'the page' });
     await app.page(`for (const [k, v] of Object.entries(args[0])) await storage.set(k, typeof v === 'string' ? v : JSON.stringify(v));
-      location.reload(); return true;`, JOURNAL);
+      return true;`, JOURNAL);
+    // Loaded again from outside the page: a reload from its own script can
+    // take the document away before the script's answer is sent.
+    await d.navigate().refresh();
     // The reload takes the old document away under the first looks.
     await waitFor(async () => {
       try {
