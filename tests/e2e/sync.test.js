@@ -201,24 +201,27 @@ test('two journals sync through a folder carried by Syncthing', {
       await waitFor(async () => (await loserSide.driver.findElement(By.id('sync-conflicts')).getText()).includes(other),
         { what: 'the conflict list to show the other version' });
       // The list is drawn again after every pass: each press finds its
-      // button afresh.
-      const pressWhenShown = (css) => waitFor(async () => {
+      // button afresh. A click the driver reports as failed may still have
+      // landed, so a press is made again only while its effect is missing:
+      // the two versions shown, the conflict gone from the list.
+      const pressUntil = (css, done, what) => waitFor(async () => {
+        const result = await done();
+        if (result) return result;
         try {
           const found = await loserSide.driver.findElements(By.css(css));
-          if (!found.length) return false;
-          await press(loserSide, found[0]);
-          return true;
+          if (found.length) await press(loserSide, found[0]);
         } catch {
-          return false;
+          // Redrawn under the click: looked at again next time.
         }
-      }, { what: css });
-      await pressWhenShown('#sync-conflicts [data-action="sync-show"]');
-      const both = await waitFor(async () => {
+        return false;
+      }, { what, interval: 1000 });
+      const both = await pressUntil('#sync-conflicts [data-action="sync-show"][aria-expanded="false"]', async () => {
         const found = await loserSide.driver.findElements(By.css('.sync-c-both'));
         return found.length ? found[0].getText().catch(() => false) : false;
-      }, { what: 'both versions' });
+      }, 'both versions');
       assert.ok(both.includes(shown) && both.includes(other), both);
-      await pressWhenShown('#sync-conflicts [data-action="sync-keep"][data-keep="other"]');
+      await pressUntil('#sync-conflicts [data-action="sync-keep"][data-keep="other"]',
+        async () => !(await conflicts(loserSide)).includes(other), 'the other version kept');
       await waitFor(async () => (await titles(a))[0] === other && (await titles(b))[0] === other,
         { what: 'the kept version to reach both windows', timeout: 60000 });
       assert.equal(await loserSide.page('return document.getElementById("sync-conflicts").textContent;'), '');
